@@ -1,0 +1,20 @@
+// Deriving the source, object and listing file names from the command-line argument.
+#pragma once
+
+#include <string>
+
+namespace brant {
+
+struct FileNames {
+    std::string source, object, listing;
+};
+
+// From the argument, already in upper case: the source name gets ".RDC" when the argument
+// holds no '.'; the object and listing names are the argument up to its first '.' followed
+// by ".MRS" and ".LST".
+FileNames derive_names(const std::string& argument);
+
+// The argument with the letters a..z turned to A..Z.
+std::string upper_case(std::string s);
+
+}  // namespace brant

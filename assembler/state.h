@@ -1,0 +1,83 @@
+// All the state of one assembler run, kept in one struct so that a run can be repeated in-process.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace brant {
+
+// The undefined value of an expression.
+constexpr int kUndefined = 0x7FFF;
+// Opcode index of a line without an opcode or directive.
+constexpr int kNone = 12;
+constexpr int kEnd = 10;
+constexpr int kEqu = 11;
+// The symbol table's room.
+constexpr int kMaxSymbols = 64;
+// Reading stops once this many errors have been reported.
+constexpr int kErrorCutoff = 16;
+// Room of the object image: the start word and three words for each of 65536 locations.
+constexpr std::size_t kImageWords = 1 + 3 * 65536;
+
+struct symbol {
+    char name[17];   // lower case for a label, upper case for an equate
+    uint16_t value;  // a label's location, or an equate's value
+};
+
+struct Assembler {
+    // Files and names, as derived from the command line.
+    std::string ipfile;              // source name as shown in messages
+    std::FILE* source = nullptr;     // read twice
+    std::FILE* listing = nullptr;    // the assembly listing
+    std::FILE* console = stdout;     // reports, pass lines, warnings
+
+    // Driver.
+    char line[256] = {};
+    int pass = 0;
+    long curline = 0;
+    int errors = 0;
+    uint16_t curloc = 0;
+    std::vector<uint16_t> program = std::vector<uint16_t>(kImageWords, 0);
+    std::size_t progptr = 1;   // index of the next free word of `program`
+    bool start_assumed = false;
+
+    // Source reading.
+    int pushback = -1;    // one character pushed back, or -1
+    bool src_eof = false; // end of the source seen (end of file or Ctrl-Z)
+    bool overlong = false; // the last line read was cut at 254 characters
+
+    // Tokenizer.
+    int flag = 0;
+
+    // Expression evaluator.
+    char opstk[256] = {};
+    int opsptr = 0;
+    int stack[256] = {};
+    int stackptr = 0;
+    int len = 0;
+    int unary = 1;
+
+    // Symbol table, and for each EQU line that the first pass marked, its line and entry.
+    symbol symboltable[kMaxSymbols] = {};
+    int symbols = 0;
+    std::vector<std::pair<long, int>> equates;
+    std::size_t next_equate = 0;
+
+    // Line state.
+    uint16_t wasloc = 0;
+    int opc = kNone;
+    int ok = 0;
+    int lasterr = 0;
+    unsigned curop = 0;
+    uint16_t modes[2] = {0, 0};
+    uint16_t values[2] = {0, 0};
+    uint16_t mode = 0;  // kept from line to line
+
+    // The listing line being built.
+    std::string listline;
+};
+
+}  // namespace brant

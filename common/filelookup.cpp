@@ -1,0 +1,90 @@
+// Case-blind lookup of path components, and opening of existing regular files.
+#include "common/filelookup.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <vector>
+
+namespace brant {
+
+namespace {
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+unsigned char upper(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
+
+bool equal_ignoring_case(const std::string& a, const char* b) {
+    std::size_t i = 0;
+    for (; i < a.size(); ++i) {
+        if (b[i] == '\0' || upper(static_cast<unsigned char>(a[i])) != upper(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return b[i] == '\0';
+}
+
+// The entry of `dir` that matches `name` ignoring case, or an empty string.
+std::string find_in_directory(const std::string& dir, const std::string& name) {
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return {};
+    std::string best;
+    while (struct dirent* e = ::readdir(d)) {
+        if (equal_ignoring_case(name, e->d_name) && (best.empty() || best.compare(e->d_name) > 0)) best = e->d_name;
+    }
+    ::closedir(d);
+    return best;
+}
+
+}  // namespace
+
+std::string resolve_path(const std::string& path) {
+    if (path.empty() || exists(path)) return path;
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t slash = path.find('/', start);
+        parts.push_back(path.substr(start, slash - start));
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    // `dir` is the resolved prefix, with its trailing slash; "" stands for the current directory.
+    std::string dir;
+    bool lost = false;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::string& part = parts[i];
+        std::string next = part;
+        if (!lost && !part.empty() && part != "." && part != ".." && !exists(dir + part)) {
+            std::string found = find_in_directory(dir, part);
+            if (found.empty())
+                lost = true;
+            else
+                next = found;
+        }
+        dir += next;
+        if (i + 1 < parts.size()) dir += '/';
+    }
+    return dir;
+}
+
+std::FILE* open_existing(const std::string& path) {
+    std::string real = resolve_path(path);
+    std::FILE* f = std::fopen(real.c_str(), "rb");
+    if (!f) return nullptr;
+    struct stat st;
+    if (::fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        return nullptr;
+    }
+    return f;
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+}  // namespace brant

@@ -1,0 +1,31 @@
+// The object file: little-endian 16-bit words, a start word, then three-word instruction records.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+namespace brant {
+
+// Word 0 of a record: opcode in bits 0..7, B mode in bits 8..11, A mode in bits 12..15.
+constexpr uint16_t pack_word0(int opcode, int amode, int bmode) {
+    return static_cast<uint16_t>(opcode + amode * 4096 + bmode * 256);
+}
+
+// Combines two bytes read from the file, low first; a byte that was not there is -1 (EOF),
+// and the sum is taken in 16 bits, as a reader of a file cut short sees it.
+constexpr uint16_t combine_word(int low, int high) {
+    return static_cast<uint16_t>(low + high * 256);
+}
+
+// An opcode byte as a reader shows it: 0..9, or 10 for anything else.
+constexpr int clamp_opcode(int byte) { return (byte >= 0 && byte <= 9) ? byte : 10; }
+
+// A mode field as a reader shows it: 0..3, or 4 for anything else (a missing byte included).
+constexpr int clamp_mode(int field) { return (field >= 0 && field <= 3) ? field : 4; }
+
+// Writes `count` words to `out`, each low byte first whatever the host's byte order.
+// Returns true when every byte was handed to the stream.
+bool write_words(std::FILE* out, const uint16_t* words, std::size_t count);
+
+}  // namespace brant

@@ -1,0 +1,16 @@
+// Reporting lost console output instead of ending as if it had been written.
+#include "common/stdoutcheck.h"
+
+#include <cstdio>
+
+namespace brant {
+
+int finish_stdout(const char* program, int status) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "%s: error writing output\n", program);
+        return 20;
+    }
+    return status;
+}
+
+}  // namespace brant

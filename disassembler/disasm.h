@@ -1,0 +1,35 @@
+// The disassembler's core: an object file read from a stream, printed as Redcode text.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace brant {
+
+// One run's state: the option, the start word and the record being shown.
+struct Disassembler {
+    bool absolute = false;  // show the target location of every operand that is not immediate
+    int16_t start = 0;      // the start word
+    int16_t index = 0;      // record index, which is also its location
+    int opcode = 0;         // 0..10 after clamping
+    int amode = 0, bmode = 0;  // 0..4 after clamping
+    int16_t avalue = 0, bvalue = 0;
+};
+
+// Reads two bytes, the first the low one, and returns low + high * 256 in 16 bits
+// (a byte missing at the end of the file counts as -1).
+uint16_t readword(std::FILE* in);
+
+// Appends one operand and a tab: its mode character unless direct, its signed value and,
+// with the option on and a mode other than immediate, " =" and its target in hex.
+void putoper(const Disassembler& d, std::string& out, int mode, int16_t value);
+
+// Appends the line of the current record, without its newline.
+void putline(const Disassembler& d, std::string& out);
+
+// Prints every record of `in` on `out`, one line each, after reading the start word.
+// Returns false when a write to `out` failed.
+bool disassemble(Disassembler& d, std::FILE* in, std::FILE* out);
+
+}  // namespace brant
