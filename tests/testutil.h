@@ -1,0 +1,48 @@
+// Helpers for tests that run the built programs in a fresh temporary directory.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace testutil {
+
+// A fresh directory under the system's temporary directory, removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+struct RunResult {
+    std::string out;  // standard output
+    std::string err;  // standard error
+    int status = -1;  // exit status, or 128 + signal
+};
+
+// Runs `exe` with `args` in directory `dir`, with no standard input. When `stdout_path` is
+// given, standard output goes to that file instead of being captured.
+RunResult run(const std::string& exe, const std::vector<std::string>& args, const std::string& dir,
+              const std::string& stdout_path = "");
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+
+// Every regular file directly in `dir`, by name, with its bytes.
+std::map<std::string, std::string> files_in(const std::string& dir);
+
+// Paths of the built programs and of the folders the tests read.
+std::string branta();
+std::string brantd();
+std::string tests_dir();    // tests/ of the source tree
+std::string source_dir();   // the project's root
+std::string corpus_dir();   // the shared corpus of real programs beside the project
+
+}  // namespace testutil
