@@ -1,9 +1,15 @@
-// Writing object words in the file's byte order.
+// Reading and writing object words in the file's byte order.
 #include "common/objectfile.h"
 
 #include <vector>
 
 namespace brant {
+
+uint16_t readword(std::FILE* in) {
+    int low = getc_unlocked(in);
+    int high = getc_unlocked(in);
+    return combine_word(low, high);
+}
 
 bool write_words(std::FILE* out, const uint16_t* words, std::size_t count) {
     std::vector<unsigned char> bytes(count * 2);

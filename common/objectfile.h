@@ -24,6 +24,11 @@ constexpr int clamp_opcode(int byte) { return (byte >= 0 && byte <= 9) ? byte : 
 // A mode field as a reader shows it: 0..3, or 4 for anything else (a missing byte included).
 constexpr int clamp_mode(int field) { return (field >= 0 && field <= 3) ? field : 4; }
 
+// Reads one word, low byte first, as combine_word takes it: a byte missing at the end of the
+// file counts as -1, so a word cut after its low byte has FF in its high byte and a word with
+// both bytes missing is FEFF.
+uint16_t readword(std::FILE* in);
+
 // Writes `count` words to `out`, each low byte first whatever the host's byte order.
 // Returns true when every byte was handed to the stream.
 bool write_words(std::FILE* out, const uint16_t* words, std::size_t count);

@@ -1,5 +1,4 @@
 // BRANTD: the command line of the Redcode disassembler.
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -25,8 +24,6 @@ int main(int argc, char** argv) {
         std::printf("Error opening %s - misspelled or non-existing!\n", name.c_str());
         return brant::finish_stdout("brantd", 20);
     }
-    static char outbuf[1 << 16];
-    std::setvbuf(stdout, outbuf, _IOFBF, sizeof outbuf);
     bool written = brant::disassemble(d, in, stdout);
     int status = std::fclose(in) == 0 ? 0 : 1;
     if (!written) status = 20;

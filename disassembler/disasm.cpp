@@ -17,12 +17,6 @@ constexpr std::size_t kBlock = 1 << 16;
 
 }  // namespace
 
-uint16_t readword(std::FILE* in) {
-    int low = getc_unlocked(in);
-    int high = getc_unlocked(in);
-    return combine_word(low, high);
-}
-
 void putoper(const Disassembler& d, std::string& out, int mode, int16_t value) {
     char buf[32];
     if (mode != DIRECT) out.push_back(kModechar[mode]);
@@ -53,7 +47,6 @@ void putline(const Disassembler& d, std::string& out) {
 bool disassemble(Disassembler& d, std::FILE* in, std::FILE* out) {
     std::string buf;
     buf.reserve(kBlock + 256);
-    bool ok = true;
     d.start = static_cast<int16_t>(readword(in));
     d.index = 0;
     for (;;) {
@@ -70,12 +63,12 @@ bool disassemble(Disassembler& d, std::FILE* in, std::FILE* out) {
         buf.push_back('\n');
         d.index = static_cast<int16_t>(d.index + 1);
         if (buf.size() >= kBlock) {
-            ok = std::fwrite(buf.data(), 1, buf.size(), out) == buf.size() && ok;
+            // Once output is lost there is no point in reading on.
+            if (std::fwrite(buf.data(), 1, buf.size(), out) != buf.size()) return false;
             buf.clear();
         }
     }
-    if (!buf.empty()) ok = std::fwrite(buf.data(), 1, buf.size(), out) == buf.size() && ok;
-    return ok;
+    return buf.empty() || std::fwrite(buf.data(), 1, buf.size(), out) == buf.size();
 }
 
 }  // namespace brant

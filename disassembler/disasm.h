@@ -17,10 +17,6 @@ struct Disassembler {
     int16_t avalue = 0, bvalue = 0;
 };
 
-// Reads two bytes, the first the low one, and returns low + high * 256 in 16 bits
-// (a byte missing at the end of the file counts as -1).
-uint16_t readword(std::FILE* in);
-
 // Appends one operand and a tab: its mode character unless direct, its signed value and,
 // with the option on and a mode other than immediate, " =" and its target in hex.
 void putoper(const Disassembler& d, std::string& out, int mode, int16_t value);
@@ -29,7 +25,8 @@ void putoper(const Disassembler& d, std::string& out, int mode, int16_t value);
 void putline(const Disassembler& d, std::string& out);
 
 // Prints every record of `in` on `out`, one line each, after reading the start word.
-// Returns false when a write to `out` failed.
+// Reads byte by byte and hands the text to `out` in blocks of 64 KiB, so memory stays the
+// same whatever the size of the file. Returns false, having stopped, when a write to `out` failed.
 bool disassemble(Disassembler& d, std::FILE* in, std::FILE* out);
 
 }  // namespace brant
