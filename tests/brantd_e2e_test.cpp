@@ -1,0 +1,224 @@
+// End-to-end tests of brantd: command line, file names, output text and exit statuses.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "testutil.h"
+
+using namespace testutil;
+
+namespace {
+
+std::string bytes(std::initializer_list<int> list) {
+    std::string s;
+    for (int b : list) s.push_back(static_cast<char>(b));
+    return s;
+}
+
+// Start word 1, then DAT #0, ADD #4 -1 and JMP -1.
+const std::string kWorked = bytes({0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x01, 0x04, 0x00,
+                                   0xFF, 0xFF, 0x04, 0x10, 0xFF, 0xFF, 0x00, 0x00});
+const std::string kWorkedText =
+    "0000  0 0-0000 0-0000   \tDAT\t#0\t\n"
+    "0001  2 0-0004 1-FFFF   START:\tADD\t#4\t-1\t\n"
+    "0002  4 1-FFFF 0-0000   \tJMP\t-1\t\n";
+const std::string kWorkedAbsolute =
+    "0000  0 0-0000 0-0000   \tDAT\t#0\t\n"
+    "0001  2 0-0004 1-FFFF   START:\tADD\t#4\t-1 =0\t\n"
+    "0002  4 1-FFFF 0-0000   \tJMP\t-1 =1\t\n";
+
+const std::string kUsage = "BRANTD Redcode disassembler, version 1.1\nUsage: BRANTD <filename(.type)>\n";
+
+std::string open_error(const std::string& name) {
+    return "Error opening " + name + " - misspelled or non-existing!\n";
+}
+
+// A one-record object file whose DAT operand tells which file was opened.
+std::string tagged(int tag) { return bytes({0x00, 0x00, 0x00, 0x01, 0x00, 0x00, tag, 0x00}); }
+std::string tagged_text(int tag) {
+    char line[64];
+    std::snprintf(line, sizeof line, "0000  0 0-0000 1-%04X   START:\tDAT\t%d\t\n", tag, tag);
+    return line;
+}
+
+void make_dirs(const std::string& root, const std::string& rel) {
+    for (std::size_t slash = rel.find('/'); slash != std::string::npos; slash = rel.find('/', slash + 1))
+        ::mkdir((root + "/" + rel.substr(0, slash)).c_str(), 0755);
+    ::mkdir((root + "/" + rel).c_str(), 0755);
+}
+
+// Runs brantd in `dir` and checks that it leaves every file there as it was, and that it
+// writes nothing on standard error.
+RunResult brantd_in(const std::string& dir, const std::vector<std::string>& args) {
+    auto before = files_in(dir);
+    RunResult r = run(brantd(), args, dir);
+    EXPECT_EQ(files_in(dir), before);
+    EXPECT_EQ(r.err, "");
+    return r;
+}
+
+TEST(Brantd, WorkedExampleWithAndWithoutOption) {
+    TempDir dir;
+    write_file(dir.file("prog.mrs"), kWorked);
+    RunResult plain = brantd_in(dir.path(), {"prog"});
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.out, kWorkedText);
+    RunResult absolute = brantd_in(dir.path(), {"prog", "-a"});
+    EXPECT_EQ(absolute.status, 0);
+    EXPECT_EQ(absolute.out, kWorkedAbsolute);
+}
+
+TEST(Brantd, OptionForms) {
+    struct Case { std::vector<std::string> args; bool absolute; };
+    const Case cases[] = {
+        {{"prog", "-a"}, true},         {{"prog", "/A"}, true},        {{"prog", "-A"}, true},
+        {{"prog", "/a"}, true},         {{"prog", "xa"}, true},        {{"prog", "-abc"}, true},
+        {{"prog", "a"}, false},         {{"prog", "A"}, false},        {{"prog", "-b"}, false},
+        {{"prog", ""}, false},          {{"prog", "--a"}, false},      {{"prog", "a-"}, false},
+        {{"prog", "-a", "-a"}, false},  {{"prog", "x", "-a"}, false},  {{"prog"}, false},
+    };
+    TempDir dir;
+    write_file(dir.file("prog.mrs"), kWorked);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.size() > 1 ? c.args[1] : "(none)");
+        RunResult r = brantd_in(dir.path(), c.args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, c.absolute ? kWorkedAbsolute : kWorkedText);
+    }
+}
+
+TEST(Brantd, UsageWithoutArgument) {
+    TempDir dir;
+    RunResult r = brantd_in(dir.path(), {});
+    EXPECT_EQ(r.status, 20);
+    EXPECT_EQ(r.out, kUsage);
+}
+
+// Which file an argument opens: the derived name, found ignoring case where it does not
+// exist as given; tag 0 means the open fails and the message shows `shown`.
+TEST(Brantd, FileNames) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, int>> files;  // tag 0: a directory
+        const char* cwd;
+        std::string arg;
+        int tag;
+        std::string shown;
+    };
+    const std::string long_name(200, 'n');
+    const Case cases[] = {
+        {"no point gets .mrs", {{"prog.mrs", 1}, {"prog", 2}}, "", "prog", 1, ""},
+        {"case of the argument kept", {{"IMP.mrs", 3}, {"IMP.MRS", 4}}, "", "IMP", 3, ""},
+        {"a point keeps the name", {{"IMP.OBJ", 5}, {"IMP.mrs", 6}}, "", "IMP.OBJ", 5, ""},
+        {"any extension", {{"prog.x", 7}, {"prog.mrs", 8}}, "", "prog.x", 7, ""},
+        {"trailing point", {{"prog.mrs", 8}}, "", "prog.", 0, "prog."},
+        {"no .mrs file", {{"prog", 2}}, "", "prog", 0, "prog.mrs"},
+        {"point only in a directory part", {{"imp", 9}, {"imp.mrs", 10}}, "w", "../imp", 9, ""},
+        {"directory part with point, no .mrs", {{"imp.mrs", 10}}, "w", "../imp", 0, "../imp"},
+        {"path through directories", {{"a/b/prog.mrs", 11}}, "", "a/b/prog", 11, ""},
+        {"long name", {{long_name + ".mrs", 12}}, "", long_name, 12, ""},
+        {"lookup ignores case", {{"IMP.MRS", 13}}, "", "imp", 13, ""},
+        {"lookup of a name with a point", {{"Imp.Obj", 14}}, "", "IMP.OBJ", 14, ""},
+        {"exact match first", {{"IMP.MRS", 15}, {"imp.mrs", 16}, {"Imp.mrs", 17}}, "", "imp", 16, ""},
+        {"else first in byte order", {{"iMP.MRS", 18}, {"Imp.mrs", 19}, {"IMP.MRS", 20}}, "", "imp", 20, ""},
+        {"lookup through directories", {{"SUB/Dir/Imp.Mrs", 21}}, "", "sub/dir/imp", 21, ""},
+        {"exact directory first", {{"sub/IMP.MRS", 22}, {"SUB/imp.mrs", 23}}, "", "sub/imp", 22, ""},
+        {"directory in byte order", {{"Sub/imp.mrs", 24}, {"SUB/x.mrs", 25}}, "", "sub/imp", 0, "sub/imp.mrs"},
+        {"lookup in a parent", {{"IMP", 26}}, "w", "../imp", 26, ""},
+        {"message shows the derived name", {{"other.mrs", 27}}, "", "Imp", 0, "Imp.mrs"},
+        {"directory is no file", {{"prog.mrs", 0}}, "", "prog", 0, "prog.mrs"},
+        {"directory found ignoring case", {{"PROG.MRS", 0}}, "", "prog", 0, "prog.mrs"},
+        {"directory named with a point", {{"d.x", 0}}, "", "d.x", 0, "d.x"},
+        {"empty argument", {{".mrs", 28}}, "", "", 28, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        for (const auto& [name, tag] : c.files) {
+            std::size_t slash = name.rfind('/');
+            if (slash != std::string::npos) make_dirs(dir.path(), name.substr(0, slash));
+            if (tag == 0)
+                make_dirs(dir.path(), name);
+            else
+                write_file(dir.file(name), tagged(tag));
+        }
+        std::string cwd = dir.path();
+        if (*c.cwd) {
+            make_dirs(dir.path(), c.cwd);
+            cwd = dir.file(c.cwd);
+        }
+        RunResult r = brantd_in(cwd, {c.arg});
+        if (c.tag != 0) {
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.out, tagged_text(c.tag));
+        } else {
+            EXPECT_EQ(r.status, 20);
+            EXPECT_EQ(r.out, open_error(c.shown));
+        }
+    }
+}
+
+// The file ends after each byte in turn: a record cut short is shown as a whole line, a
+// missing byte counting as -1; a file without a whole start word shows nothing.
+TEST(Brantd, FileCutAfterEachByte) {
+    // Start word 1; MOV $4660 @22136; DJN <254 #3.
+    const std::string full = bytes({0x01, 0x00, 0x01, 0x12, 0x34, 0x12, 0x78, 0x56,
+                                    0x07, 0x30, 0xFE, 0x00, 0x03, 0x00});
+    const std::string first = "0000  1 1-1234 2-5678   \tMOV\t4660\t@22136\t\n";
+    const std::string expected[] = {
+        "",
+        "",
+        "",
+        "0000  1 4-FEFF 4-FEFF   \tMOV\t?-257\t?-257\t\n",
+        "0000  1 1-FEFF 2-FEFF   \tMOV\t-257\t@-257\t\n",
+        "0000  1 1-FF34 2-FEFF   \tMOV\t-204\t@-257\t\n",
+        "0000  1 1-1234 2-FEFF   \tMOV\t4660\t@-257\t\n",
+        "0000  1 1-1234 2-FF78   \tMOV\t4660\t@-136\t\n",
+        first,
+        first + "0001  7 4-FEFF 4-FEFF   START:\tDJN\t?-257\t?-257\t\n",
+        first + "0001  7 3-FEFF 0-FEFF   START:\tDJN\t<-257\t#-257\t\n",
+        first + "0001  7 3-FFFE 0-FEFF   START:\tDJN\t<-2\t#-257\t\n",
+        first + "0001  7 3-00FE 0-FEFF   START:\tDJN\t<254\t#-257\t\n",
+        first + "0001  7 3-00FE 0-FF03   START:\tDJN\t<254\t#-253\t\n",
+        first + "0001  7 3-00FE 0-0003   START:\tDJN\t<254\t#3\t\n",
+    };
+    static_assert(std::size(expected) == 15);
+    TempDir dir;
+    for (std::size_t length = 0; length <= full.size(); ++length) {
+        SCOPED_TRACE(length);
+        write_file(dir.file("cut.mrs"), full.substr(0, length));
+        RunResult r = brantd_in(dir.path(), {"cut"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, expected[length]);
+    }
+}
+
+// Lost standard output is reported, never ended as success; also for output larger than
+// one block, and for the short texts of the failing runs.
+TEST(Brantd, LostOutputFailsWithStatus20) {
+    std::string big = bytes({0xFF, 0xFF});  // start word -1: no START: anywhere
+    for (int i = 0; i < 5000; ++i) big += bytes({0x01, 0x11, 0x00, 0x00, 0x01, 0x00});
+    struct Case { std::vector<std::string> args; };
+    const Case cases[] = {{{"prog"}}, {{"prog", "-a"}}, {{"big"}}, {{}}, {{"missing"}}};
+    TempDir dir;
+    write_file(dir.file("prog.mrs"), kWorked);
+    write_file(dir.file("big.mrs"), big);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
+        RunResult r = run(brantd(), c.args, dir.path(), "/dev/full");
+        EXPECT_EQ(r.status, 20);
+        EXPECT_EQ(r.err, "brantd: error writing output\n");
+    }
+    // The same large file read through in full when output can be written.
+    RunResult ok = brantd_in(dir.path(), {"big"});
+    EXPECT_EQ(ok.status, 0);
+    const std::string last = "1387  1 1-0000 1-0001   \tMOV\t0\t1\t\n";
+    EXPECT_EQ(ok.out.size(), 5000 * last.size());
+    EXPECT_EQ(ok.out.substr(ok.out.size() - last.size()), last);
+}
+
+}  // namespace
