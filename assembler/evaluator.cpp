@@ -1,8 +1,6 @@
 // Evaluating operand expressions with a value stack and an operator stack.
 #include "assembler/evaluator.h"
 
-#include <cstring>
-
 #include "assembler/tokenizer.h"
 
 namespace brant {

@@ -1,0 +1,225 @@
+// Tests of the symbol table: defining labels, equates across the two passes, the sorted dump
+// and the share of the table in use.
+#include "assembler/symbols.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "assembler/evaluator.h"
+
+namespace {
+
+constexpr int U = brant::kUndefined;
+
+// A fresh assembler whose console is captured.
+class Symbols : public ::testing::Test {
+protected:
+    void SetUp() override {
+        a = std::make_unique<brant::Assembler>();
+        a->ipfile = "T.RDC";
+        a->console = open_memstream(&buf, &size);
+        ASSERT_NE(a->console, nullptr);
+    }
+    void TearDown() override {
+        std::fclose(a->console);
+        std::free(buf);
+    }
+    std::string console() {
+        std::fflush(a->console);
+        return std::string(buf, size);
+    }
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (int i = 0; i < a->symbols; ++i) out.push_back(a->symboltable[i].name);
+        return out;
+    }
+
+    std::unique_ptr<brant::Assembler> a;
+    char* buf = nullptr;
+    std::size_t size = 0;
+};
+
+TEST_F(Symbols, LabelsAreStoredInLowerCaseWithSixteenCharacters) {
+    a->curline = 1;
+    brant::define_label(*a, "MiXeD", 0);
+    brant::define_label(*a, "abcdefghijklmnopqrst", 1);   // 20 characters
+    brant::define_label(*a, "#Mode\xC9t\xE9", 2);         // defined, though no reference can name it
+    brant::define_label(*a, std::string(63, 'Q').c_str(), 3);
+    EXPECT_EQ(console(), "");
+    EXPECT_EQ(names(), (std::vector<std::string>{"mixed", "abcdefghijklmnop", "#mode\xC9t\xE9", std::string(16, 'q')}));
+    for (int i = 0; i < a->symbols; ++i) {
+        const brant::symbol& s = a->symboltable[i];
+        EXPECT_EQ(s.value, i);
+        for (std::size_t k = std::strlen(s.name); k < sizeof s.name; ++k) EXPECT_EQ(s.name[k], '\0') << i;
+    }
+    // A long label is found under its first 16 characters only.
+    EXPECT_EQ(brant::evaluate(*a, "abcdefghijklmnop", 0), 1);
+    EXPECT_EQ(brant::evaluate(*a, "ABCDEFGHIJKLMNOP", 5), -4);
+    EXPECT_EQ(brant::evaluate(*a, "abcdefghijklmnopqrst", 0), U);
+    EXPECT_EQ(brant::evaluate(*a, "abcdefghijklmnopq", 0), U);
+    // ... so defining it again in full is not caught.
+    brant::define_label(*a, "abcdefghijklmnopqrst", 9);
+    EXPECT_EQ(a->symbols, 5);
+    EXPECT_EQ(console(), "");
+}
+
+TEST_F(Symbols, WordsThatEvaluateAreDoubleDefinitions) {
+    brant::define_label(*a, "Loop", 0);
+    brant::define_label(*a, "size", 0);
+    brant::mark_equate(*a, 0);  // SIZE
+    struct { const char* word; long line; } dups[] = {
+        {"loop", 2}, {"LOOP", 3}, {"Size", 4}, {"5", 5}, {"!", 6}, {"loop+size", 7}, {"-3", 8}, {"007", 9},
+    };
+    std::string want;
+    for (const auto& d : dups) {
+        a->curline = d.line;
+        a->opc = 0;
+        brant::define_label(*a, d.word, 4);
+        EXPECT_EQ(a->opc, brant::kNone) << d.word;  // the report cancels the line
+        want += "Error 4 in T.RDC line " + std::to_string(d.line) + " : Double definition of label\n";
+    }
+    EXPECT_EQ(console(), want);
+    EXPECT_EQ(names(), (std::vector<std::string>{"loop", "SIZE"}));
+    EXPECT_EQ(a->symboltable[0].value, 0);
+    EXPECT_EQ(a->errors, 8);
+    EXPECT_EQ(a->stackptr, 0);
+    EXPECT_EQ(a->opsptr, 0);
+}
+
+TEST_F(Symbols, FullTableGivesUpItsLastEntry) {
+    for (int i = 0; i < 64; ++i) brant::define_label(*a, ("l" + std::to_string(i)).c_str(), i);
+    EXPECT_EQ(a->symbols, 64);
+    EXPECT_EQ(brant::table_use(*a), 100);
+    EXPECT_EQ(console(), "");
+
+    // The 65th label takes the place of the 64th.
+    a->curline = 65;
+    brant::define_label(*a, "extra", 65);
+    EXPECT_EQ(console(), "Error 6 in T.RDC line 65 : Out of stack space\n");
+    EXPECT_EQ(a->symbols, 64);
+    EXPECT_STREQ(a->symboltable[63].name, "extra");
+    EXPECT_EQ(a->symboltable[63].value, 65);
+    EXPECT_EQ(brant::evaluate(*a, "l63", 0), U);
+    EXPECT_EQ(brant::evaluate(*a, "extra", 0), 65);
+    EXPECT_EQ(brant::table_use(*a), 100);
+
+    // One that duplicates one of the first 63: both errors, and the count drops to 63.
+    a->curline = 66;
+    brant::define_label(*a, "L5", 66);
+    EXPECT_EQ(console(),
+              "Error 6 in T.RDC line 65 : Out of stack space\n"
+              "Error 6 in T.RDC line 66 : Out of stack space\n"
+              "Error 4 in T.RDC line 66 : Double definition of label\n");
+    EXPECT_EQ(a->symbols, 63);
+    EXPECT_EQ(brant::table_use(*a), 98);
+
+    // With 63 in use there is room again.
+    brant::define_label(*a, "again", 67);
+    EXPECT_EQ(a->symbols, 64);
+    EXPECT_STREQ(a->symboltable[63].name, "again");
+    EXPECT_EQ(a->errors, 3);
+}
+
+// Two passes over: 1 "first EQU 0", 2 "second EQU 7", 3 "x" (label alone), 4 "EQU 9",
+// 5 "here MOV 0,1" (location 0), 6 "EQU 3" (no label at location 1), 7 "late EQU 4" at 1,
+// where line 7 is referred to before and after its value is given.
+TEST_F(Symbols, EquatesAcrossThePasses) {
+    struct Line { long number; const char* label; bool equ; uint16_t loc; };
+    const Line lines[] = {
+        {1, "first", true, 0}, {2, "second", true, 0}, {3, "x", false, 0}, {4, nullptr, true, 0},
+        {5, "here", false, 0}, {6, nullptr, true, 1}, {7, "late", true, 1},
+    };
+    for (const Line& l : lines) {
+        a->curline = l.number;
+        if (l.label) brant::define_label(*a, l.label, l.loc);
+        if (l.equ) brant::mark_equate(*a, l.loc);
+    }
+    EXPECT_EQ(console(), "Error 11 in T.RDC line 6 : Equate directive has no label\n");
+    EXPECT_EQ(names(), (std::vector<std::string>{"FIRST", "SECOND", "X", "here", "LATE"}));
+
+    // Second pass. Before its EQU line an equate yields that line's location, absolute.
+    EXPECT_EQ(brant::evaluate(*a, "late", 0), 1);
+    EXPECT_EQ(brant::evaluate(*a, "late", 5), 1);
+    EXPECT_EQ(brant::evaluate(*a, "here", 5), -5);
+    const struct { long line; uint16_t value; } given[] = {{1, 0}, {2, 7}, {4, 9}, {6, 3}, {7, 4}};
+    for (const auto& g : given) {
+        a->curline = g.line;
+        brant::give_equate(*a, g.value);
+    }
+    EXPECT_EQ(brant::evaluate(*a, "first", 3), 0);
+    EXPECT_EQ(brant::evaluate(*a, "second", 3), 7);
+    EXPECT_EQ(brant::evaluate(*a, "x", 3), 9);
+    EXPECT_EQ(brant::evaluate(*a, "late", 3), 4);
+    EXPECT_EQ(brant::evaluate(*a, "late*2+x", 0), 17);
+    EXPECT_EQ(a->symboltable[3].value, 0);  // here: line 6 marked nothing, so nothing changed
+}
+
+// An EQU line that the second pass cancels gives nothing, and later lines still find theirs.
+TEST_F(Symbols, SkippedEquateLine) {
+    a->curline = 1;
+    brant::define_label(*a, "a", 0);
+    brant::mark_equate(*a, 0);
+    a->curline = 2;
+    brant::define_label(*a, "b", 0);
+    brant::mark_equate(*a, 0);
+    a->curline = 2;  // line 1 cancelled in the second pass
+    brant::give_equate(*a, 8);
+    a->curline = 3;  // no EQU marked here
+    brant::give_equate(*a, 9);
+    EXPECT_EQ(a->symboltable[0].value, 0);
+    EXPECT_EQ(a->symboltable[1].value, 8);
+    EXPECT_EQ(console(), "");
+
+    // Nothing defined at all: error 11, nothing to value.
+    auto b = std::make_unique<brant::Assembler>();
+    b->console = a->console;
+    b->ipfile = "T.RDC";
+    b->curline = 4;
+    brant::mark_equate(*b, 0);
+    brant::give_equate(*b, 1);
+    EXPECT_EQ(b->symbols, 0);
+    EXPECT_EQ(console(), "Error 11 in T.RDC line 4 : Equate directive has no label\n");
+}
+
+TEST_F(Symbols, DumpOrder) {
+    struct Case { std::vector<const char*> defined; std::vector<std::string> sorted; };
+    const Case cases[] = {
+        {{"zeta", "Alpha", "b2", "b10"}, {"alpha", "b10", "b2", "zeta"}},
+        {{"z_", "za", "Z9", "z", "z["}, {"z", "z9", "za", "z[", "z_"}},
+        {{"ab", "a", "abc", "A1"}, {"a", "a1", "ab", "abc"}},
+        {{"\xE9t\xE9", "#x", "e"}, {"#x", "e", "\xE9t\xE9"}},
+        {{"only"}, {"only"}},
+        {{}, {}},
+    };
+    for (const Case& c : cases) {
+        auto owner = std::make_unique<brant::Assembler>();
+        brant::Assembler& t = *owner;
+        for (std::size_t i = 0; i < c.defined.size(); ++i) brant::define_label(t, c.defined[i], i);
+        std::vector<std::string> got;
+        for (const brant::symbol* s : brant::sorted_symbols(t)) got.push_back(s->name);
+        EXPECT_EQ(got, c.sorted);
+        for (std::size_t i = 0; i < c.defined.size(); ++i)  // the entries keep their places
+            EXPECT_EQ(t.symboltable[i].value, i);
+    }
+    // Case does not count; a name that ends first is the smaller.
+    EXPECT_EQ(brant::compare_names("ALPHA", "alpha"), 0);
+    EXPECT_LT(brant::compare_names("Alp", "alpha"), 0);
+    EXPECT_GT(brant::compare_names("b", "A"), 0);
+    EXPECT_GT(brant::compare_names("a_", "aZ"), 0);
+}
+
+TEST_F(Symbols, ShareInUse) {
+    const struct { int symbols, percent; } cases[] = {{0, 0}, {1, 1}, {31, 48}, {32, 50}, {63, 98}, {64, 100}};
+    for (const auto& c : cases) {
+        a->symbols = c.symbols;
+        EXPECT_EQ(brant::table_use(*a), c.percent) << c.symbols;
+    }
+}
+
+}  // namespace
