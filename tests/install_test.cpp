@@ -1,0 +1,249 @@
+// The install tree, and the manual pages: clean for groff, and naming every message the programs print.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "assembler/diagnostics.h"
+#include "testutil.h"
+
+using namespace testutil;
+
+namespace {
+
+// The full path of a program found on PATH, or an empty string.
+std::string on_path(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "/usr/bin:/bin");
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return {};
+}
+
+bool is_executable_file(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+std::string man_page(const std::string& name) { return source_dir() + "/man/" + name; }
+
+// Each line of `text` with its leading and trailing blanks removed.
+std::vector<std::string> trimmed_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::stringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::size_t first = line.find_first_not_of(' ');
+        std::size_t last = line.find_last_not_of(' ');
+        lines.push_back(first == std::string::npos ? "" : line.substr(first, last - first + 1));
+    }
+    return lines;
+}
+
+bool has_line(const std::vector<std::string>& lines, const std::string& wanted) {
+    for (const std::string& l : lines)
+        if (l == wanted) return true;
+    return false;
+}
+
+std::string replace_all(std::string s, const std::string& from, const std::string& to) {
+    for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+        s.replace(at, from.size(), to);
+    return s;
+}
+
+// Installs this build tree under a fresh prefix once for all the tests that look at it.
+class InstallTree : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        prefix_ = new TempDir;
+        install_ = run(CMAKE_EXE, {"--install", BUILD_DIR, "--prefix", prefix_->path()}, prefix_->path());
+    }
+    static void TearDownTestSuite() {
+        delete prefix_;
+        prefix_ = nullptr;
+    }
+    void SetUp() override { ASSERT_EQ(install_.status, 0) << install_.out << install_.err; }
+    static std::string installed(const std::string& rel) { return prefix_->path() + "/" + rel; }
+
+    static TempDir* prefix_;
+    static RunResult install_;
+};
+
+TempDir* InstallTree::prefix_ = nullptr;
+RunResult InstallTree::install_;
+
+TEST_F(InstallTree, HoldsProgramsPagesAndDocumentation) {
+    EXPECT_TRUE(is_executable_file(installed("bin/branta")));
+    EXPECT_TRUE(is_executable_file(installed("bin/brantd")));
+    for (const char* page : {"branta.1", "brantd.1"}) {
+        std::string copy = installed(std::string("share/man/man1/") + page);
+        EXPECT_EQ(read_file(copy), read_file(man_page(page))) << copy;
+        EXPECT_FALSE(read_file(copy).empty()) << copy;
+    }
+    EXPECT_EQ(read_file(installed("share/doc/branta/README.md")), read_file(source_dir() + "/README.md"));
+    auto examples = files_in(source_dir() + "/examples");
+    EXPECT_FALSE(examples.empty());
+    EXPECT_EQ(files_in(installed("share/doc/branta/examples")), examples);
+}
+
+// The installed programs are the working ones: they assemble an installed example and read it back
+// exactly as the programs of the build tree do.
+TEST_F(InstallTree, InstalledProgramsAssembleAnExample) {
+    RunResult help = run(installed("bin/branta"), {"?"}, prefix_->path());
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out, run(branta(), {"?"}, prefix_->path()).out);
+
+    auto examples = files_in(installed("share/doc/branta/examples"));
+    ASSERT_FALSE(examples.empty());
+    const std::string& name = examples.begin()->first;
+    TempDir mine, theirs;
+    write_file(mine.file(name), examples.begin()->second);
+    write_file(theirs.file(name), examples.begin()->second);
+    RunResult a1 = run(installed("bin/branta"), {name}, mine.path());
+    RunResult a2 = run(branta(), {name}, theirs.path());
+    EXPECT_EQ(a1.status, a2.status);
+    EXPECT_EQ(a1.out, a2.out);
+    EXPECT_EQ(files_in(mine.path()), files_in(theirs.path()));
+    std::string stem = name.substr(0, name.find('.'));
+    RunResult d1 = run(installed("bin/brantd"), {stem, "-a"}, mine.path());
+    EXPECT_EQ(d1.status, 0);
+    EXPECT_EQ(d1.out, run(brantd(), {stem, "-a"}, theirs.path()).out);
+    EXPECT_FALSE(d1.out.empty());
+}
+
+class ManualPages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        groff_ = on_path("groff");
+        if (groff_.empty()) GTEST_SKIP() << "groff is not installed: the manual pages are not checked";
+    }
+    // The page as plain text, each paragraph and each tag on one line, without hyphenation.
+    std::vector<std::string> rendered(const std::string& page) {
+        RunResult r = run(groff_, {"-man", "-Tascii", "-rLL=2000n", "-rHY=0", "-P-cbou", man_page(page)},
+                          source_dir());
+        EXPECT_EQ(r.status, 0) << r.err;
+        return trimmed_lines(r.out);
+    }
+    std::string groff_;
+};
+
+TEST_F(ManualPages, GroffReportsNothing) {
+    for (const char* page : {"branta.1", "brantd.1"}) {
+        RunResult r = run(groff_, {"-man", "-ww", "-z", man_page(page)}, source_dir());
+        EXPECT_EQ(r.status, 0) << page;
+        EXPECT_EQ(r.err, "") << page;
+        EXPECT_EQ(r.out, "") << page;
+    }
+}
+
+// Every entry of the error table, under its number.
+TEST_F(ManualPages, BrantaListsEveryErrorMessage) {
+    std::vector<std::string> lines = rendered("branta.1");
+    for (int n = 0; n < 13; ++n) {
+        std::string head = std::to_string(n);
+        head.resize(5, ' ');
+        head += brant::errormsg[n];
+        head += " -- ";
+        bool found = false;
+        for (const std::string& l : lines) found = found || l.compare(0, head.size(), head) == 0;
+        EXPECT_TRUE(found) << "error " << n << " is not described as \"" << head << "...\"";
+    }
+}
+
+struct MessageCase {
+    const char* what;
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, std::string>> files;  // name, bytes; "/dev/full" makes a link to it
+    std::vector<std::string> dirs;                           // directories to make
+    bool stdout_full;                                        // standard output goes to /dev/full
+    std::string named;                                       // the name in the message, replaced by
+    std::string placeholder;                                 // the placeholder that the page shows
+};
+
+void prepare(const TempDir& dir, const MessageCase& c) {
+    for (const auto& [name, bytes] : c.files) {
+        if (bytes == "/dev/full")
+            ASSERT_EQ(::symlink("/dev/full", dir.file(name).c_str()), 0);
+        else
+            write_file(dir.file(name), bytes);
+    }
+    for (const std::string& d : c.dirs) ASSERT_EQ(::mkdir(dir.file(d).c_str(), 0755), 0);
+}
+
+// Provokes each message of a program and looks for its last line of output, with the file name
+// generalised, as a line of the manual page.
+void expect_documented(const std::vector<std::string>& page, const std::string& exe,
+                       const std::vector<MessageCase>& cases) {
+    for (const MessageCase& c : cases) {
+        TempDir dir;
+        prepare(dir, c);
+        RunResult r = run(exe, c.args, dir.path(), c.stdout_full ? "/dev/full" : "");
+        EXPECT_EQ(r.status, 20) << c.what;
+        std::string text = c.stdout_full ? r.err : r.out;
+        ASSERT_FALSE(text.empty()) << c.what;
+        text.pop_back();  // the last newline
+        std::string last = text.substr(text.rfind('\n') + 1);
+        if (!c.named.empty()) last = replace_all(last, c.named, c.placeholder);
+        EXPECT_TRUE(has_line(page, last)) << c.what << ": \"" << last << "\" is not in the manual page";
+    }
+}
+
+TEST_F(ManualPages, BrantaDescribesEveryConsoleMessage) {
+    const std::string src = "start\tMOV\t0, 1\n\tEND\n";
+    std::vector<MessageCase> cases = {
+        {"no argument", {}, {}, {}, false, "", ""},
+        {"long argument", {"abcdefghijklm"}, {}, {}, false, "abcdefghijklm", "name"},
+        {"missing source", {"nosuch"}, {}, {}, false, "NOSUCH.RDC", "NAME"},
+        {"source overwritten", {"prog.mrs"}, {{"prog.mrs", src}}, {}, false, "PROG.MRS", "NAME"},
+        {"object not opened", {"prog"}, {{"prog.rdc", src}}, {"PROG.MRS"}, false, "PROG.MRS", "NAME"},
+        {"listing not opened", {"prog"}, {{"prog.rdc", src}}, {"PROG.LST"}, false, "PROG.LST", "NAME"},
+        {"object not written", {"prog"}, {{"prog.rdc", src}, {"PROG.MRS", "/dev/full"}}, {}, false, "PROG.MRS",
+         "NAME"},
+        {"listing not written", {"prog"}, {{"prog.rdc", src}, {"PROG.LST", "/dev/full"}}, {}, false, "PROG.LST",
+         "NAME"},
+        {"console lost", {"prog"}, {{"prog.rdc", src}}, {}, true, "", ""},
+    };
+    std::vector<std::string> page = rendered("branta.1");
+    expect_documented(page, branta(), cases);
+
+    // The lines of a run: an END with an undefined operand draws error 2 and its note, and leaves no
+    // start label and no code, for both warnings.
+    TempDir dir;
+    write_file(dir.file("prog.rdc"), "\tEND\tfoo\n");
+    RunResult r = run(branta(), {"prog"}, dir.path());
+    int warnings = 0;
+    for (const std::string& line : trimmed_lines(r.out)) {
+        if (line.rfind("Warning: ", 0) != 0) continue;
+        ++warnings;
+        EXPECT_TRUE(has_line(page, line)) << line;
+    }
+    EXPECT_EQ(warnings, 2) << r.out;
+    EXPECT_TRUE(has_line(page, r.out.substr(0, r.out.find('\n')))) << "the title line";
+    EXPECT_TRUE(has_line(page, "Pass 1, Pass 2"));
+    EXPECT_NE(r.out.find("\"foo\" not evaluated.\n"), std::string::npos) << r.out;
+    EXPECT_TRUE(has_line(page, "\"text\" not evaluated."));
+}
+
+TEST_F(ManualPages, BrantdDescribesEveryConsoleMessage) {
+    std::vector<MessageCase> cases = {
+        {"no argument", {}, {}, {}, false, "", ""},
+        {"missing object", {"nosuch"}, {}, {}, false, "nosuch.mrs", "name"},
+        {"a directory", {"dir.mrs"}, {}, {"dir.mrs"}, false, "dir.mrs", "name"},
+        {"output lost", {"prog"}, {{"prog.mrs", std::string(2 + 6 * 3, '\0')}}, {}, true, "", ""},
+    };
+    std::vector<std::string> page = rendered("brantd.1");
+    expect_documented(page, brantd(), cases);
+    TempDir dir;
+    RunResult usage = run(brantd(), {}, dir.path());
+    for (const std::string& line : trimmed_lines(usage.out)) EXPECT_TRUE(has_line(page, line)) << line;
+}
+
+}  // namespace
