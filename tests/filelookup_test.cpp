@@ -1,0 +1,85 @@
+// Tests of finding files ignoring case, and of opening only existing regular files.
+#include "common/filelookup.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "testutil.h"
+
+namespace {
+
+using testutil::TempDir;
+using testutil::write_file;
+
+// root/IMP.MRS, root/Imp.Mrs, root/SUB/Dir/prog.mrs, root/sub/x.mrs, root/only/One.txt
+void make_tree(const TempDir& root) {
+    for (const char* d : {"SUB", "SUB/Dir", "sub", "only"}) ::mkdir(root.file(d).c_str(), 0755);
+    for (const char* f : {"IMP.MRS", "Imp.Mrs", "SUB/Dir/prog.mrs", "sub/x.mrs", "only/One.txt"})
+        write_file(root.file(f), f);
+}
+
+TEST(FileLookup, ResolvesEachComponentIgnoringCase) {
+    struct Case { const char* given; const char* resolved; };
+    const Case cases[] = {
+        {"IMP.MRS", "IMP.MRS"},                      // exists as given
+        {"Imp.Mrs", "Imp.Mrs"},                      // an exact match wins
+        {"imp.mrs", "IMP.MRS"},                      // else the first match in byte order
+        {"iMp.MrS", "IMP.MRS"},
+        {"ONLY/one.TXT", "only/One.txt"},            // directories too
+        {"Sub/Dir/PROG.MRS", "SUB/Dir/prog.mrs"},
+        {"sub/dir/PROG.MRS", "sub/dir/PROG.MRS"},    // exact sub has no dir: the rest stays as given
+        {"only/none/one.txt", "only/none/one.txt"},
+        {"ONLY/./one.txt", "only/./One.txt"},        // . and .. are kept
+        {"only/../imp.mrs", "only/../IMP.MRS"},
+        {"ONLY//one.txt", "only//One.txt"},
+        {"nothing", "nothing"},
+    };
+    TempDir root;
+    make_tree(root);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        EXPECT_EQ(brant::resolve_path(root.file(c.given)), root.file(c.resolved));
+    }
+}
+
+// Only a regular file that exists opens; it is found ignoring case; a directory does not open.
+TEST(FileLookup, OpensExistingFilesOnly) {
+    TempDir root;
+    make_tree(root);
+    struct Case { const char* given; const char* content; };
+    const Case cases[] = {
+        {"imp.mrs", "IMP.MRS"}, {"sub/dir/prog.mrs", nullptr}, {"SUB/DIR/PROG.MRS", "SUB/Dir/prog.mrs"},
+        {"sub", nullptr}, {"Only", nullptr}, {"none", nullptr}, {"", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        std::FILE* f = brant::open_existing(*c.given ? root.file(c.given) : "");
+        if (!c.content) {
+            EXPECT_EQ(f, nullptr);
+            if (f) std::fclose(f);
+            continue;
+        }
+        ASSERT_NE(f, nullptr);
+        char buf[64] = {};
+        std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+        EXPECT_EQ(std::string(buf, n), c.content);
+        std::fclose(f);
+    }
+}
+
+TEST(FileLookup, SameFile) {
+    TempDir root;
+    make_tree(root);
+    ASSERT_EQ(::link(root.file("IMP.MRS").c_str(), root.file("link").c_str()), 0);
+    EXPECT_TRUE(brant::same_file(root.file("IMP.MRS"), root.file("link")));
+    EXPECT_TRUE(brant::same_file(root.file("IMP.MRS"), root.file("only/../IMP.MRS")));
+    EXPECT_FALSE(brant::same_file(root.file("IMP.MRS"), root.file("Imp.Mrs")));
+    EXPECT_FALSE(brant::same_file(root.file("IMP.MRS"), root.file("none")));
+    EXPECT_FALSE(brant::same_file(root.file("none"), root.file("none")));
+}
+
+}  // namespace
