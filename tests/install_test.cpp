@@ -158,6 +158,32 @@ TEST_F(ManualPages, BrantaListsEveryErrorMessage) {
     }
 }
 
+// The help text's format line, and each instruction, directive and addressing mode it lists with its
+// meaning, appear in the page's description of the source syntax.
+TEST_F(ManualPages, BrantaDescribesTheHelpTextSyntax) {
+    std::string page;
+    for (const std::string& line : rendered("branta.1")) {
+        std::stringstream words(line);
+        for (std::string w; words >> w;) page += w + " ";
+    }
+    TempDir dir;
+    RunResult help = run(branta(), {"?"}, dir.path());
+    int entries = 0;
+    for (const std::string& line : trimmed_lines(help.out)) {
+        std::size_t tab = line.find('\t', 1);
+        if (line.empty() || line[0] != '\t' || tab == std::string::npos) continue;
+        // "\tDAT b\t\tIllegal opcode, provides data" reads "DAT b Illegal opcode, provides data".
+        std::string entry;
+        std::stringstream words(line);
+        for (std::string w; words >> w;) entry += w + " ";
+        ++entries;
+        EXPECT_NE(page.find(entry.substr(0, entry.size() - 1)), std::string::npos) << "help line: " << entry;
+    }
+    EXPECT_EQ(entries, 15) << help.out;  // eleven instructions and directives, four modes
+    EXPECT_NE(page.find("(label) <OPC> (<m><opr>) (<m><opr>) (; comment)"), std::string::npos);
+    EXPECT_NE(page.find("CMP a b"), std::string::npos);
+}
+
 struct MessageCase {
     const char* what;
     std::vector<std::string> args;
