@@ -1,0 +1,98 @@
+// Fuzz target: the disassembler on arbitrary object bytes, compared line by line with a plain
+// model of the object file layout.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "disassembler/disasm.h"
+#include "fuzzcheck.h"
+
+namespace {
+
+const char* const kMnemonic[11] = {"DAT", "MOV", "ADD", "SUB", "JMP", "JMZ", "JMN", "DJN", "CMP", "SPL", "???"};
+const char kModeChar[5] = {'#', '$', '@', '<', '?'};
+
+// Byte `i` of the file, or -1 past its end.
+int byte_at(const uint8_t* data, std::size_t size, std::size_t i) { return i < size ? data[i] : -1; }
+
+// A little-endian word whose missing bytes count as -1, summed in 16 bits.
+uint16_t word_at(const uint8_t* data, std::size_t size, std::size_t i) {
+    return static_cast<uint16_t>(byte_at(data, size, i) + byte_at(data, size, i + 1) * 256);
+}
+
+std::string hex(unsigned value, int digits) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string s;
+    for (int k = digits - 1; k >= 0; --k) s.push_back(kDigits[(value >> (4 * k)) & 0xF]);
+    return s;
+}
+
+std::string operand(int mode, int16_t value, uint16_t index, bool absolute) {
+    std::string s;
+    if (mode != 1) s.push_back(kModeChar[mode]);
+    s += std::to_string(value);
+    if (mode != 0 && absolute) s += " =" + fuzzcheck::format("%X", static_cast<unsigned>(uint16_t(index + value)));
+    s.push_back('\t');
+    return s;
+}
+
+// What the disassembler should print for these bytes.
+std::string expected_output(const uint8_t* data, std::size_t size, bool absolute) {
+    std::string out;
+    int16_t start = static_cast<int16_t>(word_at(data, size, 0));
+    uint16_t index = 0;
+    for (std::size_t at = 2; at < size; at += 6, ++index) {
+        int op = data[at];
+        if (op > 9) op = 10;
+        int modes = byte_at(data, size, at + 1);
+        int amode = modes < 0 ? 4 : modes >> 4;
+        int bmode = modes < 0 ? 4 : modes & 15;
+        if (amode > 3) amode = 4;
+        if (bmode > 3) bmode = 4;
+        uint16_t avalue = word_at(data, size, at + 2);
+        uint16_t bvalue = word_at(data, size, at + 4);
+        out += hex(index, 4) + "  " + hex(op, 1) + " " + hex(amode, 1) + "-" + hex(avalue, 4) + " " + hex(bmode, 1) +
+               "-" + hex(bvalue, 4) + "   ";
+        if (int16_t(index) == start) out += "START:";
+        out += std::string("\t") + kMnemonic[op] + "\t";
+        if (op != 0 && op != 9) out += operand(amode, int16_t(avalue), index, absolute);
+        if (op != 4) out += operand(bmode, int16_t(bvalue), index, absolute);
+        out.push_back('\n');
+    }
+    return out;
+}
+
+void check(const uint8_t* data, std::size_t size, bool absolute) {
+    fuzzcheck::MemIn in(data, size);
+    fuzzcheck::MemOut out;
+    brant::Disassembler d;
+    d.absolute = absolute;
+    bool written = brant::disassemble(d, in.file(), out.file());
+    FUZZ_CHECK(written, "disassemble reported a failed write to a memory stream");
+    std::string got = out.take();
+
+    // One line for every record begun: a record begins at each opcode byte present.
+    std::size_t records = size <= 2 ? 0 : (size - 2 + 5) / 6;
+    std::string rest;
+    std::size_t lines = fuzzcheck::split_lines(got, &rest).size();
+    FUZZ_CHECK(rest.empty(), "output does not end with a newline");
+    FUZZ_CHECK(lines == records, "%zu bytes gave %zu lines, expected %zu", size, lines, records);
+
+    std::string want = expected_output(data, size, absolute);
+    if (got != want) {
+        std::size_t i = 0;
+        while (i < got.size() && i < want.size() && got[i] == want[i]) ++i;
+        std::size_t line_start = want.rfind('\n', i == 0 ? 0 : i - 1);
+        line_start = line_start == std::string::npos ? 0 : line_start + 1;
+        fuzzcheck::fail("output differs from the model at byte %zu (absolute %d)\n got: %s\nwant: %s", i,
+                        int(absolute), got.substr(line_start, 80).c_str(), want.substr(line_start, 80).c_str());
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    check(data, size, false);
+    check(data, size, true);
+    return 0;
+}
