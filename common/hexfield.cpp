@@ -4,15 +4,10 @@
 namespace brant {
 
 unsigned hexfield(std::string& out, uint16_t value, unsigned digits, unsigned filler) {
-    static const char kDigits[] = "0123456789ABCDEF";
-    for (unsigned k = digits; k-- > 0;) {
-        // Positions past the fourth hold only zeros in a 16-bit value.
-        out.push_back(k < 4 ? kDigits[(value >> (4 * k)) & 0xF] : '0');
-    }
-    if (filler > 100)
-        out.append(filler - 100, '-');
-    else
-        out.append(filler, ' ');
+    // One resize makes the room; the field is then written into it.
+    std::size_t at = out.size();
+    out.resize(at + digits + (filler > 100 ? filler - 100 : filler));
+    hexfield(out.data() + at, value, digits, filler);
     return digits + filler;
 }
 
