@@ -1,6 +1,8 @@
 // Decoding records and printing them as hex fields, start mark, mnemonic and operands.
 #include "disassembler/disasm.h"
 
+#include <cstring>
+
 #include "common/hexfield.h"
 #include "common/objectfile.h"
 #include "common/opcodes.h"
@@ -15,33 +17,61 @@ const char kModechar[5] = {'#', '$', '@', '<', '?'};
 // Output is collected and handed to the stream in blocks of about this size.
 constexpr std::size_t kBlock = 1 << 16;
 
+// Writes one operand and its tab at `p` and returns the end; formatted by hand, since this
+// runs twice for every record of the file. Writes at most 14 characters.
+char* operand_text(const Disassembler& d, char* p, int mode, int16_t value) {
+    if (mode != DIRECT) *p++ = kModechar[mode];
+    unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    if (value < 0) *p++ = '-';
+    char digits[8];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    while (n > 0) *p++ = digits[--n];
+    if (mode != IMMEDIATE && d.absolute) {
+        static const char kHex[] = "0123456789ABCDEF";
+        unsigned target = static_cast<uint16_t>(d.index + value);
+        *p++ = ' ';
+        *p++ = '=';
+        int shift = 12;
+        while (shift > 0 && (target >> shift) == 0) shift -= 4;
+        for (; shift >= 0; shift -= 4) *p++ = kHex[(target >> shift) & 0xF];
+    }
+    *p++ = '\t';
+    return p;
+}
+
 }  // namespace
 
 void putoper(const Disassembler& d, std::string& out, int mode, int16_t value) {
     char buf[32];
-    if (mode != DIRECT) out.push_back(kModechar[mode]);
-    int n = std::snprintf(buf, sizeof buf, "%d", value);
-    out.append(buf, n);
-    if (mode != IMMEDIATE && d.absolute) {
-        n = std::snprintf(buf, sizeof buf, " =%X", static_cast<unsigned>(static_cast<uint16_t>(d.index + value)));
-        out.append(buf, n);
-    }
-    out.push_back('\t');
+    out.append(buf, static_cast<std::size_t>(operand_text(d, buf, mode, value) - buf));
 }
 
 void putline(const Disassembler& d, std::string& out) {
-    hexfield(out, static_cast<uint16_t>(d.index), 4, 2);
-    hexfield(out, static_cast<uint16_t>(d.opcode), 1, 1);
-    hexfield(out, static_cast<uint16_t>(d.amode), 1, 101);
-    hexfield(out, static_cast<uint16_t>(d.avalue), 4, 1);
-    hexfield(out, static_cast<uint16_t>(d.bmode), 1, 101);
-    hexfield(out, static_cast<uint16_t>(d.bvalue), 4, 3);
-    if (d.index == d.start) out += "START:";
-    out.push_back('\t');
-    out += kOpcode[d.opcode].data();
-    out.push_back('\t');
-    if (d.opcode != DAT && d.opcode != SPL) putoper(d, out, d.amode, d.avalue);
-    if (d.opcode != JMP) putoper(d, out, d.bmode, d.bvalue);
+    // The line is built in one buffer and appended once: 24 hex characters, the start mark,
+    // the mnemonic between tabs and at most two operands.
+    char buf[128];
+    char* p = buf;
+    p = hexfield(p, static_cast<uint16_t>(d.index), 4, 2);
+    p = hexfield(p, static_cast<uint16_t>(d.opcode), 1, 1);
+    p = hexfield(p, static_cast<uint16_t>(d.amode), 1, 101);
+    p = hexfield(p, static_cast<uint16_t>(d.avalue), 4, 1);
+    p = hexfield(p, static_cast<uint16_t>(d.bmode), 1, 101);
+    p = hexfield(p, static_cast<uint16_t>(d.bvalue), 4, 3);
+    if (d.index == d.start) {
+        std::memcpy(p, "START:", 6);
+        p += 6;
+    }
+    *p++ = '\t';
+    const char* mnemonic = kOpcode[d.opcode].data();
+    while (*mnemonic) *p++ = *mnemonic++;
+    *p++ = '\t';
+    if (d.opcode != DAT && d.opcode != SPL) p = operand_text(d, p, d.amode, d.avalue);
+    if (d.opcode != JMP) p = operand_text(d, p, d.bmode, d.bvalue);
+    out.append(buf, static_cast<std::size_t>(p - buf));
 }
 
 bool disassemble(Disassembler& d, std::FILE* in, std::FILE* out) {
