@@ -15,23 +15,31 @@ unsigned itoh(std::string& line, uint16_t value, unsigned digits, unsigned space
 }
 
 void spool(const char* text, std::string& line, int pos) {
-    while (pos < 29) {
-        line.push_back(' ');
-        ++pos;
-    }
-    int i = 0;
+    // Put together in a block and appended at once (the text of a source line is at most
+    // 254 characters, which fits the block; longer text goes in several).
+    char buf[2048 + 40];
+    char* const limit = buf + 2048;
+    char* q = buf;
+    for (; pos < 29; ++pos) *q++ = ' ';
+    unsigned i = 0;  // characters written from the text
     for (const char* p = text; *p; ++p) {
         if (*p == '\t') {
-            do {
-                line.push_back(' ');
-                ++i;
-            } while (i % 8 != 0);
+            // Eight blanks are stored; the stop decides how many of them count.
+            std::memset(q, ' ', 8);
+            unsigned blanks = 8 - i % 8;
+            q += blanks;
+            i += blanks;
         } else {
-            line.push_back(*p);
+            *q++ = *p;
             ++i;
         }
+        if (q >= limit) {
+            line.append(buf, static_cast<std::size_t>(q - buf));
+            q = buf;
+        }
     }
-    line.push_back('\n');
+    *q++ = '\n';
+    line.append(buf, static_cast<std::size_t>(q - buf));
 }
 
 void write_header(Assembler& a) {
@@ -39,9 +47,18 @@ void write_header(Assembler& a) {
 }
 
 void begin_listing_line(Assembler& a) {
+    // "%4ld " by hand, as it is written for every line; line numbers count from 1.
     char buf[32];
-    int n = std::snprintf(buf, sizeof buf, "%4ld ", a.curline);
-    a.listline.assign(buf, n);
+    char* end = buf + sizeof buf;
+    char* p = end;
+    *--p = ' ';
+    unsigned long n = static_cast<unsigned long>(a.curline);
+    do {
+        *--p = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    while (end - p < 5) *--p = ' ';
+    a.listline.assign(p, static_cast<std::size_t>(end - p));
 }
 
 void end_listing_line(Assembler& a) {
