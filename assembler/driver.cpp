@@ -1,6 +1,9 @@
 // Reading source lines, running the passes, and closing the run with its warnings and summary.
 #include "assembler/driver.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "assembler/diagnostics.h"
 #include "assembler/evaluator.h"
 #include "assembler/listing.h"
@@ -12,7 +15,33 @@ namespace {
 
 constexpr int kCtrlZ = 0x1A;
 
-// One character of the source: CR LF reads as a newline, Ctrl-Z as the end of the file.
+// The next byte of the source, or EOF. The source is read in blocks; getline copies runs of
+// ordinary characters straight out of the block.
+int getbyte(Assembler& a) {
+    if (a.inpos == a.inlen) {
+        a.inlen = std::fread(a.inbuf.data(), 1, a.inbuf.size(), a.source);
+        a.inpos = 0;
+        if (a.inlen == 0) return EOF;
+    }
+    return a.inbuf[a.inpos++];
+}
+
+// Finishes reading a character just taken from the source: CR LF reads as a newline, Ctrl-Z
+// as the end of the file.
+int settle(Assembler& a, int c) {
+    if (c == EOF || c == kCtrlZ) {
+        a.src_eof = true;
+        return EOF;
+    }
+    if (c == '\r') {
+        int next = getbyte(a);
+        if (next == '\n') return '\n';
+        if (next != EOF) --a.inpos;  // left for the next read
+    }
+    return c;
+}
+
+// One character of the source, the pushed-back one first.
 int readchar(Assembler& a) {
     if (a.pushback >= 0) {
         int c = a.pushback;
@@ -20,17 +49,15 @@ int readchar(Assembler& a) {
         return c;
     }
     if (a.src_eof) return EOF;
-    int c = getc_unlocked(a.source);
-    if (c == EOF || c == kCtrlZ) {
-        a.src_eof = true;
-        return EOF;
-    }
-    if (c == '\r') {
-        int next = getc_unlocked(a.source);
-        if (next == '\n') return '\n';
-        if (next != EOF) ungetc(next, a.source);
-    }
-    return c;
+    return settle(a, getbyte(a));
+}
+
+// The characters that end a line or need settle(): end of file, Ctrl-Z, CR, LF and ':'.
+// Everything above ':' is ordinary.
+bool special(int c) {
+    constexpr uint64_t kMask = (uint64_t{1} << kCtrlZ) | (uint64_t{1} << '\r') | (uint64_t{1} << '\n') |
+                               (uint64_t{1} << ':');
+    return c < 0 || (c <= ':' && ((kMask >> c) & 1) != 0);
 }
 
 void run_pass(Assembler& a) {
@@ -49,11 +76,31 @@ int getline(Assembler& a) {
     a.overlong = false;
     if (a.src_eof) return -1;
     int count = 0;
-    int c;
-    do {
-        c = readchar(a);
-        a.line[count++] = static_cast<char>(c);
-    } while (c != '\n' && c != ':' && !a.src_eof && count < 255);
+    int c = readchar(a);
+    a.line[count++] = static_cast<char>(c);
+    if (c != '\n' && c != ':' && !a.src_eof) {
+        // Nothing is pushed back now: the rest of the line comes from the block read ahead,
+        // each run of ordinary characters copied whole.
+        char* line = a.line;
+        while (count < 255) {
+            const unsigned char* p = a.inbuf.data() + a.inpos;
+            std::size_t room = std::min(a.inlen - a.inpos, static_cast<std::size_t>(255 - count));
+            std::size_t k = 0;
+            while (k < room && !special(p[k])) ++k;
+            std::memcpy(line + count, p, k);
+            count += static_cast<int>(k);
+            a.inpos += k;
+            if (count == 255) {
+                c = static_cast<unsigned char>(line[254]);
+                break;
+            }
+            // The character after the run: one that ends the line, or needs settle(), or the
+            // first of the next block.
+            c = settle(a, getbyte(a));
+            line[count++] = static_cast<char>(c);
+            if (c == '\n' || c == ':' || a.src_eof) break;
+        }
+    }
     a.line[--count] = '\0';
     if (count == 254 && c != '\n' && c != ':' && !a.src_eof) {
         a.overlong = true;
@@ -70,6 +117,7 @@ void rewind_source(Assembler& a) {
     std::rewind(a.source);
     a.src_eof = false;
     a.pushback = -1;
+    a.inpos = a.inlen = 0;
 }
 
 void assemble(Assembler& a) {

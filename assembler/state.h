@@ -48,6 +48,9 @@ struct Assembler {
     int pushback = -1;    // one character pushed back, or -1
     bool src_eof = false; // end of the source seen (end of file or Ctrl-Z)
     bool overlong = false; // the last line read was cut at 254 characters
+    std::vector<unsigned char> inbuf = std::vector<unsigned char>(1 << 16);  // read ahead of the lines
+    std::size_t inpos = 0;    // next unread byte of inbuf
+    std::size_t inlen = 0;    // bytes of inbuf filled
 
     // Tokenizer.
     int flag = 0;
