@@ -1,0 +1,595 @@
+// Catalogue of bad input: for every kind of hostile file or surrounding, the exit status, the
+// console text and the files that each program leaves behind.
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "testutil.h"
+
+using namespace testutil;
+
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+const std::string kBanner = "BRANTA Redcode assembler, version 1.1\n\n";
+const std::string kListingHeader = kBanner + "line  addr  o A-oper B-oper label   opcode  operands\n\n";
+const std::string kNoStart = "Warning: no start indicator, first instruction word assumed\n";
+const std::string kNoCode = "Warning: no code was assembled - program length is zero\n";
+constexpr uid_t kNobody = 65534;
+
+// What a row runs: a program, its arguments, where its standard output goes.
+struct Invocation {
+    std::string exe;
+    std::vector<std::string> args;
+    std::string stdout_path;    // empty: standard output is captured
+    bool unprivileged = false;  // run as user nobody when the suite runs as root
+};
+
+struct Row {
+    std::string name;
+    std::function<Invocation(const TempDir&)> setup;  // writes the inputs into the directory
+    int status;
+    std::string out;  // standard output, exactly (unless `check_out` is given)
+    std::string err;  // standard error, exactly
+    // The regular files in the directory afterwards, given those before the run.
+    std::function<void(const Files& before, const Files& after)> check_files;
+    std::function<void(const std::string& out)> check_out = nullptr;
+};
+
+std::string bytes(std::initializer_list<int> list) {
+    std::string s;
+    for (int b : list) s.push_back(static_cast<char>(b));
+    return s;
+}
+
+std::string fmt(const char* f, long a, long b = 0) {
+    char buf[256];
+    std::snprintf(buf, sizeof buf, f, a, b);
+    return buf;
+}
+
+std::string closing(long lines, int errors) {
+    return "\n" + std::to_string(lines) + (lines == 1 ? " line " : " lines ") + "assembled : " +
+           std::to_string(errors) + (errors == 1 ? " error \n" : " errors\n");
+}
+
+// Deterministic noise, the same on every run.
+std::string noise(std::size_t n, uint32_t seed) {
+    std::string s(n, '\0');
+    for (char& c : s) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 23);
+    }
+    return s;
+}
+
+std::string end_blocks(unsigned code_size, unsigned start, bool assumed, int symbols, const std::string& table) {
+    char buf[256];
+    std::snprintf(buf, sizeof buf, "\n\nCode size     = %4Xh location%c\nStart address = %4Xh relative%s\n", code_size,
+                  code_size == 1 ? ' ' : 's', start, assumed ? " (assumed)" : "");
+    std::string s = buf;
+    std::snprintf(buf, sizeof buf, "Efficiency    =  %3d%% of stack space used\n", symbols * 100 / 64);
+    s += buf;
+    if (symbols) s += "\nSymbol Table:\n\n" + table;
+    return s;
+}
+
+// A source that assembles cleanly, with the files it gives.
+const std::string kGoodSource = "start\tMOV\t0, 1\n\tJMP\t-1\n";
+const std::string kGoodObject = bytes({0, 0, 1, 0x11, 0, 0, 1, 0, 4, 0x10, 0xFF, 0xFF, 0, 0});
+const std::string kGoodListing = kListingHeader +
+                                 "   1  0000  1 1-0000 1-0001 start   MOV     0, 1\n"
+                                 "   2  0001  4 1-FFFF 0-0000         JMP     -1\n" +
+                                 end_blocks(2, 0, false, 1, "start            = 0000    \n");
+const std::string kGoodConsole = kBanner + "Pass 1\nPass 2\n" + closing(2, 0);
+
+Invocation call(const std::string& exe, const std::vector<std::string>& args, const std::string& stdout_path = "") {
+    return {exe, args, stdout_path, false};
+}
+
+Invocation branta_in(const TempDir& dir, const std::string& name, const std::string& source,
+                     const std::vector<std::string>& args) {
+    write_file(dir.file(name), source);
+    return call(branta(), args);
+}
+
+Invocation brantd_on(const TempDir& dir, const std::string& name, const std::string& object,
+                     const std::vector<std::string>& args) {
+    write_file(dir.file(name), object);
+    return call(brantd(), args);
+}
+
+// File checks.
+void unchanged(const Files& before, const Files& after) { EXPECT_EQ(after, before); }
+
+std::function<void(const Files&, const Files&)> written(Files outputs) {
+    return [outputs](const Files& before, const Files& after) {
+        Files want = before;
+        for (const auto& [name, content] : outputs) want[name] = content;
+        EXPECT_EQ(after.size(), want.size());
+        for (const auto& [name, content] : want) {
+            auto it = after.find(name);
+            if (it == after.end()) {
+                ADD_FAILURE() << name << " is missing";
+            } else if (it->second != content) {
+                ADD_FAILURE() << name << " differs: " << it->second.size() << " bytes, expected " << content.size();
+            }
+        }
+    };
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+        lines.push_back(text.substr(start, nl - start));
+    return lines;
+}
+
+// The code size that a listing's summary states.
+long listed_code_size(const std::string& listing) {
+    std::size_t at = listing.rfind("Code size     = ");
+    return at == std::string::npos ? -1 : std::strtol(listing.c_str() + at + 16, nullptr, 16);
+}
+
+// Console of a run cut off by garbage: reports of the known forms, error 7, the closing line.
+void garbage_console(const std::string& out) {
+    std::vector<std::string> lines = lines_of(out);
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(out.substr(0, kBanner.size() + 7), kBanner + "Pass 1\n");
+    int reports = 0;
+    bool too_many = false;
+    for (const std::string& l : lines) {
+        if (l.rfind("Error ", 0) == 0) {
+            ++reports;
+            too_many = too_many || l.find(" : Too many errors") != std::string::npos;
+        }
+    }
+    EXPECT_TRUE(too_many) << out;
+    std::string tail = " assembled : " + std::to_string(reports) + " errors";
+    EXPECT_EQ(lines.back().substr(lines.back().size() - std::min(lines.back().size(), tail.size())), tail) << out;
+}
+
+// --- Rows -----------------------------------------------------------------------------------
+
+// A byte of 128..255 (or any byte of no character class) at the start, in the middle and at the
+// end of labels, mnemonics and operands, after a mode character and in a comment.
+std::string high_byte_source(char x) {
+    std::string s = "%lab\tDAT\t1\nla%b\tDAT\t2\nlab%\tDAT\t3\n\t%MOV\t0, 1\n\tMO%V\t0, 1\n\tMOV\t%0, 1\n"
+                    "\tMOV\t0%, 1\n\tMOV\t0, 1%\n\tDAT\t#%\n; comment % here\n";
+    std::replace(s.begin(), s.end(), '%', x);
+    return s;
+}
+
+Row high_byte_row(int b) {
+    std::string x(1, static_cast<char>(b));
+    auto err = [](int n, int line) {
+        static const char* const msg[] = {"", "Invalid opcode", "Invalid expression or label not found",
+                                          "Invalid addressing mode"};
+        return "Error " + std::to_string(n) + " in HB.RDC line " + std::to_string(line) + " : " + msg[n] + "\n";
+    };
+    std::string out = kBanner + "Pass 1\n" + err(3, 1) + err(3, 4) + err(3, 6) + "Pass 2\n" + err(1, 4) + err(1, 5) +
+                      err(2, 6) + "\"" + x + "0\" not evaluated.\n" + err(2, 7) + "\"0" + x + "\" not evaluated.\n" +
+                      err(2, 8) + "\"1" + x + "\" not evaluated.\n" + err(2, 9) + "\"" + x + "\" not evaluated.\n" +
+                      kNoStart + closing(10, 9);
+    std::string listing = kListingHeader + "   1  0000  0 0-0000 1-0001 " + x + "lab    DAT     1\n" +
+                          "   2  0001  0 0-0000 1-0002 la" + x + "b    DAT     2\n" +
+                          "   3  0002  0 0-0000 1-0003 lab" + x + "    DAT     3\n" +
+                          "   4                                " + x + "MOV    0, 1\n" +
+                          "   5                                MO" + x + "V    0, 1\n" +
+                          "   6                                MOV     " + x + "0, 1\n" +
+                          "   7                                MOV     0" + x + ", 1\n" +
+                          "   8                                MOV     0, 1" + x + "\n" +
+                          "   9                                DAT     #" + x + "\n" +
+                          "  10                        ; comment " + x + " here\n" +
+                          end_blocks(7, 0, true, 3,
+                                     "lab" + x + "             = 0002    la" + x + "b             = 0001   \n" + x +
+                                         "lab             = 0000    \n");
+    // Three DATs placed; four instructions counted whose lines drew reports.
+    std::string object = bytes({0, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 2, 0, 0, 1, 0, 0, 3, 0}) + std::string(24, '\0');
+    return {fmt("HighByte%02lX", b),
+            [x](const TempDir& d) { return branta_in(d, "hb.rdc", high_byte_source(x[0]), {"hb"}); },
+            10,
+            out,
+            "",
+            written({{"HB.MRS", object}, {"HB.LST", listing}})};
+}
+
+// Object files of every length from 0 to 13 bytes: the start word 0, then the record
+// MOV $52, @-32766 and part of the record DJN #5, <...; missing bytes count as -1.
+const std::string kObjectBytes = bytes({0x00, 0x00, 0x01, 0x12, 0x34, 0x00, 0x02, 0x80, 0x07, 0x03, 0x05, 0x00, 0x09});
+const char* const kShortObjectOutput[14] = {
+    "",
+    "",
+    "",
+    "0000  1 4-FEFF 4-FEFF   START:\tMOV\t?-257\t?-257\t\n",
+    "0000  1 1-FEFF 2-FEFF   START:\tMOV\t-257\t@-257\t\n",
+    "0000  1 1-FF34 2-FEFF   START:\tMOV\t-204\t@-257\t\n",
+    "0000  1 1-0034 2-FEFF   START:\tMOV\t52\t@-257\t\n",
+    "0000  1 1-0034 2-FF02   START:\tMOV\t52\t@-254\t\n",
+    "0000  1 1-0034 2-8002   START:\tMOV\t52\t@-32766\t\n",
+    "0000  1 1-0034 2-8002   START:\tMOV\t52\t@-32766\t\n0001  7 4-FEFF 4-FEFF   \tDJN\t?-257\t?-257\t\n",
+    "0000  1 1-0034 2-8002   START:\tMOV\t52\t@-32766\t\n0001  7 0-FEFF 3-FEFF   \tDJN\t#-257\t<-257\t\n",
+    "0000  1 1-0034 2-8002   START:\tMOV\t52\t@-32766\t\n0001  7 0-FF05 3-FEFF   \tDJN\t#-251\t<-257\t\n",
+    "0000  1 1-0034 2-8002   START:\tMOV\t52\t@-32766\t\n0001  7 0-0005 3-FEFF   \tDJN\t#5\t<-257\t\n",
+    "0000  1 1-0034 2-8002   START:\tMOV\t52\t@-32766\t\n0001  7 0-0005 3-FF09   \tDJN\t#5\t<-247\t\n",
+};
+
+Row short_object_row(int n) {
+    return {fmt("ObjectOf%ldBytes", n),
+            [n](const TempDir& d) { return brantd_on(d, "o.mrs", kObjectBytes.substr(0, n), {"o"}); },
+            0,
+            kShortObjectOutput[n],
+            "",
+            unchanged};
+}
+
+std::vector<Row> rows() {
+    std::vector<Row> t;
+
+    // Random bytes of every value as a source (but Ctrl-Z, which ends a source) and as an object file.
+    t.push_back({"BinaryGarbageSource",
+                 [](const TempDir& d) {
+                     std::string garbage = noise(1 << 16, 7);
+                     std::replace(garbage.begin(), garbage.end(), '\x1A', '\x1B');
+                     return branta_in(d, "garbage.rdc", garbage, {"garbage"});
+                 },
+                 10, "", "",
+                 [](const Files&, const Files& after) {
+                     ASSERT_TRUE(after.count("GARBAGE.MRS") && after.count("GARBAGE.LST"));
+                     const std::string& lst = after.at("GARBAGE.LST");
+                     EXPECT_EQ(lst.substr(0, kListingHeader.size()), kListingHeader);
+                     long size = listed_code_size(lst);
+                     EXPECT_EQ(after.at("GARBAGE.MRS"), std::string(2 + 6 * size, '\0'));
+                 },
+                 garbage_console});
+    t.push_back({"BinaryGarbageObject",
+                 [](const TempDir& d) { return brantd_on(d, "garbage.mrs", noise(4099, 11), {"garbage"}); }, 0, "",
+                 "", unchanged, [](const std::string& out) {
+                     std::vector<std::string> lines = lines_of(out);
+                     EXPECT_EQ(lines.size(), 683u);  // (4099 - 2) / 6 rounded up: the last record is cut short
+                     for (const std::string& l : lines) EXPECT_EQ(l.substr(24).find('\t'), 0u) << l;
+                 }});
+
+    // NUL bytes end the text of a line but not the line: the line count goes on.
+    t.push_back({"NulBytes",
+                 [](const TempDir& d) {
+                     static const char text[] = "start\tMOV\t0, 1\0junk\n\0\0\0\n\tDAT\t\0 5\n\tEND\n";
+                     return branta_in(d, "nul.rdc", std::string(text, sizeof text - 1), {"nul"});
+                 },
+                 10, kBanner + "Pass 1\nPass 2\nError 8 in NUL.RDC line 3 : Too few operands\n" + closing(4, 1), "",
+                 written({{"NUL.MRS", bytes({0, 0, 1, 0x11, 0, 0, 1, 0}) + std::string(6, '\0')},
+                          {"NUL.LST", kListingHeader +
+                                          "   1  0000  1 1-0000 1-0001 start   MOV     0, 1\n"
+                                          "   2                        \n"
+                                          "   3  0001  0 0-0000 0-0000         DAT     \n"
+                                          "   4 (0000)                         END\n" +
+                                          end_blocks(2, 0, false, 1, "start            = 0000    \n")}})});
+
+    for (int b = 128; b <= 255; ++b) t.push_back(high_byte_row(b));
+
+    // A line of 10 MB without a newline: its first 254 characters are assembled, once per pass.
+    t.push_back({"TenMegabyteLine",
+                 [](const TempDir& d) {
+                     return branta_in(d, "big.rdc", "start\tDAT\t7\t;" + std::string(10 << 20, 'x'), {"big"});
+                 },
+                 10,
+                 kBanner + "Pass 1\nError 0 in BIG.RDC line 1 : Line too long\nPass 2\n"
+                           "Error 0 in BIG.RDC line 1 : Line too long\n" +
+                     closing(1, 2),
+                 "",
+                 written({{"BIG.MRS", bytes({0, 0, 0, 1, 0, 0, 7, 0})},
+                          {"BIG.LST", kListingHeader + "   1  0000  0 0-0000 1-0007 start   DAT     7       ;" +
+                                          std::string(241, 'x') + "\n" +
+                                          end_blocks(1, 0, false, 1, "start            = 0000    \n")}})});
+
+    // A word of 100,000 characters as a label: the label keeps 16 of them; the next line is read.
+    t.push_back({"HundredThousandCharacterWord",
+                 [](const TempDir& d) {
+                     return branta_in(d, "w.rdc", std::string(100000, 'a') + "\tDAT\t1\nstart\tDAT\t1\n", {"w"});
+                 },
+                 10,
+                 kBanner + "Pass 1\nError 0 in W.RDC line 1 : Line too long\nPass 2\n"
+                           "Error 0 in W.RDC line 1 : Line too long\n" +
+                     closing(2, 2),
+                 "",
+                 written({{"W.MRS", bytes({0, 0, 0, 1, 0, 0, 1, 0})},
+                          {"W.LST", kListingHeader + "   1                        " + std::string(254, 'a') + "\n" +
+                                        "   2  0000  0 0-0000 1-0001 start   DAT     1\n" +
+                                        end_blocks(1, 0, false, 2,
+                                                   "aaaaaaaaaaaaaaaa = 0000    start            = 0000   \n")}})});
+
+    // A term of 1,000 digits: the line is cut, and the operand (63 characters of it) has no value.
+    t.push_back({"ThousandDigitTerm",
+                 [](const TempDir& d) { return branta_in(d, "t.rdc", "\tDAT\t" + std::string(1000, '1') + "\n", {"t"}); },
+                 10,
+                 kBanner + "Pass 1\nError 0 in T.RDC line 1 : Line too long\nPass 2\n"
+                           "Error 0 in T.RDC line 1 : Line too long\n"
+                           "Error 2 in T.RDC line 1 : Invalid expression or label not found\n\"" +
+                     std::string(63, '1') + "\" not evaluated.\n" + kNoStart + closing(1, 3),
+                 "",
+                 written({{"T.MRS", std::string(8, '\0')},
+                          {"T.LST", kListingHeader + "   1                                DAT     " +
+                                        std::string(249, '1') + "\n" + end_blocks(1, 0, true, 0, "")}})});
+
+    // Within a line's room: a word longer than a word may be, and a term longer than a number may be.
+    t.push_back({"LongWordAndTermWithinALine",
+                 [](const TempDir& d) {
+                     return branta_in(d, "lw.rdc",
+                                      "start\tDAT\t" + std::string(200, '9') + "\n\tDAT\t1+" + std::string(40, '2') +
+                                          "\n\tDAT\t" + std::string(31, '0') + "5\n",
+                                      {"lw"});
+                 },
+                 10,
+                 kBanner + "Pass 1\nPass 2\nError 2 in LW.RDC line 1 : Invalid expression or label not found\n\"" +
+                     std::string(63, '9') + "\" not evaluated.\n" +
+                     "Error 2 in LW.RDC line 2 : Invalid expression or label not found\n\"1+" + std::string(40, '2') +
+                     "\" not evaluated.\n" +
+                     "Error 2 in LW.RDC line 3 : Invalid expression or label not found\n\"" + std::string(31, '0') +
+                     "5\" not evaluated.\n" + closing(3, 3),
+                 "",
+                 written({{"LW.MRS", std::string(2 + 18, '\0')},
+                          {"LW.LST", kListingHeader + "   1                        start   DAT     " +
+                                         std::string(200, '9') + "\n   2                                DAT     1+" +
+                                         std::string(40, '2') + "\n   3                                DAT     " +
+                                         std::string(31, '0') + "5\n" +
+                                         end_blocks(3, 0, false, 1, "start            = 0000    \n")}})});
+
+    // A million empty lines: each is listed; the last, before the end of the file, is not a line.
+    t.push_back({"MillionEmptyLines",
+                 [](const TempDir& d) { return branta_in(d, "e.rdc", std::string(1000000, '\n'), {"e"}); }, 0,
+                 kBanner + "Pass 1\nPass 2\n" + kNoStart + kNoCode + closing(999999, 0), "",
+                 [](const Files& before, const Files& after) {
+                     std::string listing = kListingHeader;
+                     listing.reserve(30 << 20);
+                     char buf[32];
+                     for (long k = 1; k <= 999999; ++k) {
+                         int n = std::snprintf(buf, sizeof buf, "%4ld", k);
+                         listing.append(buf, n);
+                         listing.append(28 - n, ' ');
+                         listing.push_back('\n');
+                     }
+                     listing += end_blocks(0, 0, true, 0, "");
+                     written({{"E.MRS", bytes({0, 0})}, {"E.LST", listing}})(before, after);
+                 }});
+
+    // 70,000 instructions: past 65,535 nothing is asked of the image but memory safety; the object
+    // holds as many records as the listing states as its code size.
+    t.push_back({"SeventyThousandInstructions",
+                 [](const TempDir& d) {
+                     std::string s;
+                     for (int i = 0; i < 70000; ++i) s += "\tDAT\t1\n";
+                     return branta_in(d, "many.rdc", s, {"many"});
+                 },
+                 0, kBanner + "Pass 1\nPass 2\n" + kNoStart + closing(70000, 0), "",
+                 [](const Files&, const Files& after) {
+                     ASSERT_TRUE(after.count("MANY.MRS") && after.count("MANY.LST"));
+                     const std::string& lst = after.at("MANY.LST");
+                     std::vector<std::string> lines = lines_of(lst);
+                     ASSERT_EQ(lines.size(), 4u + 70000u + 5u);
+                     EXPECT_EQ(lines[4 + 65535], "65536  FFFF  0 0-0000 1-0001         DAT     1");
+                     EXPECT_EQ(lines[4 + 69999].substr(0, 7), "70000  ") << "line numbers do not wrap";
+                     std::string object = bytes({0, 0});
+                     for (long k = 0; k < listed_code_size(lst); ++k) object += bytes({0, 1, 0, 0, 1, 0});
+                     EXPECT_EQ(after.at("MANY.MRS"), object);
+                 }});
+
+    // 100 labels: the table holds 64; each further label takes the last place and is an error,
+    // and the cut-off at 16 errors ends the first pass.
+    t.push_back({"HundredLabels",
+                 [](const TempDir& d) {
+                     std::string s;
+                     for (int i = 1; i <= 100; ++i) s += "l" + std::to_string(i) + "\tDAT\t0\n";
+                     return branta_in(d, "l.rdc", s, {"l"});
+                 },
+                 10,
+                 [] {
+                     std::string out = kBanner + "Pass 1\n";
+                     for (int line = 65; line <= 80; ++line)
+                         out += "Error 6 in L.RDC line " + std::to_string(line) + " : Out of stack space\n";
+                     return out + "Error 7 in L.RDC line 81 : Too many errors\n" + kNoStart + closing(80, 17);
+                 }(),
+                 "",
+                 [](const Files& before, const Files& after) {
+                     std::vector<std::string> names;
+                     for (int i = 1; i <= 63; ++i) names.push_back("l" + std::to_string(i));
+                     names.push_back("l80");
+                     std::sort(names.begin(), names.end());
+                     std::string table;
+                     for (std::size_t k = 0; k < names.size(); ++k) {
+                         char buf[64];
+                         std::snprintf(buf, sizeof buf, "%-17s= %04X   %c", names[k].c_str(),
+                                       std::stoi(names[k].substr(1)) - 1, k % 2 ? '\n' : ' ');
+                         table += buf;
+                     }
+                     written({{"L.MRS", std::string(2 + 6 * 80, '\0')},
+                              {"L.LST", kListingHeader + end_blocks(80, 0, true, 64, table)}})(before, after);
+                 }});
+
+    // Sources and objects that cannot be read.
+    t.push_back({"SourceIsADirectory",
+                 [](const TempDir& d) {
+                     ::mkdir(d.file("d.rdc").c_str(), 0755);
+                     return call(branta(), {"d"});
+                 },
+                 20, kBanner + "Source file \"D.RDC\" not found.\n", "", unchanged});
+    t.push_back({"ObjectIsADirectory",
+                 [](const TempDir& d) {
+                     ::mkdir(d.file("d.mrs").c_str(), 0755);
+                     return call(brantd(), {"d"});
+                 },
+                 20, "Error opening d.mrs - misspelled or non-existing!\n", "", unchanged});
+    t.push_back({"UnreadableSource",
+                 [](const TempDir& d) {
+                     Invocation inv = branta_in(d, "u.rdc", kGoodSource, {"u"});
+                     ::chmod(d.file("u.rdc").c_str(), 0);
+                     ::chmod(d.path().c_str(), 0755);
+                     inv.unprivileged = true;
+                     return inv;
+                 },
+                 20, kBanner + "Source file \"U.RDC\" not found.\n", "", unchanged});
+    t.push_back({"UnreadableObject",
+                 [](const TempDir& d) {
+                     Invocation inv = brantd_on(d, "u.mrs", kGoodObject, {"u"});
+                     ::chmod(d.file("u.mrs").c_str(), 0);
+                     ::chmod(d.path().c_str(), 0755);
+                     inv.unprivileged = true;
+                     return inv;
+                 },
+                 20, "Error opening u.mrs - misspelled or non-existing!\n", "", unchanged});
+
+    // An argument that names the object or listing file would have the source overwritten.
+    t.push_back({"ArgumentNamesTheObjectFile",
+                 [](const TempDir& d) { return branta_in(d, "prog.mrs", kGoodSource, {"prog.mrs"}); }, 20,
+                 kBanner + "Source file \"PROG.MRS\" would be overwritten.\n", "", unchanged});
+    t.push_back({"ArgumentNamesTheListingFile",
+                 [](const TempDir& d) { return branta_in(d, "PROG.LST", kGoodSource, {"Prog.Lst"}); }, 20,
+                 kBanner + "Source file \"PROG.LST\" would be overwritten.\n", "", unchanged});
+
+    // Outputs that cannot be opened.
+    t.push_back({"ObjectNameIsADirectory",
+                 [](const TempDir& d) {
+                     ::mkdir(d.file("P.MRS").c_str(), 0755);
+                     return branta_in(d, "p.rdc", kGoodSource, {"p"});
+                 },
+                 20, kBanner + "Could not open object file \"P.MRS\".\n", "", unchanged});
+    t.push_back({"ListingNameIsADirectory",
+                 [](const TempDir& d) {
+                     ::mkdir(d.file("P.LST").c_str(), 0755);
+                     return branta_in(d, "p.rdc", kGoodSource, {"p"});
+                 },
+                 20, kBanner + "Could not open assembly listing file \"P.LST\".\n", "",
+                 written({{"P.MRS", ""}})});  // the object file opened before stays, empty
+
+    // A full disk: the output is a link to /dev/full, so every write to it fails.
+    t.push_back({"ObjectOnFullDisk",
+                 [](const TempDir& d) {
+                     EXPECT_EQ(::symlink("/dev/full", d.file("P.MRS").c_str()), 0);
+                     return branta_in(d, "p.rdc", kGoodSource, {"p"});
+                 },
+                 20, kGoodConsole + "Could not write object file \"P.MRS\".\n", "",
+                 written({{"P.LST", kGoodListing}})});
+    t.push_back({"ListingOnFullDisk",
+                 [](const TempDir& d) {
+                     EXPECT_EQ(::symlink("/dev/full", d.file("P.LST").c_str()), 0);
+                     return branta_in(d, "p.rdc", kGoodSource, {"p"});
+                 },
+                 20, kGoodConsole + "Could not write assembly listing file \"P.LST\".\n", "",
+                 written({{"P.MRS", kGoodObject}})});
+
+    // Standard output on a full disk: both programs say so on standard error and fail.
+    t.push_back({"AssemblerOutputOnFullDisk",
+                 [](const TempDir& d) {
+                     Invocation inv = branta_in(d, "p.rdc", kGoodSource, {"p"});
+                     inv.stdout_path = "/dev/full";
+                     return inv;
+                 },
+                 20, "", "branta: error writing output\n",
+                 written({{"P.MRS", kGoodObject}, {"P.LST", kGoodListing}})});
+    t.push_back({"AssemblerHelpOnFullDisk",
+                 [](const TempDir&) { return call(branta(), {"?"}, "/dev/full"); }, 20, "",
+                 "branta: error writing output\n", unchanged});
+    t.push_back({"DisassemblerOutputOnFullDisk",
+                 [](const TempDir& d) {
+                     Invocation inv = brantd_on(d, "p.mrs", kGoodObject, {"p"});
+                     inv.stdout_path = "/dev/full";
+                     return inv;
+                 },
+                 20, "", "brantd: error writing output\n", unchanged});
+    t.push_back({"DisassemblerLongOutputOnFullDisk",
+                 [](const TempDir& d) {
+                     Invocation inv = brantd_on(d, "p.mrs", noise(2 + 6 * 20000, 3), {"p", "-a"});
+                     inv.stdout_path = "/dev/full";
+                     return inv;
+                 },
+                 20, "", "brantd: error writing output\n", unchanged});
+
+    for (int n = 0; n <= 13; ++n) t.push_back(short_object_row(n));
+    return t;
+}
+
+// Runs a program as user nobody. Status 126 or 127 with a message on standard error when the
+// privileges cannot be dropped or nobody cannot reach the program.
+RunResult run_as_nobody(const std::string& exe, const std::vector<std::string>& args, const std::string& dir) {
+    int out[2], err[2];
+    if (::pipe(out) != 0 || ::pipe(err) != 0) return {"", "pipe failed", 126};
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int devnull = ::open("/dev/null", O_RDONLY);
+        ::dup2(devnull, 0);
+        ::dup2(out[1], 1);
+        ::dup2(err[1], 2);
+        ::close(out[0]);
+        ::close(err[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+            std::fputs("cannot become user nobody\n", stderr);
+            ::_exit(126);
+        }
+        if (::chdir(dir.c_str()) != 0) {
+            std::fprintf(stderr, "user nobody cannot enter %s\n", dir.c_str());
+            ::_exit(126);
+        }
+        std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(exe.c_str(), argv.data());
+        std::fprintf(stderr, "user nobody cannot run %s\n", exe.c_str());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    RunResult r;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) r.out.append(buf, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(err[0], buf, sizeof buf)) > 0;) r.err.append(buf, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    ::close(err[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return r;
+}
+
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+
+class BadInput : public testing::TestWithParam<Row> {};
+
+TEST_P(BadInput, EndsWithItsStatusMessageAndFiles) {
+    const Row& row = GetParam();
+    TempDir dir;
+    Invocation inv = row.setup(dir);
+    if (inv.stdout_path == "/dev/full" && ::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
+    Files before = files_in(dir.path());
+    RunResult r;
+    if (inv.unprivileged && ::geteuid() == 0) {
+        r = run_as_nobody(inv.exe, inv.args, dir.path());
+        if (r.status == 126 || r.status == 127)
+            GTEST_SKIP() << "the suite runs as root, and the program could not be run as user nobody: " << r.err;
+    } else {
+        r = run(inv.exe, inv.args, dir.path(), inv.stdout_path);
+    }
+    EXPECT_EQ(r.status, row.status);
+    if (row.check_out)
+        row.check_out(r.out);
+    else
+        EXPECT_EQ(r.out, row.out);
+    EXPECT_EQ(r.err, row.err);
+    row.check_files(before, files_in(dir.path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, BadInput, testing::ValuesIn(rows()),
+                         [](const testing::TestParamInfo<Row>& info) { return info.param.name; });
+
+}  // namespace
