@@ -1,10 +1,10 @@
 // Benchmark inputs: deterministic object files and Redcode sources of a chosen size.
 //
 //   gen obj BYTES FILE        an object file of about BYTES bytes of varied records
-//   gen src LINES FILE        a source of LINES lines: a few equates and labelled
-//                             instructions, then mostly comments and blank lines with
-//                             tabs throughout, about 6 instructions in every 100 lines
-//                             (at most 60,000 instructions)
+//   gen src LINES FILE        a source of LINES lines: 8 equates, then 6 instructions
+//                             in every 100 lines (60,000 at 1M lines, the most it makes;
+//                             40 of them labelled), the rest comments and blank lines,
+//                             with tabs throughout
 //   gen typical LINES FILE    a source shaped like a real program: mostly instructions,
 //                             some with comments, a comment or blank line now and then
 #include <cstdint>
@@ -125,9 +125,9 @@ int write_source(long lines, bool typical, const char* path) {
             else if (n < kMaxInstructions) line = instruction(r, n++);
             else line = comment(r, i);
         } else {
+            // The same share of instructions at every size; the labelled ones, the first 40,
+            // all fall within the first 1000 lines, so that every size has every symbol.
             bool code = (j == 8 || j == 23 || j == 37 || j == 52 || j == 70 || j == 88);
-            // The labelled instructions come first, so that every size defines every symbol.
-            if (i >= 8 && n < kLabels && j % 2 == 0) code = true;
             if (code && n < kMaxInstructions) line = instruction(r, n++);
             else if (j % 7 == 3) line = "";
             else if (j % 11 == 5) line = "\t";
