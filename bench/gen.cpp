@@ -3,7 +3,7 @@
 //   gen obj BYTES FILE        an object file of about BYTES bytes of varied records
 //   gen src LINES FILE        a source of LINES lines: 8 equates, then 6 instructions
 //                             in every 100 lines (60,000 at 1M lines, the most it makes;
-//                             40 of them labelled), the rest comments and blank lines,
+//                             8 of them labelled), the rest comments and blank lines,
 //                             with tabs throughout
 //   gen typical LINES FILE    a source shaped like a real program: mostly instructions,
 //                             some with comments, a comment or blank line now and then
@@ -24,7 +24,7 @@ struct Rng {
     }
 };
 
-constexpr int kLabels = 40;        // labelled instructions, all within the first lines
+constexpr int kLabels = 8;  // labelled instructions, all within the first lines
 constexpr int kMaxInstructions = 60000;
 const char* const kEquates[] = {"STEP", "GAP", "BOMB", "SIZE", "DIST", "HALF", "KEEP", "WIDTH"};
 const int kEquateValues[] = {4, 9, -3, 100, 2365, 50, 7, 12};
@@ -125,7 +125,7 @@ int write_source(long lines, bool typical, const char* path) {
             else if (n < kMaxInstructions) line = instruction(r, n++);
             else line = comment(r, i);
         } else {
-            // The same share of instructions at every size; the labelled ones, the first 40,
+            // The same share of instructions at every size; the labelled ones, the first 8,
             // all fall within the first 1000 lines, so that every size has every symbol.
             bool code = (j == 8 || j == 23 || j == 37 || j == 52 || j == 70 || j == 88);
             if (code && n < kMaxInstructions) line = instruction(r, n++);
