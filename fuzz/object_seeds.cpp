@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
         a.listing = null;
         brant::assemble(a);
         std::fclose(source);
-        std::string out = outdir + "/" + base + ".mrs";
+        std::string out = outdir + "/" + std::to_string(i - 1) + "-" + base + ".mrs";  // names recur across folders
         std::FILE* object = std::fopen(out.c_str(), "wb");
         if (!object) {
             std::fprintf(stderr, "cannot write %s\n", out.c_str());
