@@ -41,8 +41,13 @@ const char* const kHelp[22] = {
 
 int finish(int status) { return brant::finish_stdout("branta", status); }
 
-// The source is read twice, so it must be a file that can be rewound.
-bool rewindable(std::FILE* f) { return std::fseek(f, 0, SEEK_SET) == 0; }
+// The source is read twice, so it must be a regular file: a pipe or a device could not be
+// rewound, and opening or reading one may never end.
+// A name that designates nothing or a directory is left to the open, which refuses it.
+bool unrewindable(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
 
 }  // namespace
 
@@ -63,13 +68,13 @@ int main(int argc, char** argv) {
     brant::FileNames names = brant::derive_names(brant::upper_case(argv[1]));
 
     std::string source_path = brant::resolve_path(names.source);
+    if (unrewindable(source_path)) {
+        std::printf("Source file \"%s\" cannot be read twice.\n", names.source.c_str());
+        return finish(20);
+    }
     std::FILE* source = brant::open_existing(source_path);
     if (!source) {
         std::printf("Source file \"%s\" not found.\n", names.source.c_str());
-        return finish(20);
-    }
-    if (!rewindable(source)) {
-        std::printf("Source file \"%s\" cannot be read twice.\n", names.source.c_str());
         return finish(20);
     }
     std::string object_path = brant::resolve_path(names.object);

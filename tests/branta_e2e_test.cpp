@@ -316,4 +316,23 @@ TEST(BrantaSource, PipeIsRefused) {
     EXPECT_TRUE(files_in(work.path()).empty());
 }
 
+// Sources that are neither files nor directories are refused before they are opened: opening a
+// pipe that nobody writes, or skipping the rest of an endless line of a device, would never end.
+TEST(BrantaSource, DevicesAndNamedPipesAreRefused) {
+    struct Case { const char* what; void (*make)(const std::string& path); };
+    const Case cases[] = {
+        {"named pipe without a writer", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+        {"link to an endless device", [](const std::string& p) { ASSERT_EQ(::symlink("/dev/zero", p.c_str()), 0); }},
+    };
+    for (const Case& c : cases) {
+        TempDir work;
+        c.make(work.file("DEV.RDC"));
+        RunResult r = run(branta(), {"dev"}, work.path());
+        EXPECT_EQ(r.status, 20) << c.what;
+        EXPECT_EQ(r.out, "BRANTA Redcode assembler, version 1.1\n\nSource file \"DEV.RDC\" cannot be read twice.\n")
+            << c.what;
+        EXPECT_TRUE(files_in(work.path()).empty()) << c.what;
+    }
+}
+
 }  // namespace
