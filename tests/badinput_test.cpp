@@ -520,48 +520,6 @@ std::vector<Row> rows() {
     return t;
 }
 
-// Runs a program as user nobody. Status 126 or 127 with a message on standard error when the
-// privileges cannot be dropped or nobody cannot reach the program.
-RunResult run_as_nobody(const std::string& exe, const std::vector<std::string>& args, const std::string& dir) {
-    int out[2], err[2];
-    if (::pipe(out) != 0 || ::pipe(err) != 0) return {"", "pipe failed", 126};
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        int devnull = ::open("/dev/null", O_RDONLY);
-        ::dup2(devnull, 0);
-        ::dup2(out[1], 1);
-        ::dup2(err[1], 2);
-        ::close(out[0]);
-        ::close(err[0]);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
-            std::fputs("cannot become user nobody\n", stderr);
-            ::_exit(126);
-        }
-        if (::chdir(dir.c_str()) != 0) {
-            std::fprintf(stderr, "user nobody cannot enter %s\n", dir.c_str());
-            ::_exit(126);
-        }
-        std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(exe.c_str(), argv.data());
-        std::fprintf(stderr, "user nobody cannot run %s\n", exe.c_str());
-        ::_exit(127);
-    }
-    ::close(out[1]);
-    ::close(err[1]);
-    RunResult r;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) r.out.append(buf, static_cast<std::size_t>(n));
-    for (ssize_t n; (n = ::read(err[0], buf, sizeof buf)) > 0;) r.err.append(buf, static_cast<std::size_t>(n));
-    ::close(out[0]);
-    ::close(err[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return r;
-}
-
 void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
 class BadInput : public testing::TestWithParam<Row> {};
@@ -574,7 +532,7 @@ TEST_P(BadInput, EndsWithItsStatusMessageAndFiles) {
     Files before = files_in(dir.path());
     RunResult r;
     if (inv.unprivileged && ::geteuid() == 0) {
-        r = run_as_nobody(inv.exe, inv.args, dir.path());
+        r = run(inv.exe, inv.args, dir.path(), "", static_cast<int>(kNobody));
         if (r.status == 126 || r.status == 127)
             GTEST_SKIP() << "the suite runs as root, and the program could not be run as user nobody: " << r.err;
     } else {

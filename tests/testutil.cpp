@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,11 +57,19 @@ TempDir::TempDir() {
 TempDir::~TempDir() { remove_tree(path_); }
 
 RunResult run(const std::string& exe, const std::vector<std::string>& args, const std::string& dir,
-              const std::string& stdout_path) {
+              const std::string& stdout_path, int as_user) {
     int out[2], err[2];
     if (::pipe(out) != 0 || ::pipe(err) != 0) throw std::runtime_error("pipe failed");
     pid_t pid = ::fork();
     if (pid == 0) {
+        if (as_user != -1) {
+            uid_t id = static_cast<uid_t>(as_user);
+            if (::setgroups(0, nullptr) != 0 || ::setgid(id) != 0 || ::setuid(id) != 0) {
+                ::dup2(err[1], 2);
+                std::fprintf(stderr, "cannot become user %d\n", as_user);
+                ::_exit(126);
+            }
+        }
         if (::chdir(dir.c_str()) != 0) ::_exit(127);
         int devnull = ::open("/dev/null", O_RDONLY);
         ::dup2(devnull, 0);
