@@ -41,9 +41,9 @@ const char* const kHelp[22] = {
 
 int finish(int status) { return brant::finish_stdout("branta", status); }
 
-// The source is read twice, so it must be a regular file: a pipe or a device could not be
-// rewound, and opening or reading one may never end.
-// A name that designates nothing or a directory is left to the open, which refuses it.
+// True for a source that exists but is neither a regular file nor a directory: it is read
+// twice, and a pipe or a device can neither be rewound nor always be opened or read to an end.
+// Nothing and a directory are left to the open, which refuses both as not found.
 bool unrewindable(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
