@@ -1,0 +1,62 @@
+// Converting object records to full instructions with the default modifiers of '88 programs.
+#include "common/instruction.h"
+
+#include <utility>
+
+#include "common/opcodes.h"
+
+namespace brant {
+
+namespace {
+const char* const kModifierNames[kModifierCount] = {"A", "B", "AB", "BA", "F", "X", "I"};
+}  // namespace
+
+const char* modifier_name(Modifier m) { return kModifierNames[static_cast<int>(m)]; }
+
+Modifier default_modifier(int opcode, int amode, int bmode) {
+    switch (opcode) {
+        case MOV:
+        case CMP:
+            if (amode == IMMEDIATE) return Modifier::AB;
+            if (bmode == IMMEDIATE) return Modifier::B;
+            return Modifier::I;
+        case ADD:
+        case SUB:
+            if (amode == IMMEDIATE) return Modifier::AB;
+            if (bmode == IMMEDIATE) return Modifier::B;
+            return Modifier::F;
+        case JMP:
+        case JMZ:
+        case JMN:
+        case DJN:
+        case SPL:
+            return Modifier::B;
+        default:  // DAT
+            return Modifier::F;
+    }
+}
+
+RecordFault to_instruction(const Record& r, Instruction& out) {
+    if (r.opcode >= kInstructionCount) return RecordFault::opcode;
+    int amode = r.modes >> 4, bmode = r.modes & 15;
+    if (amode >= kModeCount) return RecordFault::amode;
+    if (bmode >= kModeCount) return RecordFault::bmode;
+    Instruction in;
+    in.opcode = r.opcode;
+    in.amode = static_cast<uint8_t>(amode);
+    in.bmode = static_cast<uint8_t>(bmode);
+    in.a = static_cast<int16_t>(r.a);
+    in.b = static_cast<int16_t>(r.b);
+    if (in.opcode == SPL) {
+        // The target moves from B to A; what stood in A (an immediate zero from the assembler)
+        // becomes B.
+        std::swap(in.amode, in.bmode);
+        std::swap(in.a, in.b);
+    }
+    if ((in.opcode == SPL || in.opcode == JMP) && in.bmode == IMMEDIATE && in.b == 0) in.bmode = DIRECT;
+    in.modifier = default_modifier(in.opcode, in.amode, in.bmode);
+    out = in;
+    return RecordFault::none;
+}
+
+}  // namespace brant
