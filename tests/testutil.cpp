@@ -134,6 +134,7 @@ std::string branta() { return BRANTA_EXE; }
 std::string brantd() { return BRANTD_EXE; }
 std::string tests_dir() { return TESTS_DIR; }
 std::string source_dir() { return SOURCE_DIR; }
-std::string corpus_dir() { return std::string(SOURCE_DIR) + "/../shared/corpus"; }
+std::string shared_dir() { return SHARED_DIR; }
+std::string corpus_dir() { return shared_dir() + "/corpus"; }
 
 }  // namespace testutil

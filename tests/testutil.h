@@ -45,6 +45,7 @@ std::string branta();
 std::string brantd();
 std::string tests_dir();    // tests/ of the source tree
 std::string source_dir();   // the project's root
+std::string shared_dir();   // the shared material beside the project (BRANT_SHARED_DIR)
 std::string corpus_dir();   // the shared corpus of real programs beside the project
 
 }  // namespace testutil
