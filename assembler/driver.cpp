@@ -19,7 +19,7 @@ constexpr int kCtrlZ = 0x1A;
 // ordinary characters straight out of the block.
 int getbyte(Assembler& a) {
     if (a.inpos == a.inlen) {
-        a.inlen = std::fread(a.inbuf.data(), 1, a.inbuf.size(), a.source);
+        a.inlen = std::fread(a.inbuf.get(), 1, kReadBlock, a.source);
         a.inpos = 0;
         if (a.inlen == 0) return EOF;
     }
@@ -83,7 +83,7 @@ int getline(Assembler& a) {
         // each run of ordinary characters copied whole.
         char* line = a.line;
         while (count < 255) {
-            const unsigned char* p = a.inbuf.data() + a.inpos;
+            const unsigned char* p = a.inbuf.get() + a.inpos;
             std::size_t room = std::min(a.inlen - a.inpos, static_cast<std::size_t>(255 - count));
             std::size_t k = 0;
             while (k < room && !special(p[k])) ++k;
@@ -122,6 +122,7 @@ void rewind_source(Assembler& a) {
 
 void assemble(Assembler& a) {
     write_header(a);
+    a.program.assign(1, 0);  // the start word; records are appended by the second pass
     a.progptr = 1;
     for (a.pass = 0; a.errors < kErrorCutoff && a.pass < 2; ++a.pass) {
         std::fprintf(a.console, "Pass %d\n", a.pass + 1);
@@ -137,6 +138,8 @@ void assemble(Assembler& a) {
         start = 0;
     }
     a.program[0] = static_cast<uint16_t>(start);
+    // Records that the counter counted but that were never appended are written as zeros.
+    if (a.program.size() < object_words(a)) a.program.resize(object_words(a), 0);
     if (a.curloc == 0) std::fputs("Warning: no code was assembled - program length is zero\n", a.console);
     write_end_blocks(a);
     long lines = a.curline - 1;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,8 +20,11 @@ constexpr int kEqu = 11;
 constexpr int kMaxSymbols = 64;
 // Reading stops once this many errors have been reported.
 constexpr int kErrorCutoff = 16;
-// Room of the object image: the start word and three words for each of 65536 locations.
+// Largest object image: the start word and three words for each of 65536 locations. The image
+// starts with the start word alone and grows as records are appended.
 constexpr std::size_t kImageWords = 1 + 3 * 65536;
+// The source is read in blocks of this many bytes.
+constexpr std::size_t kReadBlock = 1 << 16;
 
 struct symbol {
     char name[17];   // lower case for a label, upper case for an equate
@@ -40,7 +44,7 @@ struct Assembler {
     long curline = 0;
     int errors = 0;
     uint16_t curloc = 0;
-    std::vector<uint16_t> program = std::vector<uint16_t>(kImageWords, 0);
+    std::vector<uint16_t> program = std::vector<uint16_t>(1, 0);
     std::size_t progptr = 1;   // index of the next free word of `program`
     bool start_assumed = false;
 
@@ -48,7 +52,8 @@ struct Assembler {
     int pushback = -1;    // one character pushed back, or -1
     bool src_eof = false; // end of the source seen (end of file or Ctrl-Z)
     bool overlong = false; // the last line read was cut at 254 characters
-    std::vector<unsigned char> inbuf = std::vector<unsigned char>(1 << 16);  // read ahead of the lines
+    // Read ahead of the lines; left uninitialised, since every byte is read into before it is used.
+    std::unique_ptr<unsigned char[]> inbuf = std::make_unique_for_overwrite<unsigned char[]>(kReadBlock);
     std::size_t inpos = 0;    // next unread byte of inbuf
     std::size_t inlen = 0;    // bytes of inbuf filled
 

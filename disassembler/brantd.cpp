@@ -1,4 +1,5 @@
 // BRANTD: the command line of the Redcode disassembler.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,7 +19,7 @@ int main(int argc, char** argv) {
         if (c == 'a' || c == 'A') d.absolute = true;
     }
     std::string name = argv[1];
-    if (name.find('.') == std::string::npos) name += ".mrs";
+    if (std::find(name.begin(), name.end(), '.') == name.end()) name += ".mrs";
     std::FILE* in = brant::open_existing(name);
     if (!in) {
         std::printf("Error opening %s - misspelled or non-existing!\n", name.c_str());
