@@ -1,4 +1,6 @@
-// Tests of getline: line ends, the colon, the look-ahead, DOS sources and over-long lines.
+// Tests of getline (line ends, the colon, the look-ahead, DOS sources and over-long lines) and of
+// the object image that a run leaves.
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -106,6 +108,36 @@ TEST(Getline, RewindStartsAgain) {
     EXPECT_EQ(lines_of(*a), first);
     EXPECT_EQ(first.size(), 3u);
     std::fclose(a->source);
+}
+
+// The image holds what the counter counted: appended records, then zero records for the
+// instructions that were counted but never placed, however the run went.
+TEST(Assemble, ImageFollowsTheCounter) {
+    using W = std::vector<uint16_t>;
+    const std::string comment300 = ";" + std::string(300, 'x') + "\n";  // error 0 in each pass
+    std::string cutoff = "start\tDAT\t1\n\tDAT\t2\n";
+    for (int i = 0; i < 16; ++i) cutoff += comment300;
+    const struct {
+        const char* why;
+        std::string source;
+        W words;
+    } cases[] = {
+        {"no code: the start word alone", "", W{0}},
+        {"two records", "\tDAT\t1\nstart\tDAT\t2\n", W{1, 0x100, 0, 1, 0x100, 0, 2}},
+        {"a record refused in the second pass: the later ones move up, zeros at the end",
+         "\tDAT\t1\n\tDAT\tnowhere\n\tDAT\t3\n", W{0, 0x100, 0, 1, 0x100, 0, 3, 0, 0, 0}},
+        {"cut off in the first pass: zeros for both counted instructions", cutoff, W{0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        auto a = reading(c.source);
+        a->listing = std::tmpfile();
+        a->console = std::tmpfile();
+        brant::assemble(*a);
+        ASSERT_LE(brant::object_words(*a), a->program.size());
+        EXPECT_EQ(W(a->program.begin(), a->program.begin() + brant::object_words(*a)), c.words);
+        for (std::FILE* f : {a->source, a->listing, a->console}) std::fclose(f);
+    }
 }
 
 }  // namespace
