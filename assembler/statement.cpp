@@ -120,10 +120,11 @@ void list_instruction(Assembler& a) {
 
 void append_instruction(Assembler& a) {
     if (a.progptr + 3 > kImageWords) return;  // past 65536 locations the counter has wrapped
-    if (a.program.size() < a.progptr + 3) a.program.resize(a.progptr + 3);
-    a.program[a.progptr++] = pack_word0(a.opc, a.modes[0], a.modes[1]);
-    a.program[a.progptr++] = a.values[0];
-    a.program[a.progptr++] = a.values[1];
+    a.program.resize(a.progptr);  // the image ends at the next free word: the record goes on its end
+    a.program.push_back(pack_word0(a.opc, a.modes[0], a.modes[1]));
+    a.program.push_back(a.values[0]);
+    a.program.push_back(a.values[1]);
+    a.progptr += 3;
 }
 
 }  // namespace
