@@ -19,6 +19,15 @@ Record record(int opcode, int amode, int a, int bmode, int b) {
     return r;
 }
 
+TEST(Instruction, RecordFromBytes) {
+    const unsigned char six[kRecordBytes] = {0x07, 0x32, 0xFE, 0xFF, 0x00, 0x80};
+    Record r = record_from_bytes(six);
+    EXPECT_EQ(r.opcode, 7);
+    EXPECT_EQ(r.modes, 0x32);
+    EXPECT_EQ(r.a, 0xFFFE);
+    EXPECT_EQ(r.b, 0x8000);
+}
+
 // The mode pairs that decide each opcode's modifier: an immediate A first, then an immediate B,
 // then anything else. The rows with two immediates and with none are taken once per other mode.
 TEST(Instruction, DefaultModifierByOpcodeAndModes) {
