@@ -65,7 +65,8 @@ std::string fault_message(const ObjectFault& fault, const std::string& name) {
     switch (fault.kind) {
         case ObjectFault::none: break;
         case ObjectFault::start_cut: return head + "the start word is cut short!\n";
-        case ObjectFault::record_cut: return head + record + " is cut short, " + value + " of 6 bytes!\n";
+        case ObjectFault::record_cut:
+            return head + record + " is cut short, " + value + " of " + std::to_string(kRecordBytes) + " bytes!\n";
         case ObjectFault::opcode: return head + record + ": opcode " + value + " is no instruction!\n";
         case ObjectFault::amode: return head + record + ": A mode " + value + " is no addressing mode!\n";
         case ObjectFault::bmode: return head + record + ": B mode " + value + " is no addressing mode!\n";
