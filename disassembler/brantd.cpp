@@ -1,17 +1,29 @@
 // BRANTD: the command line of the Redcode disassembler.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "common/filelookup.h"
+#include "common/reason.h"
+#include "common/stdfds.h"
 #include "common/stdoutcheck.h"
 #include "disassembler/disasm.h"
 
+namespace {
+
+constexpr const char* kProgram = "brantd";
+
+int finish(int status) { return brant::finish_stdout(kProgram, status); }
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (!brant::hold_standard_descriptors()) return 20;
     brant::Disassembler d;
     if (argc < 2) {
         std::fputs("BRANTD Redcode disassembler, version 1.1\nUsage: BRANTD <filename(.type)>\n", stdout);
-        return brant::finish_stdout("brantd", 20);
+        return finish(20);
     }
     if (argc == 3 && std::strlen(argv[2]) >= 2) {
         unsigned char c = static_cast<unsigned char>(argv[2][1]);
@@ -21,11 +33,19 @@ int main(int argc, char** argv) {
     if (name.find('.') == std::string::npos) name += ".mrs";
     std::FILE* in = brant::open_existing(name);
     if (!in) {
+        int err = errno;
         std::printf("Error opening %s - misspelled or non-existing!\n", name.c_str());
-        return brant::finish_stdout("brantd", 20);
+        brant::tell_reason(kProgram, name, err);
+        return finish(20);
     }
     bool written = brant::disassemble(d, in, stdout);
+    int read_error = std::ferror(in) ? (errno ? errno : EIO) : 0;
     int status = std::fclose(in) == 0 ? 0 : 1;
+    if (read_error != 0) {
+        // What was shown ends where the read failed: not a whole program.
+        brant::tell_reason(kProgram, name, read_error);
+        status = 20;
+    }
     if (!written) status = 20;
-    return brant::finish_stdout("brantd", status);
+    return finish(status);
 }
