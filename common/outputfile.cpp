@@ -125,6 +125,31 @@ int create_new(const std::string& dir, const std::string& base, std::string& mad
     return -1;
 }
 
+// The stream's writes, keeping the error number of the first that fails: stdio itself only
+// keeps an error flag.
+ssize_t write_through(void* cookie, const char* buf, std::size_t size) {
+    auto* f = static_cast<OutputFile*>(cookie);
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::write(f->fd, buf + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            if (f->write_error == 0) f->write_error = errno;
+            return done > 0 ? static_cast<ssize_t>(done) : -1;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(size);
+}
+
+int close_through(void* cookie) {
+    auto* f = static_cast<OutputFile*>(cookie);
+    int r = ::close(f->fd);
+    if (r != 0 && f->write_error == 0) f->write_error = errno;
+    f->fd = -1;
+    return r;
+}
+
 }  // namespace
 
 std::string open_output(OutputFile& f, const std::string& path, const char* mode) {
@@ -157,10 +182,15 @@ std::string open_output(OutputFile& f, const std::string& path, const char* mode
         if (::fchown(fd, old.st_uid, old.st_gid) != 0) errno = 0;
         ::fchmod(fd, old.st_mode & 07777);
     }
-    f.stream = ::fdopen(fd, mode);
+    f.fd = fd;
+    cookie_io_functions_t io = {};
+    io.write = write_through;
+    io.close = close_through;
+    f.stream = ::fopencookie(&f, mode, io);
     if (!f.stream) {
         int err = errno;
         ::close(fd);
+        f.fd = -1;
         discard_output(f);
         return std::strerror(err);
     }
@@ -169,13 +199,11 @@ std::string open_output(OutputFile& f, const std::string& path, const char* mode
 
 std::string close_output(OutputFile& f) {
     if (!f.stream) return "";
-    int err = 0;
-    if (std::fflush(f.stream) != 0) err = errno;
-    // A write that failed earlier and left nothing to flush still counts.
-    if (err == 0 && std::ferror(f.stream)) err = EIO;
-    if (std::fclose(f.stream) != 0 && err == 0) err = errno;
+    bool failed = std::fflush(f.stream) != 0 || std::ferror(f.stream);
+    failed = std::fclose(f.stream) != 0 || failed;
     f.stream = nullptr;
-    return err ? std::strerror(err) : "";
+    if (f.write_error != 0) return std::strerror(f.write_error);
+    return failed ? std::strerror(EIO) : "";
 }
 
 void discard_output(OutputFile& f) {

@@ -8,10 +8,13 @@
 namespace brant {
 
 // One output: written to a new file beside its target, renamed over the target once complete.
+// The stream writes through the object, which must stay in place while the stream is open.
 struct OutputFile {
     std::string target;           // the file to replace, symbolic links followed
     std::string temp;             // the new file; empty when there is none
     std::FILE* stream = nullptr;  // open on `temp` until close_output
+    int fd = -1;                  // the descriptor under `stream`
+    int write_error = 0;          // the error number of the first failed write or close, or 0
     int slot = -1;                // its place among the files removed on a signal
 };
 
