@@ -668,14 +668,17 @@ std::vector<Row> rows() {
                  },
                  20, kBanner + "Pass 1\nCould not read source file \"M.RDC\".\n", "branta: M.RDC: Input/output error\n",
                  unchanged});
-    t.push_back({"ObjectReadError",
-                 [](const TempDir& d) {
-                     Invocation inv = call(brantd(), {"m"});
-                     EXPECT_EQ(::symlink("/proc/self/mem", d.file("m.mrs").c_str()), 0);
-                     if (::access("/proc/self/mem", R_OK) != 0) inv.skip = "no /proc/self/mem to fail a read";
-                     return inv;
-                 },
-                 20, "", "brantd: m.mrs: Input/output error\n", unchanged});
+    for (bool load : {false, true}) {
+        t.push_back({load ? "ObjectReadErrorForALoadFile" : "ObjectReadError",
+                     [load](const TempDir& d) {
+                         Invocation inv = call(brantd(), load ? std::vector<std::string>{"m", "-l"}
+                                                              : std::vector<std::string>{"m"});
+                         EXPECT_EQ(::symlink("/proc/self/mem", d.file("m.mrs").c_str()), 0);
+                         if (::access("/proc/self/mem", R_OK) != 0) inv.skip = "no /proc/self/mem to fail a read";
+                         return inv;
+                     },
+                     20, "", "brantd: m.mrs: Input/output error\n", unchanged});
+    }
 
     // Signals part way through a large source: the new files go, the old outputs stay.
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
