@@ -163,6 +163,13 @@ std::string open_output(OutputFile& f, const std::string& path, const char* mode
         if (S_ISDIR(old.st_mode)) return std::strerror(EISDIR);
         if (!S_ISREG(old.st_mode)) return "not a regular file";
         if (::faccessat(AT_FDCWD, f.target.c_str(), W_OK, AT_EACCESS) != 0) return std::strerror(errno);
+        // In a sticky directory (such as /tmp) only the owners of the file or of the directory
+        // may rename over it: found now rather than after the whole run.
+        struct stat dir;
+        uid_t me = ::geteuid();
+        if (::stat(directory_of(f.target).c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) && me != 0 &&
+            old.st_uid != me && dir.st_uid != me)
+            return std::strerror(EPERM);
     }
 
     SignalHold hold;

@@ -563,6 +563,13 @@ std::vector<Row> rows() {
              ::chmod(d.path().c_str(), 0555);
          },
          "Permission denied", true},
+        // Another user's file that may be written, in a directory where only its owner may replace it.
+        {"ObjectOfAnotherUserInAStickyDirectory", "P.MRS",
+         [](const TempDir& d) {
+             ::chmod(d.file("P.MRS").c_str(), 0666);
+             ::chmod(d.path().c_str(), 01777);
+         },
+         "Operation not permitted", true},
         {"ListingIsALinkToTheObject", "P.LST", [](const TempDir& d) { replace_by_link(d, "P.LST", "P.MRS"); },
          "the same file as P.MRS"},
         {"ListingIsAHardLinkToTheObject", "P.LST",
