@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 namespace brant {
@@ -92,8 +93,11 @@ std::FILE* open_existing(const std::string& path) {
     std::FILE* f = std::fopen(real.c_str(), "rb");
     if (!f) return nullptr;
     struct stat st;
-    if (::fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
+    bool known = ::fstat(fileno(f), &st) == 0;
+    if (!known || S_ISDIR(st.st_mode)) {
+        int err = known ? EISDIR : errno;
         std::fclose(f);
+        errno = err;
         return nullptr;
     }
     return f;
