@@ -4,11 +4,12 @@
 #include <cstring>
 
 #include "assembler/symbols.h"
+#include "brant_version.h"
 #include "common/hexfield.h"
 
 namespace brant {
 
-const char* const kBanner = "BRANTA Redcode assembler, version 1.1\n";
+const char* const kBanner = "BRANTA Redcode assembler, version " BRANT_VERSION "\n";
 
 unsigned itoh(std::string& line, uint16_t value, unsigned digits, unsigned spaces) {
     return hexfield(line, value, digits, spaces);

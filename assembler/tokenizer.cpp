@@ -11,14 +11,6 @@ const OpcodeTable kOpcode = make_opcode_table("END", "EQU");
 bool is_separator(unsigned char c) { return c == ' ' || c == '\t' || c == ','; }
 }  // namespace
 
-bool same_ignoring_case(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
-        if (to_upper(x) != to_upper(y)) return false;
-        if (x == '\0') return true;
-    }
-}
-
 int getword(Assembler& a, const char* srce, char* dest) {
     int skipped = 0;
     while (is_separator(static_cast<unsigned char>(srce[skipped]))) ++skipped;

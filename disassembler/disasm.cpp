@@ -57,9 +57,9 @@ void putline(const Disassembler& d, std::string& out) {
     char* p = buf;
     p = hexfield(p, static_cast<uint16_t>(d.index), 4, 2);
     p = hexfield(p, static_cast<uint16_t>(d.opcode), 1, 1);
-    p = hexfield(p, static_cast<uint16_t>(d.amode), 1, 101);
+    p = hexfield(p, static_cast<uint16_t>(d.amode), 1, 1, kDash);
     p = hexfield(p, static_cast<uint16_t>(d.avalue), 4, 1);
-    p = hexfield(p, static_cast<uint16_t>(d.bmode), 1, 101);
+    p = hexfield(p, static_cast<uint16_t>(d.bmode), 1, 1, kDash);
     p = hexfield(p, static_cast<uint16_t>(d.bvalue), 4, 3);
     if (d.index == d.start) {
         std::memcpy(p, "START:", 6);

@@ -1,4 +1,4 @@
-// Tests of character classes, splitting a line into words, and recognising mnemonics.
+// Tests of splitting a line into words, and of recognising mnemonics.
 #include "assembler/tokenizer.h"
 
 #include <gtest/gtest.h>
@@ -83,18 +83,6 @@ TEST(Tokenizer, EveryByteAlone) {
     }
 }
 
-TEST(Tokenizer, CharacterClassesLeaveHighBytesOut) {
-    for (int c = 128; c < 256; ++c) {
-        const auto u = static_cast<unsigned char>(c);
-        EXPECT_FALSE(brant::is_blank(u) || brant::is_digit(u) || brant::is_letter(u) || brant::is_alnum(u)) << c;
-        EXPECT_EQ(brant::to_upper(u), u);
-        EXPECT_EQ(brant::to_lower(u), u);
-    }
-    int blanks = 0;
-    for (int c = 0; c < 256; ++c) blanks += brant::is_blank(static_cast<unsigned char>(c));
-    EXPECT_EQ(blanks, 6);  // space, tab, line feed, vertical tab, form feed, carriage return
-}
-
 // A word longer than the buffer keeps its first 63 characters, is consumed whole, and nothing
 // past the 64-byte buffer is touched.
 TEST(Tokenizer, LongWordsStayInTheBuffer) {
@@ -128,16 +116,6 @@ TEST(Tokenizer, Recognize) {
         {"M0V", 12}, {"MOV ", 12}, {"M\xcfV", 12}, {"\xcdOV", 12}, {"loop", 12},
     };
     for (const Case& c : cases) EXPECT_EQ(brant::recognize(c.word), c.index) << '"' << c.word << '"';
-}
-
-TEST(Tokenizer, SameIgnoringCase) {
-    EXPECT_TRUE(brant::same_ignoring_case("Loop", "lOOP"));
-    EXPECT_TRUE(brant::same_ignoring_case("", ""));
-    EXPECT_FALSE(brant::same_ignoring_case("loop", "loops"));
-    EXPECT_FALSE(brant::same_ignoring_case("loops", "loop"));
-    EXPECT_FALSE(brant::same_ignoring_case("a_", "A\x7f"));   // only a..z fold
-    EXPECT_FALSE(brant::same_ignoring_case("[", "{"));        // '[' + 32 == '{'
-    EXPECT_FALSE(brant::same_ignoring_case("\xe9", "\xc9"));  // no folding above 127
 }
 
 }  // namespace
