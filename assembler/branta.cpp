@@ -8,6 +8,7 @@
 #include "assembler/driver.h"
 #include "assembler/filenames.h"
 #include "assembler/listing.h"
+#include "common/exitstatus.h"
 #include "common/filelookup.h"
 #include "common/objectfile.h"
 #include "common/stdoutcheck.h"
@@ -55,66 +56,66 @@ int main(int argc, char** argv) {
     std::printf("%s\n", brant::kBanner);
     if (argc < 2) {
         std::fputs("No source file specified.\n", stdout);
-        return finish(20);
+        return finish(brant::kExitFailure);
     }
-    if (std::strlen(argv[1]) > 12) {
+    if (std::strlen(argv[1]) > brant::kMaxArgument) {
         std::printf("Bad source file name %s.\n", argv[1]);
-        return finish(20);
+        return finish(brant::kExitFailure);
     }
     if (argv[1][0] == '?') {
         for (const char* line : kHelp) std::printf("%s\n", line);
-        return finish(0);
+        return finish(brant::kExitOk);
     }
     brant::FileNames names = brant::derive_names(brant::upper_case(argv[1]));
 
     std::string source_path = brant::resolve_path(names.source);
     if (unrewindable(source_path)) {
         std::printf("Source file \"%s\" cannot be read twice.\n", names.source.c_str());
-        return finish(20);
+        return finish(brant::kExitFailure);
     }
     std::FILE* source = brant::open_existing(source_path);
     if (!source) {
         std::printf("Source file \"%s\" not found.\n", names.source.c_str());
-        return finish(20);
+        return finish(brant::kExitFailure);
     }
     std::string object_path = brant::resolve_path(names.object);
     std::string listing_path = brant::resolve_path(names.listing);
     if (brant::same_file(object_path, source_path) || brant::same_file(listing_path, source_path)) {
         std::printf("Source file \"%s\" would be overwritten.\n", names.source.c_str());
-        return finish(20);
+        return finish(brant::kExitFailure);
     }
     std::FILE* object = std::fopen(object_path.c_str(), "wb");
     if (!object) {
         std::printf("Could not open object file \"%s\".\n", names.object.c_str());
-        return finish(20);
+        return finish(brant::kExitFailure);
     }
     std::FILE* listing = std::fopen(listing_path.c_str(), "w");
     if (!listing) {
         std::printf("Could not open assembly listing file \"%s\".\n", names.listing.c_str());
-        return finish(20);
+        return finish(brant::kExitFailure);
     }
     static char listbuf[1 << 16];
     std::setvbuf(listing, listbuf, _IOFBF, sizeof listbuf);
 
     static brant::Assembler a;
-    a.ipfile = names.source;
-    a.source = source;
+    a.diag.ipfile = names.source;
+    a.source.file = source;
     a.listing = listing;
     brant::assemble(a);
 
-    int status = a.errors > 0 ? 10 : 0;
+    int status = a.diag.errors > 0 ? brant::kExitErrors : brant::kExitOk;
     std::fclose(source);
-    bool object_ok = brant::write_words(object, a.program.data(), brant::object_words(a));
+    bool object_ok = brant::write_words(object, a.image.program.data(), brant::object_words(a));
     object_ok = std::fclose(object) == 0 && object_ok;
     bool listing_ok = std::fflush(listing) == 0 && !std::ferror(listing);
     listing_ok = std::fclose(listing) == 0 && listing_ok;
     if (!object_ok) {
         std::printf("Could not write object file \"%s\".\n", names.object.c_str());
-        status = 20;
+        status = brant::kExitFailure;
     }
     if (!listing_ok) {
         std::printf("Could not write assembly listing file \"%s\".\n", names.listing.c_str());
-        status = 20;
+        status = brant::kExitFailure;
     }
     return finish(status);
 }

@@ -1,7 +1,6 @@
-// Splitting a source line into words, and recognising mnemonics.
+// Splitting a source line into words, and recognising mnemonics and directives.
 #pragma once
 
-#include "assembler/state.h"
 #include "common/ascii.h"
 
 namespace brant {
@@ -9,12 +8,16 @@ namespace brant {
 // Room of a word buffer: 63 characters and a terminator.
 constexpr int kWordSize = 64;
 
-// Skips spaces, tabs and commas (adding their number to a.flag), then copies the word up to
+// Skips spaces, tabs and commas, adding their number to `flag`, then copies the word up to
 // the end of the text, a blank or a comma into `dest` (its first 63 characters, terminated).
 // Returns the number of characters consumed, or 0 when there was no word.
-int getword(Assembler& a, const char* srce, char* dest);
+//
+// `flag` belongs to the caller's scan of one line and starts at 0: it stays 0 exactly while
+// the word in hand began in the line's first column, which is how a label is told.
+int getword(int& flag, const char* srce, char* dest);
 
-// The index 0..11 of the mnemonic or directive that `word` names in any case, or 12.
+// The opcode index (DAT..SPL, END, EQU) of the mnemonic or directive that `word` names in any
+// case, or NO_OPCODE.
 int recognize(const char* word);
 
 }  // namespace brant

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "assembler/driver.h"
+#include "assembler/source.h"
 
 namespace {
 
@@ -28,30 +28,31 @@ std::ostream& operator<<(std::ostream& os, const Line& l) {
     return os << "\"" << (l.overlong ? ", over-long" : "") << "}";
 }
 
-// An assembler reading `bytes` as its source.
-std::unique_ptr<brant::Assembler> reading(const std::string& bytes) {
-    auto a = std::make_unique<brant::Assembler>();
-    a->source = std::tmpfile();
-    std::fwrite(bytes.data(), 1, bytes.size(), a->source);
-    brant::rewind_source(*a);
-    return a;
+// A reader of `bytes` as its source.
+std::unique_ptr<brant::SourceReader> reading(const std::string& bytes) {
+    auto in = std::make_unique<brant::SourceReader>();
+    in->file = std::tmpfile();
+    std::fwrite(bytes.data(), 1, bytes.size(), in->file);
+    brant::rewind_source(*in);
+    return in;
 }
 
 // Every line getline delivers, up to its -1.
-std::vector<Line> lines_of(brant::Assembler& a) {
+std::vector<Line> lines_of(brant::SourceReader& in) {
     std::vector<Line> lines;
+    char line[brant::kLineSize];
     for (int guard = 0; guard < 100; ++guard) {
-        int n = brant::getline(a);
+        int n = brant::getline(in, line);
         if (n < 0) break;
-        lines.push_back({n, a.line, a.overlong});
+        lines.push_back({n, line, in.overlong});
     }
     return lines;
 }
 
 std::vector<Line> read_all(const std::string& bytes) {
-    auto a = reading(bytes);
-    std::vector<Line> lines = lines_of(*a);
-    std::fclose(a->source);
+    auto in = reading(bytes);
+    std::vector<Line> lines = lines_of(*in);
+    std::fclose(in->file);
     return lines;
 }
 
@@ -100,12 +101,12 @@ TEST(Getline, OverlongLines) {
 }
 
 TEST(Getline, RewindStartsAgain) {
-    auto a = reading("a:b\nc");
-    std::vector<Line> first = lines_of(*a);
-    brant::rewind_source(*a);
-    EXPECT_EQ(lines_of(*a), first);
+    auto in = reading("a:b\nc");
+    std::vector<Line> first = lines_of(*in);
+    brant::rewind_source(*in);
+    EXPECT_EQ(lines_of(*in), first);
     EXPECT_EQ(first.size(), 3u);
-    std::fclose(a->source);
+    std::fclose(in->file);
 }
 
 }  // namespace
