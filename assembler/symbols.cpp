@@ -10,6 +10,9 @@ namespace brant {
 
 void define_label(SymbolTable& t, Diagnostics& d, const char* word, uint16_t location) {
     if (t.symbols == kMaxSymbols) {
+        // Full: the last entry gives up its place, so that the label of this line is defined
+        // (and the lines that name it assemble) while the table never grows past its room.
+        // Listings and objects of programs with too many labels depend on which label is lost.
         report(d, kOutOfSpace);
         --t.symbols;
     }
