@@ -50,6 +50,9 @@ std::vector<std::string> lines_of(const std::string& text);
 // The text with the letters a..z turned to A..Z.
 std::string upper(std::string s);
 
+// The full path of a program found on PATH, or an empty string.
+std::string on_path(const std::string& name);
+
 // Paths of the built programs and of the folders the tests read.
 std::string branta();
 std::string brantd();
@@ -57,5 +60,8 @@ std::string tests_dir();    // tests/ of the source tree
 std::string source_dir();   // the project's root
 std::string shared_dir();   // the shared material beside the project (BRANT_SHARED_DIR)
 std::string corpus_dir();   // the shared corpus of real programs beside the project
+
+// The file names of the corpus's sources (NAME.rdc), sorted; none when the corpus is absent.
+std::vector<std::string> corpus_programs();
 
 }  // namespace testutil
