@@ -44,12 +44,12 @@ int main(int argc, char** argv) {
         // Nothing of the load file is written until the whole object is known to be loadable.
         std::string object;
         read_all(in, object);
-        int status = std::fclose(in) == 0 ? 0 : 1;
+        int status = std::fclose(in) == 0 ? brant::kExitOk : brant::kExitCloseFailed;
         if (brant::ObjectFault fault = brant::check_object(object)) {
             std::fputs(brant::fault_message(fault, name).c_str(), stdout);
-            return brant::finish_stdout("brantd", 20);
+            return brant::finish_stdout("brantd", brant::kExitFailure);
         }
-        if (!brant::write_loadfile(object, brant::base_name(name), stdout)) status = 20;
+        if (!brant::write_loadfile(object, brant::base_name(name), stdout)) status = brant::kExitFailure;
         return brant::finish_stdout("brantd", status);
     }
     bool written = brant::disassemble(d, in, stdout);
