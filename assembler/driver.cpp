@@ -11,7 +11,7 @@ namespace {
 
 void run_pass(Assembler& a) {
     a.diag.curline = 1;
-    while (!a.source.eof && a.diag.errors < kErrorCutoff) {
+    while (!a.source.eof && a.diag.errors < kErrorCutoff && !a.ps.too_many) {
         if (getline(a.source, a.line) < 0) break;
         if (a.source.overlong) report(a.diag, kLineTooLong);
         assemble_line(a);
@@ -50,6 +50,7 @@ void assemble(Assembler& a) {
         rewind_source(a.source);
         a.ps.curloc = 0;
         run_pass(a);
+        if (a.source.read_error != 0 || a.ps.too_many) return;  // the run is refused: no end of run
     }
     if (a.diag.errors >= kErrorCutoff) report(a.diag, kTooManyErrors);
     int start = evaluate(a.symbols, "start", 0);

@@ -13,6 +13,9 @@ namespace brant {
 // location counter has wrapped, and further records are not kept.
 constexpr std::size_t kImageWords = 1 + 3 * 65536;
 
+// The most instructions a program may have: locations are 16-bit, and a further one would wrap.
+constexpr unsigned kMaxInstructions = 65535;
+
 // One record: word 0 (opcode and modes), the A value and the B value.
 using Record3 = std::array<uint16_t, 3>;
 

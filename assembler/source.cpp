@@ -3,6 +3,7 @@
 #include "assembler/source.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
@@ -17,7 +18,11 @@ int getbyte(SourceReader& in) {
     if (in.pos == in.len) {
         in.len = std::fread(in.block.data(), 1, in.block.size(), in.file);
         in.pos = 0;
-        if (in.len == 0) return EOF;
+        if (in.len == 0) {
+            // A failed read ends the source like its end would; the driver then stops the run.
+            if (std::ferror(in.file) && in.read_error == 0) in.read_error = errno ? errno : EIO;
+            return EOF;
+        }
     }
     return in.block[in.pos++];
 }

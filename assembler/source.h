@@ -22,10 +22,11 @@ struct SourceReader {
     int pushback = -1;      // the look-ahead character given back by getline, or -1
     bool eof = false;       // the end of the source was read (end of file or Ctrl-Z)
     bool overlong = false;  // the last line read had not ended within 254 characters
+    int read_error = 0;     // the error number of a failed read of the source, or 0
 };
 
 // Reads the next line into `ptr` (kLineSize bytes): a newline or a colon ends it and is
-// dropped; CR LF reads as a newline and Ctrl-Z as the end of the source. Returns the number
+// dropped; a failed read ends the source like its end, and sets read_error; CR LF reads as a newline and Ctrl-Z as the end of the source. Returns the number
 // of characters kept, or -1 when there is no further line (an empty line right before the end
 // of the source is none). A line that has not ended within 254 characters keeps those, sets
 // `overlong`, and the rest of its physical line is skipped.

@@ -72,7 +72,10 @@ Statement parse_line(const char* line, PassState& ps, SymbolTable& t, Diagnostic
                 // END and EQU take no location and leave `ok`: a later opcode word replaces them.
                 st.opc = tmpop;
                 if (is_instruction(tmpop)) {
-                    ++ps.curloc;
+                    if (ps.curloc == kMaxInstructions)
+                        ps.too_many = true;  // the driver stops here
+                    else
+                        ++ps.curloc;
                     ok = 1;
                 }
             }

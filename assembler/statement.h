@@ -20,6 +20,7 @@ struct PassState {
     // line, from an earlier line, or, on the first lines of the second pass, from the end of
     // the first pass. So it is never reset; the golden files rely on it.
     uint16_t mode = 0;
+    bool too_many = false;  // the source holds more than kMaxInstructions instructions: the run stops
 };
 
 // One line as the word scan leaves it.

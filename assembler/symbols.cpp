@@ -32,17 +32,22 @@ void mark_equate(SymbolTable& t, Diagnostics& d, uint16_t location) {
     if (t.symbols != 0 && t.symboltable[t.symbols - 1].value == location) {
         symbol& s = t.symboltable[t.symbols - 1];
         for (char* p = s.name; *p; ++p) *p = static_cast<char>(to_upper(static_cast<unsigned char>(*p)));
-        t.equates.emplace_back(d.curline, t.symbols - 1);
+        int entry = t.symbols - 1;
+        if (!t.equates.empty() && t.equates.back().entry == entry && t.equates.back().errors == d.errors)
+            t.equates.back().last = d.curline;
+        else
+            t.equates.push_back({d.curline, d.curline, entry, d.errors});
     } else {
         report(d, kEquateWithoutLabel);
     }
 }
 
 void give_equate(SymbolTable& t, long line, uint16_t value) {
-    // Marks are kept in line order, and the second pass meets the lines in the same order.
-    while (t.next_equate < t.equates.size() && t.equates[t.next_equate].first < line) ++t.next_equate;
-    if (t.next_equate < t.equates.size() && t.equates[t.next_equate].first == line)
-        t.symboltable[t.equates[t.next_equate].second].value = value;
+    // Runs are kept in line order, and the second pass meets the lines in the same order. An EQU
+    // line inside a run was marked: one that was not drew a report, which would have ended the run.
+    while (t.next_equate < t.equates.size() && t.equates[t.next_equate].last < line) ++t.next_equate;
+    if (t.next_equate < t.equates.size() && t.equates[t.next_equate].first <= line)
+        t.symboltable[t.equates[t.next_equate].entry].value = value;
 }
 
 int compare_names(const char* x, const char* y) {

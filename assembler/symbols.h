@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "assembler/diagnostics.h"
@@ -21,12 +20,22 @@ struct symbol {
     uint16_t value;              // a label's location; an equate's value once given, its line's location before
 };
 
+// EQU lines that the first pass marked one after the other, all for the same entry and with no
+// report in between: every EQU line from `first` to `last` that the second pass values gives
+// its value to `entry`. A new run starts only when the entry or the error count changes, which
+// happens a bounded number of times, so the runs stay few however many EQU lines there are.
+struct EquateRun {
+    long first, last;  // line numbers
+    int entry;         // index in the symbol table
+    int errors;        // the error count when the run was marked
+};
+
 struct SymbolTable {
     symbol symboltable[kMaxSymbols] = {};  // in the order the first pass defined them; never moved
     int symbols = 0;                       // entries in use, 0..kMaxSymbols
-    // For each EQU line that the first pass marked: its line number and the entry it marked,
-    // in line order. The second pass gives each entry its value at the same line.
-    std::vector<std::pair<long, int>> equates;
+    // The EQU lines that the first pass marked, with their entries, in line order. The second
+    // pass gives each entry its value at the same lines.
+    std::vector<EquateRun> equates;
     std::size_t next_equate = 0;  // the second pass's place in `equates`
 };
 

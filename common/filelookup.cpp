@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <vector>
 
 #include "common/ascii.h"
@@ -65,8 +66,11 @@ std::FILE* open_existing(const std::string& path) {
     std::FILE* f = std::fopen(real.c_str(), "rb");
     if (!f) return nullptr;
     struct stat st;
-    if (::fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
+    bool known = ::fstat(fileno(f), &st) == 0;
+    if (!known || S_ISDIR(st.st_mode)) {
+        int err = known ? EISDIR : errno;
         std::fclose(f);
+        errno = err;
         return nullptr;
     }
     return f;

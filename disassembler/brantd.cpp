@@ -1,4 +1,5 @@
 // BRANTD: the command line of the Redcode disassembler.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -6,6 +7,8 @@
 #include "brant_version.h"
 #include "common/exitstatus.h"
 #include "common/filelookup.h"
+#include "common/reason.h"
+#include "common/stdfds.h"
 #include "common/stdoutcheck.h"
 #include "disassembler/disasm.h"
 #include "disassembler/loadfile.h"
@@ -19,14 +22,19 @@ void read_all(std::FILE* in, std::string& bytes) {
     while ((n = std::fread(block, 1, sizeof block, in)) > 0) bytes.append(block, n);
 }
 
+constexpr const char* kProgram = "brantd";
+
+int finish(int status) { return brant::finish_stdout(kProgram, status); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!brant::hold_standard_descriptors()) return brant::kExitFailure;
     brant::Disassembler d;
     bool loadfile = false;
     if (argc < 2) {
         std::fputs("BRANTD Redcode disassembler, version " BRANT_VERSION "\nUsage: BRANTD <filename(.type)>\n", stdout);
-        return brant::finish_stdout("brantd", brant::kExitFailure);
+        return finish(brant::kExitFailure);
     }
     if (argc == 3 && std::strlen(argv[2]) >= 2) {
         unsigned char c = static_cast<unsigned char>(argv[2][1]);
@@ -37,23 +45,39 @@ int main(int argc, char** argv) {
     if (name.find('.') == std::string::npos) name += ".mrs";
     std::FILE* in = brant::open_existing(name);
     if (!in) {
+        int err = errno;
         std::printf("Error opening %s - misspelled or non-existing!\n", name.c_str());
-        return brant::finish_stdout("brantd", brant::kExitFailure);
+        brant::tell_reason(kProgram, name, err);
+        return finish(brant::kExitFailure);
     }
     if (loadfile) {
         // Nothing of the load file is written until the whole object is known to be loadable.
         std::string object;
+        errno = 0;
         read_all(in, object);
+        int read_error = std::ferror(in) ? (errno ? errno : EIO) : 0;
         int status = std::fclose(in) == 0 ? brant::kExitOk : brant::kExitCloseFailed;
+        if (read_error != 0) {
+            // Part of an object is not the object: nothing of the load file is written.
+            brant::tell_reason(kProgram, name, read_error);
+            return finish(brant::kExitFailure);
+        }
         if (brant::ObjectFault fault = brant::check_object(object)) {
             std::fputs(brant::fault_message(fault, name).c_str(), stdout);
-            return brant::finish_stdout("brantd", brant::kExitFailure);
+            return finish(brant::kExitFailure);
         }
         if (!brant::write_loadfile(object, brant::base_name(name), stdout)) status = brant::kExitFailure;
-        return brant::finish_stdout("brantd", status);
+        return finish(status);
     }
+    errno = 0;
     bool written = brant::disassemble(d, in, stdout);
+    int read_error = std::ferror(in) ? (errno ? errno : EIO) : 0;
     int status = std::fclose(in) == 0 ? brant::kExitOk : brant::kExitCloseFailed;
+    if (read_error != 0) {
+        // What was shown ends where the read failed: not a whole program.
+        brant::tell_reason(kProgram, name, read_error);
+        status = brant::kExitFailure;
+    }
     if (!written) status = brant::kExitFailure;
-    return brant::finish_stdout("brantd", status);
+    return finish(status);
 }

@@ -48,12 +48,12 @@ void make_dirs(const std::string& root, const std::string& rel) {
 }
 
 // Runs brantd in `dir` and checks that it leaves every file there as it was, and that it
-// writes nothing on standard error.
-RunResult brantd_in(const std::string& dir, const std::vector<std::string>& args) {
+// writes `err` on standard error (nothing, unless a file could not be opened).
+RunResult brantd_in(const std::string& dir, const std::vector<std::string>& args, const std::string& err = "") {
     auto before = files_in(dir);
     RunResult r = run(brantd(), args, dir);
     EXPECT_EQ(files_in(dir), before);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, err);
     return r;
 }
 
@@ -152,7 +152,8 @@ TEST(Brantd, UsageWithoutArgument) {
 }
 
 // Which file an argument opens: the derived name, found ignoring case where it does not
-// exist as given; tag 0 means the open fails and the message shows `shown`.
+// exist as given; tag 0 means the open fails, the message shows `shown` and standard error
+// the reason, a directory (`is_dir`) or nothing by that name.
 TEST(Brantd, FileNames) {
     struct Case {
         const char* what;
@@ -161,6 +162,7 @@ TEST(Brantd, FileNames) {
         std::string arg;
         int tag;
         std::string shown;
+        bool is_dir = false;
     };
     const std::string long_name(200, 'n');
     const Case cases[] = {
@@ -183,9 +185,9 @@ TEST(Brantd, FileNames) {
         {"directory in byte order", {{"Sub/imp.mrs", 24}, {"SUB/x.mrs", 25}}, "", "sub/imp", 0, "sub/imp.mrs"},
         {"lookup in a parent", {{"IMP", 26}}, "w", "../imp", 26, ""},
         {"message shows the derived name", {{"other.mrs", 27}}, "", "Imp", 0, "Imp.mrs"},
-        {"directory is no file", {{"prog.mrs", 0}}, "", "prog", 0, "prog.mrs"},
-        {"directory found ignoring case", {{"PROG.MRS", 0}}, "", "prog", 0, "prog.mrs"},
-        {"directory named with a point", {{"d.x", 0}}, "", "d.x", 0, "d.x"},
+        {"directory is no file", {{"prog.mrs", 0}}, "", "prog", 0, "prog.mrs", true},
+        {"directory found ignoring case", {{"PROG.MRS", 0}}, "", "prog", 0, "prog.mrs", true},
+        {"directory named with a point", {{"d.x", 0}}, "", "d.x", 0, "d.x", true},
         {"empty argument", {{".mrs", 28}}, "", "", 28, ""},
     };
     for (const Case& c : cases) {
@@ -204,7 +206,8 @@ TEST(Brantd, FileNames) {
             make_dirs(dir.path(), c.cwd);
             cwd = dir.file(c.cwd);
         }
-        RunResult r = brantd_in(cwd, {c.arg});
+        std::string reason = c.is_dir ? "Is a directory" : "No such file or directory";
+        RunResult r = brantd_in(cwd, {c.arg}, c.tag ? "" : "brantd: " + c.shown + ": " + reason + "\n");
         if (c.tag != 0) {
             EXPECT_EQ(r.status, 0);
             EXPECT_EQ(r.out, tagged_text(c.tag));
@@ -220,8 +223,9 @@ TEST(Brantd, FileNames) {
 TEST(Brantd, LostOutputFailsWithStatus20) {
     std::string big = bytes({0xFF, 0xFF});  // start word -1: no START: anywhere
     for (int i = 0; i < 5000; ++i) big += bytes({0x01, 0x11, 0x00, 0x00, 0x01, 0x00});
-    struct Case { std::vector<std::string> args; };
-    const Case cases[] = {{{"prog"}}, {{"prog", "-a"}}, {{"big"}}, {{}}, {{"missing"}},
+    struct Case { std::vector<std::string> args; std::string reason = ""; };
+    const Case cases[] = {{{"prog"}}, {{"prog", "-a"}}, {{"big"}}, {{}},
+                          {{"missing"}, "brantd: missing.mrs: No such file or directory\n"},
                           {{"prog", "-l"}}, {{"big", "-l"}}, {{"cut", "-l"}}};
     TempDir dir;
     write_file(dir.file("prog.mrs"), kWorked);
@@ -231,7 +235,7 @@ TEST(Brantd, LostOutputFailsWithStatus20) {
         SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
         RunResult r = run(brantd(), c.args, dir.path(), "/dev/full");
         EXPECT_EQ(r.status, 20);
-        EXPECT_EQ(r.err, "brantd: error writing output\n");
+        EXPECT_EQ(r.err, c.reason + "brantd: error writing output\n");
     }
     // The same large file read through in full when output can be written.
     RunResult ok = brantd_in(dir.path(), {"big"});

@@ -1,6 +1,9 @@
 // Helpers for tests that run the built programs in a fresh temporary directory.
 #pragma once
 
+#include <sys/types.h>
+
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -34,6 +37,19 @@ struct RunResult {
 // when the privileges cannot be dropped, 127 when the program cannot be started.
 RunResult run(const std::string& exe, const std::vector<std::string>& args, const std::string& dir,
               const std::string& stdout_path = "", int as_user = -1);
+
+// The surroundings of a run beyond those of run() above.
+struct RunOptions {
+    std::string stdout_path;      // as for run()
+    int as_user = -1;             // as for run()
+    std::vector<int> closed;      // standard descriptors (0..2) left closed; a closed 1 or 2 captures nothing
+    long file_size_limit = -1;    // RLIMIT_FSIZE in bytes, or -1
+    long descriptor_limit = -1;   // RLIMIT_NOFILE, or -1; with a limit, only 0..2 are passed on
+    std::function<void(pid_t)> meanwhile;  // called while the program runs, before its output is read
+};
+
+RunResult run(const std::string& exe, const std::vector<std::string>& args, const std::string& dir,
+              const RunOptions& options);
 
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
