@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "common/ascii.h"
+
 namespace brant {
 
 namespace {
@@ -15,22 +17,6 @@ namespace {
 bool exists(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0;
-}
-
-unsigned char upper(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
-
-bool equal_ignoring_case(const std::string& a, const char* b) {
-    std::size_t i = 0;
-    for (; i < a.size(); ++i) {
-        if (b[i] == '\0' || upper(static_cast<unsigned char>(a[i])) != upper(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return b[i] == '\0';
-}
-
-std::string upper_case_ascii(std::string s) {
-    for (char& c : s) c = static_cast<char>(upper(static_cast<unsigned char>(c)));
-    return s;
 }
 
 // "." or "..", tested without a call into the C library (each first call of a function there
@@ -45,7 +31,7 @@ std::string find_in_directory(const std::string& dir, const std::string& name) {
     if (!d) return {};
     std::string best;
     while (struct dirent* e = ::readdir(d)) {
-        if (equal_ignoring_case(name, e->d_name) && (best.empty() || best.compare(e->d_name) > 0)) best = e->d_name;
+        if (same_ignoring_case(name.c_str(), e->d_name) && (best.empty() || best.compare(e->d_name) > 0)) best = e->d_name;
     }
     ::closedir(d);
     return best;
@@ -71,7 +57,8 @@ std::string resolve_path(const std::string& path) {
         if (!lost && !part.empty() && !dot_or_dotdot(part) && !exists(dir + part)) {
             // Of the names that differ from `part` in case only, the one in upper case comes first
             // in byte order: when it exists, it is the match, found without reading the directory.
-            std::string up = upper_case_ascii(part);
+            std::string up = part;
+            for (char& c : up) c = static_cast<char>(to_upper(static_cast<unsigned char>(c)));
             if (exists(dir + up)) {
                 next = up;
             } else {
