@@ -132,6 +132,7 @@ std::map<std::string, std::string> files_in(const std::string& dir) {
 
 std::string branta() { return BRANTA_EXE; }
 std::string brantd() { return BRANTD_EXE; }
+std::string brantm() { return BRANTM_EXE; }
 std::string tests_dir() { return TESTS_DIR; }
 std::string source_dir() { return SOURCE_DIR; }
 std::string shared_dir() { return SHARED_DIR; }

@@ -43,6 +43,7 @@ std::map<std::string, std::string> files_in(const std::string& dir);
 // Paths of the built programs and of the folders the tests read.
 std::string branta();
 std::string brantd();
+std::string brantm();
 std::string tests_dir();    // tests/ of the source tree
 std::string source_dir();   // the project's root
 std::string shared_dir();   // the shared material beside the project (BRANT_SHARED_DIR)
