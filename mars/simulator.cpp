@@ -26,6 +26,7 @@ void mars_init(Mars& m, uint32_t coresize, uint32_t processes, std::size_t progr
     for (TaskQueue& q : m.tasks) {
         q.slots.assign(length, 0);
         q.mask = length - 1;
+        q.limit = processes;
     }
     m.next.assign(programs, 0);
 }
@@ -47,57 +48,64 @@ void place_program(Mars& m, std::size_t program, const std::vector<Cell>& code, 
 
 namespace {
 
-using Handler = void (*)(Mars&, TaskQueue&, uint32_t pc, Cell ir);
+// Where the operands of the cell `ir` at `pc` lead: the A pointer with the A and B values of
+// the cell it designates (read now, before the B operand is evaluated), and the B pointer.
+// A predecrement is written to the core as it is evaluated.
+struct Operands {
+    uint32_t ra, aa, ab, rb;
+};
 
-// Runs the cell `ir` fetched from `pc`, for the instruction that `Code` (a cell_code) names.
-// Both operands are evaluated first, A before B, each into the A and B values of the cell it
-// designates; a predecrement is written to the core as it is evaluated. Then the instruction
-// acts on the registers and on the cell the B operand designates, and queues what comes next.
-template <unsigned Code>
-void run_cell(Mars& m, TaskQueue& q, uint32_t pc, Cell ir) {
-    constexpr int op = Code >> 7;
-    constexpr auto mod = static_cast<Modifier>((Code >> 4) & 7);
-    constexpr int amode = (Code >> 2) & 3, bmode = Code & 3;
-    if constexpr (op >= kIllegalOpcode || ((Code >> 4) & 7) >= kModifierCount) {
+[[gnu::always_inline]] inline Operands evaluate(Cell* const core, const uint32_t size, uint32_t pc, Cell ir) {
+    auto wrap = [size](uint32_t x) { return x >= size ? x - size : x; };
+    Operands o;
+    const int amode = (ir.code >> 2) & 3, bmode = ir.code & 3;
+    if (amode == IMMEDIATE) {
+        o.ra = pc;
+        o.aa = ir.a;
+        o.ab = ir.b;
+    } else {
+        o.ra = wrap(pc + ir.a);
+        if (amode != DIRECT) {
+            uint32_t t = core[o.ra].b;
+            if (amode == PREDECREMENT) {
+                t = (t == 0 ? size : t) - 1;
+                core[o.ra].b = static_cast<uint16_t>(t);
+            }
+            o.ra = wrap(o.ra + t);
+        }
+        o.aa = core[o.ra].a;
+        o.ab = core[o.ra].b;
+    }
+    if (bmode == IMMEDIATE) {
+        o.rb = pc;  // the B operand of an immediate is the cell as it is now
+    } else {
+        o.rb = wrap(pc + ir.b);
+        if (bmode != DIRECT) {
+            uint32_t t = core[o.rb].b;
+            if (bmode == PREDECREMENT) {
+                t = (t == 0 ? size : t) - 1;
+                core[o.rb].b = static_cast<uint16_t>(t);
+            }
+            o.rb = wrap(o.rb + t);
+        }
+    }
+    return o;
+}
+
+// Carries out the instruction that `OpMod` (opcode * 8 + modifier) names, once its operands are
+// evaluated: it acts on the registers and on the cell the B operand designates, and queues what
+// comes next.
+template <unsigned OpMod>
+[[gnu::always_inline]] inline void act(Cell* const core, const uint32_t size, TaskQueue& q, uint32_t pc,
+                                       const Operands& o) {
+    constexpr int op = OpMod >> 3;
+    constexpr auto mod = static_cast<Modifier>(OpMod & 7);
+    if constexpr (op >= kIllegalOpcode || (OpMod & 7) >= kModifierCount) {
         return;  // the task ends
     } else {
-        Cell* const core = m.core.data();
-        const uint32_t size = m.coresize;
         auto wrap = [size](uint32_t x) { return x >= size ? x - size : x; };
         auto sub = [size](uint32_t x, uint32_t y) { return x >= y ? x - y : x + size - y; };
-
-        uint32_t ra, aa, ab;  // A pointer, A operand's A and B values
-        if constexpr (amode == IMMEDIATE) {
-            ra = pc;
-            aa = ir.a;
-            ab = ir.b;
-        } else {
-            ra = wrap(pc + ir.a);
-            if constexpr (amode != DIRECT) {
-                uint32_t t = core[ra].b;
-                if constexpr (amode == PREDECREMENT) {
-                    t = (t == 0 ? size : t) - 1;
-                    core[ra].b = static_cast<uint16_t>(t);
-                }
-                ra = wrap(ra + t);
-            }
-            aa = core[ra].a;
-            ab = core[ra].b;
-        }
-        uint32_t rb;  // B pointer
-        if constexpr (bmode == IMMEDIATE) {
-            rb = pc;  // the B operand of an immediate is the cell as it is now
-        } else {
-            rb = wrap(pc + ir.b);
-            if constexpr (bmode != DIRECT) {
-                uint32_t t = core[rb].b;
-                if constexpr (bmode == PREDECREMENT) {
-                    t = (t == 0 ? size : t) - 1;
-                    core[rb].b = static_cast<uint16_t>(t);
-                }
-                rb = wrap(rb + t);
-            }
-        }
+        const uint32_t ra = o.ra, aa = o.aa, ab = o.ab, rb = o.rb;
         Cell& dst = core[rb];
         const uint32_t ba = dst.a, bb = dst.b;  // B operand's A and B values
         const uint32_t next = pc + 1 == size ? 0 : pc + 1;
@@ -170,29 +178,49 @@ void run_cell(Mars& m, TaskQueue& q, uint32_t pc, Cell ir) {
             }
         } else if constexpr (op == SPL) {
             q.push(next);
-            if (q.size() < m.processes) q.push(ra);
+            if (q.size() < q.limit) q.push(ra);
             return;
         }
         q.push(next);
     }
 }
 
-template <std::size_t... I>
-constexpr std::array<Handler, sizeof...(I)> make_handlers(std::index_sequence<I...>) {
-    return {&run_cell<I>...};
+// One case per opcode and modifier, so that each instruction's code is compiled into the loop
+// that runs it.
+#define BRANT_CASE1(n) \
+    case (n): act<(n)>(core, size, q, pc, o); break;
+#define BRANT_CASE8(n)                                                                                \
+    BRANT_CASE1(n) BRANT_CASE1(n + 1) BRANT_CASE1(n + 2) BRANT_CASE1(n + 3) BRANT_CASE1(n + 4) \
+        BRANT_CASE1(n + 5) BRANT_CASE1(n + 6) BRANT_CASE1(n + 7)
+
+static_assert(kIllegalOpcode * 8 == 80, "the cases below cover every legal opcode and modifier");
+
+[[gnu::always_inline]] inline void run_next(Cell* const core, const uint32_t size, TaskQueue& q) {
+    const uint32_t pc = q.pop();
+    const Cell ir = core[pc];
+    if (ir.code >= cell_code(kIllegalOpcode, 0, 0, 0)) return;  // the task ends
+    const Operands o = evaluate(core, size, pc, ir);
+    switch (ir.code >> 4) {
+        BRANT_CASE8(0)
+        BRANT_CASE8(8)
+        BRANT_CASE8(16)
+        BRANT_CASE8(24)
+        BRANT_CASE8(32)
+        BRANT_CASE8(40)
+        BRANT_CASE8(48)
+        BRANT_CASE8(56)
+        BRANT_CASE8(64)
+        BRANT_CASE8(72)
+        default: break;
+    }
 }
 
-constexpr std::array<Handler, kCellCodes> kHandlers = make_handlers(std::make_index_sequence<kCellCodes>{});
-
-inline void run_next(Mars& m, TaskQueue& q) {
-    uint32_t pc = q.pop();
-    Cell ir = m.core[pc];
-    kHandlers[ir.code](m, q, pc, ir);
-}
+#undef BRANT_CASE1
+#undef BRANT_CASE8
 
 }  // namespace
 
-void step(Mars& m, std::size_t program) { run_next(m, m.tasks[program]); }
+void step(Mars& m, std::size_t program) { run_next(m.core.data(), m.coresize, m.tasks[program]); }
 
 RoundEnd run_round(Mars& m, std::size_t first, uint64_t cycles) {
     const std::size_t n = m.tasks.size();
@@ -203,10 +231,36 @@ RoundEnd run_round(Mars& m, std::size_t first, uint64_t cycles) {
     // Turns left in the round, for all programs together. A death takes away the dead
     // program's share of what is left.
     int64_t turns = static_cast<int64_t>(n * cycles);
+    Cell* const core = m.core.data();
+    const uint32_t size = m.coresize;
+    if (n == 2) {
+        // The usual battle, in a shorter loop that takes the two programs' turns in pairs. The
+        // first death ends the round.
+        TaskQueue& qa = m.tasks[first];
+        TaskQueue& qb = m.tasks[first ^ 1];
+        for (;;) {
+            run_next(core, size, qa);
+            if (qa.size() == 0) {
+                end.died_among[first] = 2;
+                end.alive = 1;
+                return end;
+            }
+            if (--turns <= 0) break;
+            run_next(core, size, qb);
+            if (qb.size() == 0) {
+                end.died_among[first ^ 1] = 2;
+                end.alive = 1;
+                return end;
+            }
+            if (--turns <= 0) break;
+        }
+        end.alive = 2;
+        return end;
+    }
     std::size_t w = first, prev = (first + n - 1) % n;
     for (;;) {
         TaskQueue& q = m.tasks[w];
-        run_next(m, q);
+        run_next(core, size, q);
         if (q.size() == 0) {
             end.died_among[w] = left;
             turns = turns - 1 - (turns - 1) / left;

@@ -14,6 +14,7 @@ struct TaskQueue {
     std::vector<uint16_t> slots;  // a power of two in length, more than the process limit
     uint32_t mask = 0;
     uint32_t head = 0, tail = 0;  // count up without bound; taken modulo the length
+    uint32_t limit = 0;           // the most tasks: SPL adds none beyond it
 
     uint32_t size() const { return tail - head; }
     void clear() { head = tail = 0; }
