@@ -22,16 +22,4 @@ Cell record_cell(const Record& r, uint32_t coresize) {
     return c;
 }
 
-bool cell_instruction(const Cell& c, Instruction& out) {
-    int opcode = c.code >> 7;
-    if (opcode >= kIllegalOpcode) return false;
-    out.opcode = static_cast<uint8_t>(opcode);
-    out.modifier = static_cast<Modifier>((c.code >> 4) & 7);
-    out.amode = static_cast<uint8_t>((c.code >> 2) & 3);
-    out.bmode = static_cast<uint8_t>(c.code & 3);
-    out.a = static_cast<int16_t>(c.a);
-    out.b = static_cast<int16_t>(c.b);
-    return true;
-}
-
 }  // namespace brant

@@ -41,7 +41,4 @@ Cell to_cell(const Instruction& in, uint32_t coresize);
 // The cell for an object record: its instruction, or a cell that ends the task when it runs.
 Cell record_cell(const Record& r, uint32_t coresize);
 
-// The instruction a cell holds, with values in 0..coresize-1. False for an illegal cell.
-bool cell_instruction(const Cell& c, Instruction& out);
-
 }  // namespace brant

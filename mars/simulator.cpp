@@ -2,9 +2,7 @@
 #include "mars/simulator.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
-#include <utility>
 
 #include "common/opcodes.h"
 
