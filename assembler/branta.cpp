@@ -1,6 +1,7 @@
 // BRANTA: the command line of the Redcode assembler, and its files.
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,6 +11,9 @@
 #include "assembler/listing.h"
 #include "common/filelookup.h"
 #include "common/objectfile.h"
+#include "common/outputfile.h"
+#include "common/reason.h"
+#include "common/stdfds.h"
 #include "common/stdoutcheck.h"
 
 namespace {
@@ -39,7 +43,9 @@ const char* const kHelp[22] = {
     "\t@\tIndirect addressing\n\t<\tIndirect with pre-decrement",
 };
 
-int finish(int status) { return brant::finish_stdout("branta", status); }
+constexpr const char* kProgram = "branta";
+
+int finish(int status) { return brant::finish_stdout(kProgram, status); }
 
 // True for a source that exists but is neither a regular file nor a directory: it is read
 // twice, and a pipe or a device can neither be rewound nor always be opened or read to an end.
@@ -49,9 +55,27 @@ bool unrewindable(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
 }
 
+// "<what> "<name>"<after>" on the console, then the reason on standard error.
+void say(const char* what, const std::string& name, const char* after, const std::string& reason) {
+    std::printf("%s \"%s\"%s\n", what, name.c_str(), after);
+    brant::tell_reason(kProgram, name, reason);
+}
+
+constexpr const char* kObjectFile = "object file";
+constexpr const char* kListingFile = "assembly listing file";
+
+void cannot_open(const char* file, const std::string& name, const std::string& reason) {
+    say((std::string("Could not open ") + file).c_str(), name, ".", reason);
+}
+
+void cannot_write(const char* file, const std::string& name, const std::string& reason) {
+    say((std::string("Could not write ") + file).c_str(), name, ".", reason);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!brant::hold_standard_descriptors()) return 20;
     std::printf("%s\n", brant::kBanner);
     if (argc < 2) {
         std::fputs("No source file specified.\n", stdout);
@@ -66,7 +90,6 @@ int main(int argc, char** argv) {
         return finish(0);
     }
     brant::FileNames names = brant::derive_names(brant::upper_case(argv[1]));
-
     std::string source_path = brant::resolve_path(names.source);
     if (unrewindable(source_path)) {
         std::printf("Source file \"%s\" cannot be read twice.\n", names.source.c_str());
@@ -74,7 +97,7 @@ int main(int argc, char** argv) {
     }
     std::FILE* source = brant::open_existing(source_path);
     if (!source) {
-        std::printf("Source file \"%s\" not found.\n", names.source.c_str());
+        say("Source file", names.source, " not found.", std::strerror(errno));
         return finish(20);
     }
     std::string object_path = brant::resolve_path(names.object);
@@ -83,38 +106,64 @@ int main(int argc, char** argv) {
         std::printf("Source file \"%s\" would be overwritten.\n", names.source.c_str());
         return finish(20);
     }
-    std::FILE* object = std::fopen(object_path.c_str(), "wb");
-    if (!object) {
-        std::printf("Could not open object file \"%s\".\n", names.object.c_str());
+
+    // Both outputs are written as new files and replace the old ones only once the run is done.
+    brant::OutputFile object, listing;
+    std::string why = brant::open_output(object, object_path, "wb");
+    if (!why.empty()) {
+        cannot_open(kObjectFile, names.object, why);
         return finish(20);
     }
-    std::FILE* listing = std::fopen(listing_path.c_str(), "w");
-    if (!listing) {
-        std::printf("Could not open assembly listing file \"%s\".\n", names.listing.c_str());
+    why = brant::open_output(listing, listing_path, "w");
+    if (why.empty() && brant::same_output(object, listing)) why = "the same file as " + names.object;
+    if (!why.empty()) {
+        brant::discard_output(object);
+        brant::discard_output(listing);
+        cannot_open(kListingFile, names.listing, why);
         return finish(20);
     }
     static char listbuf[1 << 16];
-    std::setvbuf(listing, listbuf, _IOFBF, sizeof listbuf);
+    std::setvbuf(listing.stream, listbuf, _IOFBF, sizeof listbuf);
 
     static brant::Assembler a;
     a.ipfile = names.source;
     a.source = source;
-    a.listing = listing;
+    a.listing = listing.stream;
     brant::assemble(a);
+    std::fclose(source);
+    if (a.read_error != 0 || a.too_many) {
+        brant::discard_output(object);
+        brant::discard_output(listing);
+        if (a.too_many)
+            std::printf("Source file \"%s\" holds more than %u instructions.\n", names.source.c_str(),
+                        brant::kMaxInstructions);
+        else
+            say("Could not read source file", names.source, ".", std::strerror(a.read_error));
+        return finish(20);
+    }
 
     int status = a.errors > 0 ? 10 : 0;
-    std::fclose(source);
-    bool object_ok = brant::write_words(object, a.program.data(), brant::object_words(a));
-    object_ok = std::fclose(object) == 0 && object_ok;
-    bool listing_ok = std::fflush(listing) == 0 && !std::ferror(listing);
-    listing_ok = std::fclose(listing) == 0 && listing_ok;
-    if (!object_ok) {
-        std::printf("Could not write object file \"%s\".\n", names.object.c_str());
-        status = 20;
+    std::string object_why;
+    if (!brant::write_words(object.stream, a.program.data(), brant::object_words(a))) object_why = std::strerror(errno);
+    std::string closed = brant::close_output(object);
+    if (object_why.empty()) object_why = closed;
+    std::string listing_why = brant::close_output(listing);
+    if (!object_why.empty()) cannot_write(kObjectFile, names.object, object_why);
+    if (!listing_why.empty()) cannot_write(kListingFile, names.listing, listing_why);
+    if (!object_why.empty() || !listing_why.empty()) {
+        brant::discard_output(object);
+        brant::discard_output(listing);
+        return finish(20);
     }
-    if (!listing_ok) {
-        std::printf("Could not write assembly listing file \"%s\".\n", names.listing.c_str());
-        status = 20;
+    brant::OutputFile* const outputs[] = {&object, &listing};
+    std::size_t failed = 0;
+    why = brant::commit_outputs(outputs, 2, failed);
+    if (!why.empty()) {
+        if (failed == 0)
+            cannot_write(kObjectFile, names.object, why);
+        else
+            cannot_write(kListingFile, names.listing, why);
+        return finish(20);
     }
     return finish(status);
 }

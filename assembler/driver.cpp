@@ -2,6 +2,7 @@
 #include "assembler/driver.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "assembler/diagnostics.h"
@@ -21,7 +22,11 @@ int getbyte(Assembler& a) {
     if (a.inpos == a.inlen) {
         a.inlen = std::fread(a.inbuf.data(), 1, a.inbuf.size(), a.source);
         a.inpos = 0;
-        if (a.inlen == 0) return EOF;
+        if (a.inlen == 0) {
+            // A failed read ends the source like its end would; the driver then stops the run.
+            if (std::ferror(a.source) && a.read_error == 0) a.read_error = errno ? errno : EIO;
+            return EOF;
+        }
     }
     return a.inbuf[a.inpos++];
 }
@@ -62,7 +67,7 @@ bool special(int c) {
 
 void run_pass(Assembler& a) {
     a.curline = 1;
-    while (!a.src_eof && a.errors < kErrorCutoff) {
+    while (!a.src_eof && a.errors < kErrorCutoff && !a.too_many) {
         if (getline(a) < 0) break;
         if (a.overlong) report(a, 0);
         assemble_line(a);
@@ -128,6 +133,7 @@ void assemble(Assembler& a) {
         rewind_source(a);
         a.curloc = 0;
         run_pass(a);
+        if (a.read_error != 0 || a.too_many) return;  // the run is refused: no end of run
     }
     if (a.errors >= kErrorCutoff) report(a, 7);
     int start = evaluate(a, "start", 0);

@@ -14,7 +14,9 @@ int getline(Assembler& a);
 void rewind_source(Assembler& a);
 
 // Writes the listing header, runs the passes and the end of the run up to the closing line.
-// The object image is then a.program, of object_words(a) words.
+// The object image is then a.program, of object_words(a) words. A read error on the source
+// (a.read_error) or more than kMaxInstructions instructions (a.too_many) stop the run where
+// they are met, before the end of the run; nothing of it is then to be kept.
 void assemble(Assembler& a);
 
 // Number of words of the object image to write.

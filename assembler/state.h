@@ -21,10 +21,22 @@ constexpr int kMaxSymbols = 64;
 constexpr int kErrorCutoff = 16;
 // Room of the object image: the start word and three words for each of 65536 locations.
 constexpr std::size_t kImageWords = 1 + 3 * 65536;
+// The most instructions a program may have: locations are 16-bit, and a further one would wrap.
+constexpr unsigned kMaxInstructions = 65535;
 
 struct symbol {
     char name[17];   // lower case for a label, upper case for an equate
     uint16_t value;  // a label's location, or an equate's value
+};
+
+// EQU lines that the first pass marked one after the other, all for the same entry and with no
+// report in between: every EQU line from `first` to `last` that the second pass values gives
+// its value to `entry`. A new run starts only when the entry or the error count changes, which
+// happens a bounded number of times, so the runs stay few however many EQU lines there are.
+struct EquateRun {
+    long first, last;  // line numbers
+    int entry;         // index in the symbol table
+    int errors;        // the error count when the run was marked
 };
 
 struct Assembler {
@@ -43,6 +55,7 @@ struct Assembler {
     std::vector<uint16_t> program = std::vector<uint16_t>(kImageWords, 0);
     std::size_t progptr = 1;   // index of the next free word of `program`
     bool start_assumed = false;
+    bool too_many = false;  // the source holds more than kMaxInstructions instructions
 
     // Source reading.
     int pushback = -1;    // one character pushed back, or -1
@@ -51,6 +64,7 @@ struct Assembler {
     std::vector<unsigned char> inbuf = std::vector<unsigned char>(1 << 16);  // read ahead of the lines
     std::size_t inpos = 0;    // next unread byte of inbuf
     std::size_t inlen = 0;    // bytes of inbuf filled
+    int read_error = 0;       // the error number of a failed read of the source, or 0
 
     // Tokenizer.
     int flag = 0;
@@ -63,10 +77,10 @@ struct Assembler {
     int len = 0;
     int unary = 1;
 
-    // Symbol table, and for each EQU line that the first pass marked, its line and entry.
+    // Symbol table, and the EQU lines that the first pass marked, with their entries.
     symbol symboltable[kMaxSymbols] = {};
     int symbols = 0;
-    std::vector<std::pair<long, int>> equates;
+    std::vector<EquateRun> equates;
     std::size_t next_equate = 0;
 
     // Line state.

@@ -72,7 +72,10 @@ void word_loop(Assembler& a) {
             } else {
                 a.opc = tmpop;
                 if (a.opc < kEnd) {
-                    ++a.curloc;
+                    if (a.curloc == kMaxInstructions)
+                        a.too_many = true;  // the driver stops here
+                    else
+                        ++a.curloc;
                     a.ok = 1;
                 }
             }

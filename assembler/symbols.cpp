@@ -30,17 +30,22 @@ void mark_equate(Assembler& a, uint16_t location) {
     if (a.symbols != 0 && a.symboltable[a.symbols - 1].value == location) {
         symbol& s = a.symboltable[a.symbols - 1];
         for (char* p = s.name; *p; ++p) *p = static_cast<char>(to_upper(static_cast<unsigned char>(*p)));
-        a.equates.emplace_back(a.curline, a.symbols - 1);
+        int entry = a.symbols - 1;
+        if (!a.equates.empty() && a.equates.back().entry == entry && a.equates.back().errors == a.errors)
+            a.equates.back().last = a.curline;
+        else
+            a.equates.push_back({a.curline, a.curline, entry, a.errors});
     } else {
         report(a, 11);
     }
 }
 
 void give_equate(Assembler& a, uint16_t value) {
-    // Marks are kept in line order, and the second pass meets the lines in the same order.
-    while (a.next_equate < a.equates.size() && a.equates[a.next_equate].first < a.curline) ++a.next_equate;
-    if (a.next_equate < a.equates.size() && a.equates[a.next_equate].first == a.curline)
-        a.symboltable[a.equates[a.next_equate].second].value = value;
+    // Runs are kept in line order, and the second pass meets the lines in the same order. An EQU
+    // line inside a run was marked: one that was not drew a report, which would have ended the run.
+    while (a.next_equate < a.equates.size() && a.equates[a.next_equate].last < a.curline) ++a.next_equate;
+    if (a.next_equate < a.equates.size() && a.equates[a.next_equate].first <= a.curline)
+        a.symboltable[a.equates[a.next_equate].entry].value = value;
 }
 
 int compare_names(const char* x, const char* y) {

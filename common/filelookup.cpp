@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <vector>
 
 namespace brant {
@@ -74,11 +75,21 @@ std::FILE* open_existing(const std::string& path) {
     std::FILE* f = std::fopen(real.c_str(), "rb");
     if (!f) return nullptr;
     struct stat st;
-    if (::fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
+    bool known = ::fstat(fileno(f), &st) == 0;
+    if (!known || S_ISDIR(st.st_mode)) {
+        int err = known ? EISDIR : errno;
         std::fclose(f);
+        errno = err;
         return nullptr;
     }
     return f;
+}
+
+std::string base_name(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::size_t point = name.rfind('.');
+    return point == std::string::npos ? name : name.substr(0, point);
 }
 
 bool same_file(const std::string& a, const std::string& b) {

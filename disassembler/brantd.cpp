@@ -1,31 +1,81 @@
 // BRANTD: the command line of the Redcode disassembler.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "common/filelookup.h"
+#include "common/reason.h"
+#include "common/stdfds.h"
 #include "common/stdoutcheck.h"
 #include "disassembler/disasm.h"
+#include "disassembler/loadfile.h"
+
+namespace {
+
+// Reads the rest of `in` into `bytes`.
+void read_all(std::FILE* in, std::string& bytes) {
+    char block[1 << 16];
+    std::size_t n;
+    while ((n = std::fread(block, 1, sizeof block, in)) > 0) bytes.append(block, n);
+}
+
+constexpr const char* kProgram = "brantd";
+
+int finish(int status) { return brant::finish_stdout(kProgram, status); }
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    if (!brant::hold_standard_descriptors()) return 20;
     brant::Disassembler d;
+    bool loadfile = false;
     if (argc < 2) {
         std::fputs("BRANTD Redcode disassembler, version 1.1\nUsage: BRANTD <filename(.type)>\n", stdout);
-        return brant::finish_stdout("brantd", 20);
+        return finish(20);
     }
     if (argc == 3 && std::strlen(argv[2]) >= 2) {
         unsigned char c = static_cast<unsigned char>(argv[2][1]);
         if (c == 'a' || c == 'A') d.absolute = true;
+        if (c == 'l' || c == 'L') loadfile = true;
     }
     std::string name = argv[1];
     if (name.find('.') == std::string::npos) name += ".mrs";
     std::FILE* in = brant::open_existing(name);
     if (!in) {
+        int err = errno;
         std::printf("Error opening %s - misspelled or non-existing!\n", name.c_str());
-        return brant::finish_stdout("brantd", 20);
+        brant::tell_reason(kProgram, name, err);
+        return finish(20);
     }
+    if (loadfile) {
+        // Nothing of the load file is written until the whole object is known to be loadable.
+        std::string object;
+        errno = 0;
+        read_all(in, object);
+        int read_error = std::ferror(in) ? (errno ? errno : EIO) : 0;
+        int status = std::fclose(in) == 0 ? 0 : 1;
+        if (read_error != 0) {
+            // Part of an object is not the object: nothing of the load file is written.
+            brant::tell_reason(kProgram, name, read_error);
+            return finish(20);
+        }
+        if (brant::ObjectFault fault = brant::check_object(object)) {
+            std::fputs(brant::fault_message(fault, name).c_str(), stdout);
+            return finish(20);
+        }
+        if (!brant::write_loadfile(object, brant::base_name(name), stdout)) status = 20;
+        return finish(status);
+    }
+    errno = 0;
     bool written = brant::disassemble(d, in, stdout);
+    int read_error = std::ferror(in) ? (errno ? errno : EIO) : 0;
     int status = std::fclose(in) == 0 ? 0 : 1;
+    if (read_error != 0) {
+        // What was shown ends where the read failed: not a whole program.
+        brant::tell_reason(kProgram, name, read_error);
+        status = 20;
+    }
     if (!written) status = 20;
-    return brant::finish_stdout("brantd", status);
+    return finish(status);
 }

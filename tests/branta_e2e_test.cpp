@@ -5,6 +5,7 @@
 //   setup    optional; lines "mkdir NAME" or "symlink NAME TARGET", done after in/ is copied
 //   in/      files placed in the fresh working directory before the run
 //   stdout   the expected console output
+//   stderr   optional; the expected standard error (no file: nothing)
 //   status   the expected exit status
 //   out/     every regular file expected in the working directory afterwards, inputs included
 // A file NAME.hex in in/ or out/ stands for the file NAME; it holds the bytes as pairs of hex
@@ -196,7 +197,7 @@ TEST_P(BrantaCase, ConsoleStatusAndFiles) {
     RunResult r = run(branta(), args, work.path());
 
     expect_same("console output", read_file(dir + "/stdout"), r.out);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, exists(dir + "/stderr") ? read_file(dir + "/stderr") : "");
     EXPECT_EQ(r.status, std::stoi(read_file(dir + "/status")));
 
     std::map<std::string, std::string> want, got;

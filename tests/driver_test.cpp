@@ -1,5 +1,9 @@
-// Tests of getline: line ends, the colon, the look-ahead, DOS sources and over-long lines.
+// Tests of getline (line ends, the colon, the look-ahead, DOS sources and over-long lines) and of
+// the runs that the driver refuses part way: a failed read, too many instructions.
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,6 +110,100 @@ TEST(Getline, RewindStartsAgain) {
     EXPECT_EQ(lines_of(*a), first);
     EXPECT_EQ(first.size(), 3u);
     std::fclose(a->source);
+}
+
+// A source whose reads fail with EIO from byte `fail_at` on, as a failing disk does.
+struct FailingSource {
+    std::string bytes;
+    std::size_t fail_at;
+    std::size_t pos = 0;
+};
+
+std::FILE* failing_stream(FailingSource& src) {
+    cookie_io_functions_t io = {};
+    io.read = [](void* c, char* buf, std::size_t size) -> ssize_t {
+        auto* s = static_cast<FailingSource*>(c);
+        if (s->pos >= s->fail_at) {
+            errno = EIO;
+            return -1;
+        }
+        std::size_t n = std::min(size, s->fail_at - s->pos);
+        std::memcpy(buf, s->bytes.data() + s->pos, n);
+        s->pos += n;
+        return static_cast<ssize_t>(n);
+    };
+    io.seek = [](void* c, off64_t* offset, int whence) -> int {
+        auto* s = static_cast<FailingSource*>(c);
+        if (whence != SEEK_SET) return -1;
+        s->pos = static_cast<std::size_t>(*offset);
+        return 0;
+    };
+    return fopencookie(&src, "r", io);
+}
+
+// What a run over `source` printed, and how it stopped.
+struct RunOutcome {
+    std::string console;
+    int read_error;
+    bool too_many;
+    long curline;
+};
+
+RunOutcome assemble_from(std::FILE* source) {
+    auto a = std::make_unique<brant::Assembler>();
+    a->ipfile = "T.RDC";
+    a->source = source;
+    char* out = nullptr;
+    std::size_t out_size = 0;
+    a->console = open_memstream(&out, &out_size);
+    a->listing = std::tmpfile();
+    brant::assemble(*a);
+    std::fclose(a->console);
+    std::fclose(a->listing);
+    RunOutcome r{std::string(out, out_size), a->read_error, a->too_many, a->curline};
+    std::free(out);
+    return r;
+}
+
+std::string lines(const std::string& line, long n) {
+    std::string s;
+    for (long i = 0; i < n; ++i) s += line;
+    return s;
+}
+
+TEST(Assemble, ReadErrorEndsTheRunWhereItIsMet) {
+    // At the start, inside the first block, and after whole blocks of the read-ahead.
+    for (std::size_t fail_at : {std::size_t{0}, std::size_t{3500}, std::size_t{3 << 16}}) {
+        SCOPED_TRACE(fail_at);
+        FailingSource src{lines("\tDAT\t1\n", 40000), fail_at};
+        std::FILE* f = failing_stream(src);
+        ASSERT_NE(f, nullptr);
+        RunOutcome r = assemble_from(f);
+        std::fclose(f);
+        EXPECT_EQ(r.read_error, EIO);
+        EXPECT_EQ(r.console, "Pass 1\n");  // no second pass, no end of run
+        EXPECT_LE(r.curline, static_cast<long>(fail_at / 7 + 2));
+    }
+}
+
+TEST(Assemble, MoreInstructionsThanLocationsAreRefused) {
+    const struct { long instructions; bool refused; } cases[] = {{65535, false}, {65536, true}, {65537, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.instructions);
+        std::FILE* f = std::tmpfile();
+        std::string text = lines("\tDAT\t1\n", c.instructions);
+        std::fwrite(text.data(), 1, text.size(), f);
+        RunOutcome r = assemble_from(f);
+        std::fclose(f);
+        EXPECT_EQ(r.too_many, c.refused);
+        EXPECT_EQ(r.read_error, 0);
+        if (c.refused) {
+            EXPECT_EQ(r.console, "Pass 1\n");
+            EXPECT_EQ(r.curline, 65537) << "the first pass stops after the line of the 65,536th";
+        } else {
+            EXPECT_NE(r.console.find("65535 lines assembled : 0 errors"), std::string::npos) << r.console;
+        }
+    }
 }
 
 }  // namespace

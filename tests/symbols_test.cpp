@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "assembler/diagnostics.h"
 #include "assembler/evaluator.h"
 
 namespace {
@@ -185,6 +186,39 @@ TEST_F(Symbols, SkippedEquateLine) {
     brant::give_equate(*b, 1);
     EXPECT_EQ(b->symbols, 0);
     EXPECT_EQ(console(), "Error 11 in T.RDC line 4 : Equate directive has no label\n");
+}
+
+// However many EQU lines mark the same entry one after the other, the marks take the same
+// room; a line between them that the first pass did not mark (it drew a report) is still
+// passed over by the second pass, as is a line past the last mark.
+TEST_F(Symbols, EquateMarksStayFewAndExact) {
+    constexpr long kLines = 100000;
+    a->curline = 1;
+    brant::define_label(*a, "x", 0);
+    for (long line = 1; line <= kLines; ++line) {
+        a->curline = line;
+        if (line == 500) {
+            brant::report(*a, 3);  // this EQU line is cancelled in the first pass
+            continue;
+        }
+        brant::mark_equate(*a, 0);
+    }
+    a->curline = kLines + 1;
+    brant::define_label(*a, "y", 0);
+    brant::mark_equate(*a, 0);
+    EXPECT_LE(a->equates.size(), 3u);
+
+    for (long line = 1; line <= kLines + 2; ++line) {
+        a->curline = line;
+        uint16_t before = a->symboltable[0].value;
+        brant::give_equate(*a, static_cast<uint16_t>(line));
+        if (line == 500 || line > kLines) {
+            ASSERT_EQ(a->symboltable[0].value, before) << line;
+        } else {
+            ASSERT_EQ(a->symboltable[0].value, static_cast<uint16_t>(line)) << line;
+        }
+    }
+    EXPECT_EQ(a->symboltable[1].value, static_cast<uint16_t>(kLines + 1));
 }
 
 TEST_F(Symbols, DumpOrder) {

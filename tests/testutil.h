@@ -1,6 +1,9 @@
 // Helpers for tests that run the built programs in a fresh temporary directory.
 #pragma once
 
+#include <sys/types.h>
+
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,11 +37,27 @@ struct RunResult {
 RunResult run(const std::string& exe, const std::vector<std::string>& args, const std::string& dir,
               const std::string& stdout_path = "", int as_user = -1);
 
+// The surroundings of a run beyond those of run() above.
+struct RunOptions {
+    std::string stdout_path;      // as for run()
+    int as_user = -1;             // as for run()
+    std::vector<int> closed;      // standard descriptors (0..2) left closed; a closed 1 or 2 captures nothing
+    long file_size_limit = -1;    // RLIMIT_FSIZE in bytes, or -1
+    long descriptor_limit = -1;   // RLIMIT_NOFILE, or -1; with a limit, only 0..2 are passed on
+    std::function<void(pid_t)> meanwhile;  // called while the program runs, before its output is read
+};
+
+RunResult run(const std::string& exe, const std::vector<std::string>& args, const std::string& dir,
+              const RunOptions& options);
+
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 
 // Every regular file directly in `dir`, by name, with its bytes.
 std::map<std::string, std::string> files_in(const std::string& dir);
+
+// The full path of a program found on PATH, or an empty string.
+std::string on_path(const std::string& name);
 
 // Paths of the built programs and of the folders the tests read.
 std::string branta();
@@ -48,5 +67,8 @@ std::string tests_dir();    // tests/ of the source tree
 std::string source_dir();   // the project's root
 std::string shared_dir();   // the shared material beside the project (BRANT_SHARED_DIR)
 std::string corpus_dir();   // the shared corpus of real programs beside the project
+
+// The file names of the corpus's sources (NAME.rdc), sorted; none when the corpus is absent.
+std::vector<std::string> corpus_programs();
 
 }  // namespace testutil
