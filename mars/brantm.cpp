@@ -1,9 +1,12 @@
 // BRANTM: the command line of the Redcode battle simulator.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "common/filelookup.h"
+#include "common/stdfds.h"
 #include "common/stdoutcheck.h"
 #include "mars/battle.h"
 #include "mars/loader.h"
@@ -19,9 +22,33 @@ int fail(const std::string& message) {
     return kFailure;
 }
 
+// Opens the object file `name`, or else `name` with .mrs added. On failure, says why and returns
+// nullptr; `path` is the name of the file opened.
+std::FILE* open_object(const std::string& name, std::string& path) {
+    path = name;
+    std::FILE* in = brant::open_existing(path);
+    if (in) return in;
+    int err = errno;
+    std::string alternative = name + ".mrs";
+    in = brant::open_existing(alternative);
+    if (in) {
+        path = alternative;
+        return in;
+    }
+    int alternative_err = errno;
+    if (err == ENOENT && alternative_err == ENOENT)
+        fail(name + ": cannot be opened, nor " + alternative + ": " + std::strerror(err));
+    else if (err == ENOENT)
+        fail(alternative + ": cannot be opened: " + std::strerror(alternative_err));
+    else
+        fail(name + ": cannot be opened: " + std::strerror(err));
+    return nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!brant::hold_standard_descriptors()) return kFailure;
     if (argc < 2) {
         std::fputs(brant::usage_text(), stdout);
         return brant::finish_stdout("brantm", kFailure);
@@ -36,18 +63,13 @@ int main(int argc, char** argv) {
     std::vector<brant::Program> programs(o.files.size());
     std::vector<std::string> names;
     for (std::size_t i = 0; i < o.files.size(); ++i) {
-        const std::string& name = o.files[i];
-        std::string path = name;
-        std::FILE* in = brant::open_existing(path);
-        if (!in) {
-            path = name + ".mrs";
-            in = brant::open_existing(path);
-        }
-        if (!in) return fail(name + ": cannot be opened (nor " + name + ".mrs)");
+        std::string path;
+        std::FILE* in = open_object(o.files[i], path);
+        if (!in) return kFailure;
         bool loaded = brant::load_program(in, o.coresize, o.max_length, programs[i], error);
         std::fclose(in);
-        if (!loaded) return fail(name + ": " + error);
-        names.push_back(brant::program_name(brant::resolve_path(path)));
+        if (!loaded) return fail(path + ": " + error);
+        names.push_back(brant::base_name(brant::resolve_path(path)));
     }
     int32_t seed = brant::first_seed(o, programs);
     brant::Tally t = brant::run_battle(o, programs, seed);

@@ -1,14 +1,15 @@
 // Object files to programs: the start word, whole records, and the limits of the battle.
 #include "mars/loader.h"
 
+#include <cerrno>
 #include <cstddef>
+#include <cstring>
 
 namespace brant {
 
 namespace {
 
 constexpr std::size_t kWordBytes = 2;
-constexpr std::size_t kRecordBytes = 3 * kWordBytes;
 
 uint16_t word_at(const std::string& bytes, std::size_t at) {
     return static_cast<uint16_t>(static_cast<unsigned char>(bytes[at]) |
@@ -56,14 +57,9 @@ bool load_program(const std::string& bytes, uint32_t coresize, uint32_t max_leng
     Program p;
     p.start = static_cast<uint32_t>(start);
     p.code.reserve(length);
-    for (std::size_t at = kWordBytes; at < bytes.size(); at += kRecordBytes) {
-        Record r;
-        r.opcode = static_cast<uint8_t>(bytes[at]);
-        r.modes = static_cast<uint8_t>(bytes[at + 1]);
-        r.a = word_at(bytes, at + 2);
-        r.b = word_at(bytes, at + 4);
-        p.code.push_back(record_cell(r, coresize));
-    }
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (std::size_t at = kWordBytes; at < bytes.size(); at += kRecordBytes)
+        p.code.push_back(record_cell(record_from_bytes(data + at), coresize));
     out.code = std::move(p.code);
     out.start = p.start;
     return true;
@@ -75,9 +71,10 @@ bool load_program(std::FILE* in, uint32_t coresize, uint32_t max_length, Program
     std::string bytes;
     char block[4096];
     std::size_t got;
+    errno = 0;
     while (bytes.size() <= cap && (got = std::fread(block, 1, sizeof block, in)) > 0) bytes.append(block, got);
     if (std::ferror(in)) {
-        error = "cannot be read";
+        error = std::string("cannot be read: ") + std::strerror(errno ? errno : EIO);
         return false;
     }
     if (bytes.size() > cap) {
@@ -88,14 +85,6 @@ bool load_program(std::FILE* in, uint32_t coresize, uint32_t max_length, Program
         return false;
     }
     return load_program(bytes, coresize, max_length, out, error);
-}
-
-std::string program_name(const std::string& path) {
-    std::size_t slash = path.find_last_of('/');
-    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::size_t dot = base.find_last_of('.');
-    if (dot != std::string::npos && dot > 0) base.erase(dot);
-    return base;
 }
 
 }  // namespace brant

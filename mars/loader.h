@@ -26,7 +26,4 @@ bool load_program(std::FILE* in, uint32_t coresize, uint32_t max_length, Program
 bool load_program(const std::string& bytes, uint32_t coresize, uint32_t max_length, Program& out,
                   std::string& error);
 
-// The name a program is shown under: the file's name without its directory and extension.
-std::string program_name(const std::string& path);
-
 }  // namespace brant

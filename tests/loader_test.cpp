@@ -114,12 +114,4 @@ TEST(Loader, StreamsStopReadingPastTheLimit) {
     std::fclose(f);
 }
 
-TEST(Loader, ProgramNames) {
-    EXPECT_EQ(program_name("imp.mrs"), "imp");
-    EXPECT_EQ(program_name("dir.d/DWARF.MRS"), "DWARF");
-    EXPECT_EQ(program_name("../x/noext"), "noext");
-    EXPECT_EQ(program_name(".hidden"), ".hidden");
-    EXPECT_EQ(program_name("a.b.mrs"), "a.b");
-}
-
 }  // namespace

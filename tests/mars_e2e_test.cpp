@@ -104,13 +104,14 @@ TEST_F(BrantmRun, BadFilesAndOptionsFailWithOneMessage) {
     write_file(dir.file("start.mrs"), bytes({4, 0}) + kDwarf.substr(2));
     ::mkdir(dir.file("folder.mrs").c_str(), 0755);
     const Failure failures[] = {
-        {{"imp", "none"}, "brantm: none: cannot be opened (nor none.mrs)\n"},
-        {{"folder"}, "brantm: folder: cannot be opened (nor folder.mrs)\n"},
-        {{"imp", "odd"}, "brantm: odd: cut short: an odd number of bytes (7)\n"},
-        {{"cut", "imp"}, "brantm: cut: cut short: the last record has 2 of its 3 words\n"},
-        {{"empty"}, "brantm: empty: empty file, no start word\n"},
-        {{"-l", "3", "imp", "long"}, "brantm: long: 4 instructions, more than the maximum length 3 (-l)\n"},
-        {{"start"}, "brantm: start: start 4 is outside its 4 instructions\n"},
+        {{"imp", "none"}, "brantm: none: cannot be opened, nor none.mrs: No such file or directory\n"},
+        {{"folder"}, "brantm: folder.mrs: cannot be opened: Is a directory\n"},
+        {{"folder.mrs"}, "brantm: folder.mrs: cannot be opened: Is a directory\n"},
+        {{"imp", "odd"}, "brantm: odd.mrs: cut short: an odd number of bytes (7)\n"},
+        {{"cut", "imp"}, "brantm: cut.mrs: cut short: the last record has 2 of its 3 words\n"},
+        {{"empty"}, "brantm: empty.mrs: empty file, no start word\n"},
+        {{"-l", "3", "imp", "long"}, "brantm: long.mrs: 4 instructions, more than the maximum length 3 (-l)\n"},
+        {{"start.MRS"}, "brantm: start.MRS: start 4 is outside its 4 instructions\n"},
         {{"-s", "70000", "imp"}, std::string("brantm: -s 70000: the core size must be a number from 2 to 65535\n") + kUsage},
         {{"-k"}, std::string("brantm: no object file given\n") + kUsage},
     };
