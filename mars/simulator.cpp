@@ -261,6 +261,8 @@ RoundEnd run_round(Mars& m, std::size_t first, uint64_t cycles) {
         run_next(core, size, q);
         if (q.size() == 0) {
             end.died_among[w] = left;
+            // A death on the very last turn leaves none: the round ends there, where the
+            // reference simulator would run on without a limit.
             turns = turns - 1 - (turns - 1) / left;
             if (--left < 2) break;
             w = m.next[prev] = m.next[w];
