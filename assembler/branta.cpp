@@ -9,6 +9,7 @@
 #include "assembler/driver.h"
 #include "assembler/filenames.h"
 #include "assembler/listing.h"
+#include "common/exitstatus.h"
 #include "common/filelookup.h"
 #include "common/objectfile.h"
 #include "common/outputfile.h"
@@ -75,36 +76,36 @@ void cannot_write(const char* file, const std::string& name, const std::string& 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!brant::hold_standard_descriptors()) return 20;
+    if (!brant::hold_standard_descriptors()) return brant::kExitFailure;
     std::printf("%s\n", brant::kBanner);
     if (argc < 2) {
         std::fputs("No source file specified.\n", stdout);
-        return finish(20);
+        return finish(brant::kExitFailure);
     }
-    if (std::strlen(argv[1]) > 12) {
+    if (std::strlen(argv[1]) > brant::kMaxArgument) {
         std::printf("Bad source file name %s.\n", argv[1]);
-        return finish(20);
+        return finish(brant::kExitFailure);
     }
     if (argv[1][0] == '?') {
         for (const char* line : kHelp) std::printf("%s\n", line);
-        return finish(0);
+        return finish(brant::kExitOk);
     }
     brant::FileNames names = brant::derive_names(brant::upper_case(argv[1]));
     std::string source_path = brant::resolve_path(names.source);
     if (unrewindable(source_path)) {
         std::printf("Source file \"%s\" cannot be read twice.\n", names.source.c_str());
-        return finish(20);
+        return finish(brant::kExitFailure);
     }
     std::FILE* source = brant::open_existing(source_path);
     if (!source) {
         say("Source file", names.source, " not found.", std::strerror(errno));
-        return finish(20);
+        return finish(brant::kExitFailure);
     }
     std::string object_path = brant::resolve_path(names.object);
     std::string listing_path = brant::resolve_path(names.listing);
     if (brant::same_file(object_path, source_path) || brant::same_file(listing_path, source_path)) {
         std::printf("Source file \"%s\" would be overwritten.\n", names.source.c_str());
-        return finish(20);
+        return finish(brant::kExitFailure);
     }
 
     // Both outputs are written as new files and replace the old ones only once the run is done.
@@ -112,7 +113,7 @@ int main(int argc, char** argv) {
     std::string why = brant::open_output(object, object_path, "wb");
     if (!why.empty()) {
         cannot_open(kObjectFile, names.object, why);
-        return finish(20);
+        return finish(brant::kExitFailure);
     }
     why = brant::open_output(listing, listing_path, "w");
     if (why.empty() && brant::same_output(object, listing)) why = "the same file as " + names.object;
@@ -120,31 +121,31 @@ int main(int argc, char** argv) {
         brant::discard_output(object);
         brant::discard_output(listing);
         cannot_open(kListingFile, names.listing, why);
-        return finish(20);
+        return finish(brant::kExitFailure);
     }
     static char listbuf[1 << 16];
     std::setvbuf(listing.stream, listbuf, _IOFBF, sizeof listbuf);
 
     static brant::Assembler a;
-    a.ipfile = names.source;
-    a.source = source;
+    a.diag.ipfile = names.source;
+    a.source.file = source;
     a.listing = listing.stream;
     brant::assemble(a);
     std::fclose(source);
-    if (a.read_error != 0 || a.too_many) {
+    if (a.source.read_error != 0 || a.ps.too_many) {
         brant::discard_output(object);
         brant::discard_output(listing);
-        if (a.too_many)
+        if (a.ps.too_many)
             std::printf("Source file \"%s\" holds more than %u instructions.\n", names.source.c_str(),
                         brant::kMaxInstructions);
         else
-            say("Could not read source file", names.source, ".", std::strerror(a.read_error));
-        return finish(20);
+            say("Could not read source file", names.source, ".", std::strerror(a.source.read_error));
+        return finish(brant::kExitFailure);
     }
 
-    int status = a.errors > 0 ? 10 : 0;
+    int status = a.diag.errors > 0 ? brant::kExitErrors : brant::kExitOk;
     std::string object_why;
-    if (!brant::write_words(object.stream, a.program.data(), brant::object_words(a))) object_why = std::strerror(errno);
+    if (!brant::write_words(object.stream, a.image.program.data(), brant::object_words(a))) object_why = std::strerror(errno);
     std::string closed = brant::close_output(object);
     if (object_why.empty()) object_why = closed;
     std::string listing_why = brant::close_output(listing);
@@ -153,7 +154,7 @@ int main(int argc, char** argv) {
     if (!object_why.empty() || !listing_why.empty()) {
         brant::discard_output(object);
         brant::discard_output(listing);
-        return finish(20);
+        return finish(brant::kExitFailure);
     }
     brant::OutputFile* const outputs[] = {&object, &listing};
     std::size_t failed = 0;
@@ -163,7 +164,7 @@ int main(int argc, char** argv) {
             cannot_write(kObjectFile, names.object, why);
         else
             cannot_write(kListingFile, names.listing, why);
-        return finish(20);
+        return finish(brant::kExitFailure);
     }
     return finish(status);
 }

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "common/ascii.h"
+
 namespace brant {
 
 namespace {
@@ -16,24 +18,13 @@ bool exists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-unsigned char upper(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
-
-bool equal_ignoring_case(const std::string& a, const char* b) {
-    std::size_t i = 0;
-    for (; i < a.size(); ++i) {
-        if (b[i] == '\0' || upper(static_cast<unsigned char>(a[i])) != upper(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return b[i] == '\0';
-}
-
 // The entry of `dir` that matches `name` ignoring case, or an empty string.
 std::string find_in_directory(const std::string& dir, const std::string& name) {
     DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
     if (!d) return {};
     std::string best;
     while (struct dirent* e = ::readdir(d)) {
-        if (equal_ignoring_case(name, e->d_name) && (best.empty() || best.compare(e->d_name) > 0)) best = e->d_name;
+        if (same_ignoring_case(name.c_str(), e->d_name) && (best.empty() || best.compare(e->d_name) > 0)) best = e->d_name;
     }
     ::closedir(d);
     return best;

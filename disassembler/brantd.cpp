@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "brant_version.h"
+#include "common/exitstatus.h"
 #include "common/filelookup.h"
 #include "common/reason.h"
 #include "common/stdfds.h"
@@ -27,12 +29,12 @@ int finish(int status) { return brant::finish_stdout(kProgram, status); }
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!brant::hold_standard_descriptors()) return 20;
+    if (!brant::hold_standard_descriptors()) return brant::kExitFailure;
     brant::Disassembler d;
     bool loadfile = false;
     if (argc < 2) {
-        std::fputs("BRANTD Redcode disassembler, version 1.1\nUsage: BRANTD <filename(.type)>\n", stdout);
-        return finish(20);
+        std::fputs("BRANTD Redcode disassembler, version " BRANT_VERSION "\nUsage: BRANTD <filename(.type)>\n", stdout);
+        return finish(brant::kExitFailure);
     }
     if (argc == 3 && std::strlen(argv[2]) >= 2) {
         unsigned char c = static_cast<unsigned char>(argv[2][1]);
@@ -46,7 +48,7 @@ int main(int argc, char** argv) {
         int err = errno;
         std::printf("Error opening %s - misspelled or non-existing!\n", name.c_str());
         brant::tell_reason(kProgram, name, err);
-        return finish(20);
+        return finish(brant::kExitFailure);
     }
     if (loadfile) {
         // Nothing of the load file is written until the whole object is known to be loadable.
@@ -54,28 +56,28 @@ int main(int argc, char** argv) {
         errno = 0;
         read_all(in, object);
         int read_error = std::ferror(in) ? (errno ? errno : EIO) : 0;
-        int status = std::fclose(in) == 0 ? 0 : 1;
+        int status = std::fclose(in) == 0 ? brant::kExitOk : brant::kExitCloseFailed;
         if (read_error != 0) {
             // Part of an object is not the object: nothing of the load file is written.
             brant::tell_reason(kProgram, name, read_error);
-            return finish(20);
+            return finish(brant::kExitFailure);
         }
         if (brant::ObjectFault fault = brant::check_object(object)) {
             std::fputs(brant::fault_message(fault, name).c_str(), stdout);
-            return finish(20);
+            return finish(brant::kExitFailure);
         }
-        if (!brant::write_loadfile(object, brant::base_name(name), stdout)) status = 20;
+        if (!brant::write_loadfile(object, brant::base_name(name), stdout)) status = brant::kExitFailure;
         return finish(status);
     }
     errno = 0;
     bool written = brant::disassemble(d, in, stdout);
     int read_error = std::ferror(in) ? (errno ? errno : EIO) : 0;
-    int status = std::fclose(in) == 0 ? 0 : 1;
+    int status = std::fclose(in) == 0 ? brant::kExitOk : brant::kExitCloseFailed;
     if (read_error != 0) {
         // What was shown ends where the read failed: not a whole program.
         brant::tell_reason(kProgram, name, read_error);
-        status = 20;
+        status = brant::kExitFailure;
     }
-    if (!written) status = 20;
+    if (!written) status = brant::kExitFailure;
     return finish(status);
 }

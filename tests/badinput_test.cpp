@@ -57,12 +57,6 @@ struct Row {
     std::function<void(const std::string& out)> check_out = nullptr;
 };
 
-std::string bytes(std::initializer_list<int> list) {
-    std::string s;
-    for (int b : list) s.push_back(static_cast<char>(b));
-    return s;
-}
-
 std::string fmt(const char* f, long a, long b = 0) {
     char buf[256];
     std::snprintf(buf, sizeof buf, f, a, b);
@@ -188,14 +182,6 @@ std::function<void(const Files&, const Files&)> written(Files outputs) {
     };
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
-        lines.push_back(text.substr(start, nl - start));
-    return lines;
-}
-
 // The code size that a listing's summary states.
 long listed_code_size(const std::string& listing) {
     std::size_t at = listing.rfind("Code size     = ");
@@ -285,11 +271,34 @@ const char* const kShortObjectOutput[14] = {
     "0000  1 1-0034 2-8002   START:\tMOV\t52\t@-32766\t\n0001  7 0-0005 3-FF09   \tDJN\t#5\t<-247\t\n",
 };
 
-Row short_object_row(int n) {
-    return {fmt("ObjectOf%ldBytes", n),
-            [n](const TempDir& d) { return brantd_on(d, "o.mrs", kObjectBytes.substr(0, n), {"o"}); },
+// The same cut after each byte of start word 1, MOV $4660 @22136 and DJN <254 #3: a record cut
+// short is shown as a whole line; a file without a whole start word shows nothing.
+const std::string kStartOneBytes = bytes({0x01, 0x00, 0x01, 0x12, 0x34, 0x12, 0x78, 0x56,
+                                          0x07, 0x30, 0xFE, 0x00, 0x03, 0x00});
+const std::string kStartOneFirst = "0000  1 1-1234 2-5678   \tMOV\t4660\t@22136\t\n";
+const std::string kStartOneOutput[15] = {
+    "",
+    "",
+    "",
+    "0000  1 4-FEFF 4-FEFF   \tMOV\t?-257\t?-257\t\n",
+    "0000  1 1-FEFF 2-FEFF   \tMOV\t-257\t@-257\t\n",
+    "0000  1 1-FF34 2-FEFF   \tMOV\t-204\t@-257\t\n",
+    "0000  1 1-1234 2-FEFF   \tMOV\t4660\t@-257\t\n",
+    "0000  1 1-1234 2-FF78   \tMOV\t4660\t@-136\t\n",
+    kStartOneFirst,
+    kStartOneFirst + "0001  7 4-FEFF 4-FEFF   START:\tDJN\t?-257\t?-257\t\n",
+    kStartOneFirst + "0001  7 3-FEFF 0-FEFF   START:\tDJN\t<-257\t#-257\t\n",
+    kStartOneFirst + "0001  7 3-FFFE 0-FEFF   START:\tDJN\t<-2\t#-257\t\n",
+    kStartOneFirst + "0001  7 3-00FE 0-FEFF   START:\tDJN\t<254\t#-257\t\n",
+    kStartOneFirst + "0001  7 3-00FE 0-FF03   START:\tDJN\t<254\t#-253\t\n",
+    kStartOneFirst + "0001  7 3-00FE 0-0003   START:\tDJN\t<254\t#3\t\n",
+};
+
+Row short_object_row(const char* name, const std::string& object, const std::string& out, int n) {
+    return {fmt(name, n),
+            [object, n](const TempDir& d) { return brantd_on(d, "o.mrs", object.substr(0, n), {"o"}); },
             0,
-            kShortObjectOutput[n],
+            out,
             "",
             unchanged};
 }
@@ -522,6 +531,9 @@ std::vector<Row> rows() {
     t.push_back({"ArgumentNamesTheListingFile",
                  [](const TempDir& d) { return branta_in(d, "PROG.LST", kGoodSource, {"Prog.Lst"}); }, 20,
                  kBanner + "Source file \"PROG.LST\" would be overwritten.\n", "", unchanged});
+    t.push_back({"ArgumentNamesTheListingFileIgnoringCase",
+                 [](const TempDir& d) { return branta_in(d, "x.lst", "start\tJMP\tstart\n", {"x.lst"}); }, 20,
+                 kBanner + "Source file \"X.LST\" would be overwritten.\n", "", unchanged});
 
     // Outputs that cannot be opened or created: found before anything is written, and the old
     // outputs of an earlier run stay as they were.
@@ -783,7 +795,9 @@ std::vector<Row> rows() {
                  },
                  20, "", "brantd: error writing output\n", unchanged});
 
-    for (int n = 0; n <= 13; ++n) t.push_back(short_object_row(n));
+    for (int n = 0; n <= 13; ++n) t.push_back(short_object_row("ObjectOf%ldBytes", kObjectBytes, kShortObjectOutput[n], n));
+    for (int n = 0; n <= 14; ++n)
+        t.push_back(short_object_row("StartOneObjectOf%ldBytes", kStartOneBytes, kStartOneOutput[n], n));
     return t;
 }
 

@@ -117,13 +117,6 @@ void tree_files(const std::string& dir, const std::string& prefix, std::map<std:
     }
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 // Where two texts part, for a readable failure message.
 std::string first_difference(const std::string& want, const std::string& got) {
     std::size_t i = 0;

@@ -13,12 +13,6 @@ using namespace testutil;
 
 namespace {
 
-std::string bytes(std::initializer_list<int> list) {
-    std::string s;
-    for (int b : list) s.push_back(static_cast<char>(b));
-    return s;
-}
-
 // Start word 1, then DAT #0, ADD #4 -1 and JMP -1.
 const std::string kWorked = bytes({0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x01, 0x04, 0x00,
                                    0xFF, 0xFF, 0x04, 0x10, 0xFF, 0xFF, 0x00, 0x00});
@@ -221,41 +215,6 @@ TEST(Brantd, FileNames) {
             EXPECT_EQ(r.status, 20);
             EXPECT_EQ(r.out, open_error(c.shown));
         }
-    }
-}
-
-// The file ends after each byte in turn: a record cut short is shown as a whole line, a
-// missing byte counting as -1; a file without a whole start word shows nothing.
-TEST(Brantd, FileCutAfterEachByte) {
-    // Start word 1; MOV $4660 @22136; DJN <254 #3.
-    const std::string full = bytes({0x01, 0x00, 0x01, 0x12, 0x34, 0x12, 0x78, 0x56,
-                                    0x07, 0x30, 0xFE, 0x00, 0x03, 0x00});
-    const std::string first = "0000  1 1-1234 2-5678   \tMOV\t4660\t@22136\t\n";
-    const std::string expected[] = {
-        "",
-        "",
-        "",
-        "0000  1 4-FEFF 4-FEFF   \tMOV\t?-257\t?-257\t\n",
-        "0000  1 1-FEFF 2-FEFF   \tMOV\t-257\t@-257\t\n",
-        "0000  1 1-FF34 2-FEFF   \tMOV\t-204\t@-257\t\n",
-        "0000  1 1-1234 2-FEFF   \tMOV\t4660\t@-257\t\n",
-        "0000  1 1-1234 2-FF78   \tMOV\t4660\t@-136\t\n",
-        first,
-        first + "0001  7 4-FEFF 4-FEFF   START:\tDJN\t?-257\t?-257\t\n",
-        first + "0001  7 3-FEFF 0-FEFF   START:\tDJN\t<-257\t#-257\t\n",
-        first + "0001  7 3-FFFE 0-FEFF   START:\tDJN\t<-2\t#-257\t\n",
-        first + "0001  7 3-00FE 0-FEFF   START:\tDJN\t<254\t#-257\t\n",
-        first + "0001  7 3-00FE 0-FF03   START:\tDJN\t<254\t#-253\t\n",
-        first + "0001  7 3-00FE 0-0003   START:\tDJN\t<254\t#3\t\n",
-    };
-    static_assert(std::size(expected) == 15);
-    TempDir dir;
-    for (std::size_t length = 0; length <= full.size(); ++length) {
-        SCOPED_TRACE(length);
-        write_file(dir.file("cut.mrs"), full.substr(0, length));
-        RunResult r = brantd_in(dir.path(), {"cut"});
-        EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.out, expected[length]);
     }
 }
 

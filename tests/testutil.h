@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -55,6 +56,15 @@ void write_file(const std::string& path, const std::string& bytes);
 
 // Every regular file directly in `dir`, by name, with its bytes.
 std::map<std::string, std::string> files_in(const std::string& dir);
+
+// The bytes given as numbers 0..255.
+std::string bytes(std::initializer_list<int> list);
+
+// The lines of a text, without their newlines; a last line without one is kept.
+std::vector<std::string> lines_of(const std::string& text);
+
+// The text with the letters a..z turned to A..Z.
+std::string upper(std::string s);
 
 // The full path of a program found on PATH, or an empty string.
 std::string on_path(const std::string& name);
