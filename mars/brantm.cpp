@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/exitstatus.h"
 #include "common/filelookup.h"
 #include "common/stdfds.h"
 #include "common/stdoutcheck.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr int kFailure = 20;
+constexpr int kFailure = brant::kExitFailure;
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "brantm: %s\n", message.c_str());
@@ -80,5 +81,5 @@ int main(int argc, char** argv) {
         if (programs.size() > 1) seed_line = "seed " + std::to_string(seed);
         brant::write_summary(stdout, t, names, seed_line);
     }
-    return brant::finish_stdout("brantm", 0);
+    return brant::finish_stdout("brantm", brant::kExitOk);
 }
