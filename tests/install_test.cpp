@@ -71,7 +71,8 @@ RunResult InstallTree::install_;
 TEST_F(InstallTree, HoldsProgramsPagesAndDocumentation) {
     EXPECT_TRUE(is_executable_file(installed("bin/branta")));
     EXPECT_TRUE(is_executable_file(installed("bin/brantd")));
-    for (const char* page : {"branta.1", "brantd.1"}) {
+    EXPECT_TRUE(is_executable_file(installed("bin/brantm")));
+    for (const char* page : {"branta.1", "brantd.1", "brantm.1"}) {
         std::string copy = installed(std::string("share/man/man1/") + page);
         EXPECT_EQ(read_file(copy), read_file(man_page(page))) << copy;
         EXPECT_FALSE(read_file(copy).empty()) << copy;
@@ -105,6 +106,10 @@ TEST_F(InstallTree, InstalledProgramsAssembleAnExample) {
     EXPECT_EQ(d1.status, 0);
     EXPECT_EQ(d1.out, run(brantd(), {stem, "-a"}, theirs.path()).out);
     EXPECT_FALSE(d1.out.empty());
+    RunResult m1 = run(installed("bin/brantm"), {"-k", "-r", "3", "-f", stem, stem}, mine.path());
+    EXPECT_EQ(m1.status, 0) << m1.err;
+    EXPECT_EQ(m1.out, run(brantm(), {"-k", "-r", "3", "-f", stem, stem}, theirs.path()).out);
+    EXPECT_FALSE(m1.out.empty());
 }
 
 class ManualPages : public ::testing::Test {
@@ -124,7 +129,7 @@ protected:
 };
 
 TEST_F(ManualPages, GroffReportsNothing) {
-    for (const char* page : {"branta.1", "brantd.1"}) {
+    for (const char* page : {"branta.1", "brantd.1", "brantm.1"}) {
         RunResult r = run(groff_, {"-man", "-ww", "-z", man_page(page)}, source_dir());
         EXPECT_EQ(r.status, 0) << page;
         EXPECT_EQ(r.err, "") << page;
@@ -278,6 +283,28 @@ TEST_F(ManualPages, BrantdDescribesEveryConsoleMessage) {
         line = std::regex_replace(line, std::regex("[0-9]+ of 6"), "n of 6");
         EXPECT_TRUE(has_line(page, line)) << "\"" << line << "\" is not in the manual page";
     }
+}
+
+// The messages that name no file or number stand in the page as the program writes them, and
+// so does the usage text.
+TEST_F(ManualPages, BrantmDescribesItsFixedMessages) {
+    std::vector<std::string> page = rendered("brantm.1");
+    TempDir dir;
+    write_file(dir.file("p.mrs"), std::string("\0\0\x01\x11\0\0\x01\0", 8));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-k"}, std::vector<std::string>{"-f", "-g", "1", "p", "p"}}) {
+        RunResult r = run(brantm(), args, dir.path());
+        EXPECT_EQ(r.status, 20);
+        std::string first = r.err.substr(0, r.err.find('\n'));
+        EXPECT_TRUE(has_line(page, first)) << first;
+    }
+    RunResult lost = run(brantm(), {"p"}, dir.path(), "/dev/full");
+    EXPECT_TRUE(has_line(page, lost.err.substr(0, lost.err.find('\n')))) << lost.err;
+    RunResult usage = run(brantm(), {}, dir.path());
+    std::vector<std::string> lines = trimmed_lines(usage.out);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_TRUE(has_line(page, lines[0])) << lines[0];
+    EXPECT_TRUE(has_line(page, lines[1])) << lines[1];
 }
 
 }  // namespace

@@ -180,6 +180,7 @@ std::string upper(std::string s) {
 
 std::string branta() { return BRANTA_EXE; }
 std::string brantd() { return BRANTD_EXE; }
+std::string brantm() { return BRANTM_EXE; }
 std::string tests_dir() { return TESTS_DIR; }
 std::string source_dir() { return SOURCE_DIR; }
 std::string on_path(const std::string& name) {

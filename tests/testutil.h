@@ -72,6 +72,7 @@ std::string on_path(const std::string& name);
 // Paths of the built programs and of the folders the tests read.
 std::string branta();
 std::string brantd();
+std::string brantm();
 std::string tests_dir();    // tests/ of the source tree
 std::string source_dir();   // the project's root
 std::string shared_dir();   // the shared material beside the project (BRANT_SHARED_DIR)

@@ -1,0 +1,44 @@
+// The core of a battle: its cells, and how a full instruction is held in a cell.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "common/instruction.h"
+
+namespace brant {
+
+// Limits of the core size: a cell holds its values in 16 bits, reduced modulo the size.
+constexpr uint32_t kMinCoreSize = 2;
+constexpr uint32_t kMaxCoreSize = 65535;
+
+// Opcode number of a cell that holds a record no instruction stands for; running it ends the task.
+constexpr int kIllegalOpcode = 10;
+
+// A cell's instruction as one number: opcode, modifier, A mode and B mode, so that the
+// simulator can choose the code that runs it with one look-up.
+constexpr uint16_t cell_code(int opcode, int modifier, int amode, int bmode) {
+    return static_cast<uint16_t>((opcode << 7) | (modifier << 4) | (amode << 2) | bmode);
+}
+constexpr int kCellCodes = (kIllegalOpcode + 1) << 7;
+
+// One cell. `raw` is 0 for an instruction; a record that stands for none keeps its opcode byte
+// and modes byte there, so that cells copied from it still compare equal to it and to no other.
+struct Cell {
+    uint16_t a = 0, b = 0;  // values, 0..coresize-1
+    uint16_t code = 0;      // cell_code of the instruction
+    uint16_t raw = 0;
+
+    friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+// The cell that fills the core before programs are loaded: DAT.F $0, $0.
+constexpr Cell kEmptyCell{0, 0, cell_code(0, static_cast<int>(Modifier::F), 1, 1), 0};
+
+// A full instruction as a cell of a core of `coresize` cells.
+Cell to_cell(const Instruction& in, uint32_t coresize);
+
+// The cell for an object record: its instruction, or a cell that ends the task when it runs.
+Cell record_cell(const Record& r, uint32_t coresize);
+
+}  // namespace brant

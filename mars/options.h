@@ -1,0 +1,35 @@
+// The command line of BRANTM: battle options, named as the reference simulator names them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace brant {
+
+constexpr std::size_t kMaxPrograms = 36;
+
+struct Options {
+    uint32_t rounds = 1;          // -r
+    uint32_t coresize = 8000;     // -s
+    uint32_t cycles = 80000;      // -c: turns of each program before a round is a tie
+    uint32_t processes = 8000;    // -p: tasks one program may have
+    uint32_t max_length = 100;    // -l: instructions in one program
+    uint32_t distance = 0;        // -d: least distance between programs; 0 until parsed, then -l if not given
+    std::optional<uint32_t> fixed_position;  // -F: the second program's position in the first round
+    std::optional<int32_t> seed;             // -g: the position generator's first state
+    bool fixed_series = false;    // -f: the seed is taken from the programs themselves
+    bool koth = false;            // -k: one line of wins and ties per program
+    std::vector<std::string> files;
+};
+
+// Parses the arguments after the program's name. Options stand before, between or after the
+// files; a value follows its letter, in the same argument or the next. On failure returns
+// false with `error` saying which option is wrong and why.
+bool parse_options(const std::vector<std::string>& args, Options& out, std::string& error);
+
+// The usage text, ending in a newline.
+const char* usage_text();
+
+}  // namespace brant

@@ -1,0 +1,63 @@
+// The simulator: a core, a task queue per program, and the execution of instructions and rounds.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "mars/core.h"
+
+namespace brant {
+
+// The tasks of one program: a first-in first-out ring of core locations.
+struct TaskQueue {
+    std::vector<uint16_t> slots;  // a power of two in length, more than the process limit
+    uint32_t mask = 0;
+    uint32_t head = 0, tail = 0;  // count up without bound; taken modulo the length
+    uint32_t limit = 0;           // the most tasks: SPL adds none beyond it
+
+    uint32_t size() const { return tail - head; }
+    void clear() { head = tail = 0; }
+    void push(uint32_t location) { slots[tail++ & mask] = static_cast<uint16_t>(location); }
+    uint32_t pop() { return slots[head++ & mask]; }
+    // The queued locations, next first.
+    std::vector<uint32_t> contents() const;
+};
+
+// Everything a battle changes: sized once by the options, reused round after round.
+struct Mars {
+    uint32_t coresize = 0;
+    uint32_t processes = 0;  // the most tasks one program may have
+    std::vector<Cell> core;
+    std::vector<TaskQueue> tasks;  // one per program
+    std::vector<uint32_t> next;    // during a round: the program that moves after each
+};
+
+// Sizes the core and `programs` task queues.
+void mars_init(Mars& m, uint32_t coresize, uint32_t processes, std::size_t programs);
+
+// Fills the core with empty cells and empties every task queue.
+void clear_core(Mars& m);
+
+// Copies a program's cells to the core from `position` on, and gives it one task at
+// `position` + `start`.
+void place_program(Mars& m, std::size_t program, const std::vector<Cell>& code, uint32_t position,
+                   uint32_t start);
+
+// Runs the next task of `program` (which must have one): the task is taken from the front of
+// its queue and the tasks it leads to are queued at the back.
+void step(Mars& m, std::size_t program);
+
+// How a round ended: for each program, the number of programs alive (itself included) when it
+// died, or 0 when it was still alive at the end; and how many were alive at the end.
+struct RoundEnd {
+    std::vector<uint32_t> died_among;
+    uint32_t alive = 0;
+};
+
+// Runs one round of programs already placed, `first` moving first, then the others in turn.
+// The round has `cycles` turns for each program; it ends early when one program is left, or
+// none when only one was loaded. A death shortens what is left of the round in proportion.
+RoundEnd run_round(Mars& m, std::size_t first, uint64_t cycles);
+
+}  // namespace brant

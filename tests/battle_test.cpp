@@ -1,0 +1,148 @@
+// Battles: the results of the reference simulator on real programs, round series and their tallies.
+#include "mars/battle.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testutil.h"
+
+using namespace brant;
+using namespace testutil;
+
+namespace {
+
+struct TableRow {
+    std::string first, second;
+    uint32_t position = 0;
+    int result = 0;  // 1: the first wins, 2: the second wins, 0: a tie
+};
+
+// Assembles each named program of the corpus with branta in `dir`, and loads its object file.
+std::map<std::string, Program> assemble(const TempDir& dir, const std::vector<std::string>& names) {
+    std::map<std::string, Program> programs;
+    for (const std::string& name : names) {
+        if (programs.count(name)) continue;
+        write_file(dir.file(name + ".rdc"), read_file(corpus_dir() + "/" + name + ".rdc"));
+        RunResult r = run(branta(), {name}, dir.path());
+        EXPECT_EQ(r.status, 0) << name << "\n" << r.out;
+        std::string upper;
+        for (char c : name) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        std::string error;
+        Program p;
+        EXPECT_TRUE(load_program(read_file(dir.file(upper + ".MRS")), 8000, 100, p, error)) << name << ": " << error;
+        programs[name] = p;
+    }
+    return programs;
+}
+
+// Every battle of the table, one round with the second program at the given position, ends as
+// it did in the reference simulator.
+TEST(Battle, TableOfReferenceResults) {
+    std::ifstream table(shared_dir() + "/mars/battles88.tsv");
+    if (!table) GTEST_SKIP() << "no battle table at " << shared_dir() << "/mars/battles88.tsv";
+    std::vector<TableRow> rows;
+    std::vector<std::string> names;
+    std::string line;
+    std::getline(table, line);  // the header
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        TableRow row;
+        fields >> row.first >> row.second >> row.position >> row.result;
+        rows.push_back(row);
+        names.push_back(row.first);
+        names.push_back(row.second);
+    }
+    ASSERT_EQ(rows.size(), 600u);
+    TempDir dir;
+    std::map<std::string, Program> programs = assemble(dir, names);
+    int matched = 0;
+    for (const TableRow& row : rows) {
+        Options o;
+        o.distance = o.max_length;
+        o.fixed_position = row.position;
+        std::vector<Program> pair = {programs[row.first], programs[row.second]};
+        Tally t = run_battle(o, pair, first_seed(o, pair));
+        int result = t.survived[0][0] ? 1 : t.survived[1][0] ? 2 : 0;
+        EXPECT_EQ(result, row.result) << row.first << " against " << row.second << " at " << row.position;
+        matched += result == row.result;
+    }
+    EXPECT_EQ(matched, 600);
+}
+
+Program code_of(std::initializer_list<Record> records, uint16_t start = 0) {
+    std::string bytes = {static_cast<char>(start & 0xFF), static_cast<char>(start >> 8)};
+    for (const Record& r : records) {
+        for (uint16_t w : {static_cast<uint16_t>(r.opcode | (r.modes << 8)), r.a, r.b}) {
+            bytes.push_back(static_cast<char>(w & 0xFF));
+            bytes.push_back(static_cast<char>(w >> 8));
+        }
+    }
+    Program p;
+    std::string error;
+    EXPECT_TRUE(load_program(bytes, 8000, 100, p, error)) << error;
+    return p;
+}
+
+const Record kImp = {1, 0x11, 0, 1};           // MOV 0, 1
+const Record kBomb = {0, 0x00, 0, 0};          // DAT #0
+const Record kDwarfAdd = {2, 0x01, 4, 0xFFFF};  // ADD #4, -1
+const Record kDwarfMov = {1, 0x12, 0xFFFE, 0xFFFE};  // MOV -2, @-2
+const Record kDwarfJmp = {4, 0x10, 0xFFFE, 0};  // JMP -2
+
+// Over several rounds the positions move on from the seed, the programs take turns to move
+// first, and each round is counted once; the same seed gives the same series.
+TEST(Battle, SeriesOfRoundsRepeatsFromItsSeed) {
+    std::vector<Program> programs = {code_of({kBomb, kDwarfAdd, kDwarfMov, kDwarfJmp}, 1), code_of({kImp})};
+    Options o;
+    o.rounds = 20;
+    o.distance = o.max_length;
+    o.seed = 12345;
+    Tally a = run_battle(o, programs, first_seed(o, programs));
+    Tally b = run_battle(o, programs, first_seed(o, programs));
+    EXPECT_EQ(a.survived, b.survived);
+    EXPECT_EQ(a.died, b.died);
+    for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(wins(a, i) + ties(a, i) + losses(a, i), 20u);
+    EXPECT_EQ(wins(a, 0), losses(a, 1));
+    EXPECT_EQ(ties(a, 0), ties(a, 1));
+    EXPECT_EQ(score(a, 0), 3 * wins(a, 0) + ties(a, 0));
+}
+
+// The seed of a fixed position is the position less the distance; of -f, the programs' checksum.
+TEST(Battle, FirstSeed) {
+    std::vector<Program> programs = {code_of({kImp}), code_of({kImp})};
+    Options o;
+    o.distance = 100;
+    o.fixed_position = 4000;
+    EXPECT_EQ(first_seed(o, programs), 3900);
+    o.fixed_position.reset();
+    o.seed = 77;
+    EXPECT_EQ(first_seed(o, programs), 77);
+    o.seed.reset();
+    o.fixed_series = true;
+    int32_t fixed = first_seed(o, programs);
+    EXPECT_EQ(first_seed(o, programs), fixed);
+    programs[1] = code_of({kImp, kImp});
+    EXPECT_NE(first_seed(o, programs), fixed);
+}
+
+// One program alone runs until it dies or the cycles run out.
+TEST(Battle, OneProgramAlone) {
+    Options o;
+    o.rounds = 3;
+    o.distance = o.max_length;
+    o.seed = 1;
+    Tally imp = run_battle(o, {code_of({kImp})}, 1);
+    EXPECT_EQ(ties(imp, 0), 3u);
+    EXPECT_EQ(losses(imp, 0), 0u);
+    Tally bomb = run_battle(o, {code_of({kBomb})}, 1);
+    EXPECT_EQ(losses(bomb, 0), 3u);
+    EXPECT_EQ(score(bomb, 0), 0u);
+}
+
+}  // namespace

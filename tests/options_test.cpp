@@ -1,0 +1,96 @@
+// BRANTM's options: defaults, values in both forms, and every check with the option it names.
+#include "mars/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace brant;
+
+namespace {
+
+TEST(Options, DefaultsAreThoseOfTheReferenceSimulator) {
+    Options o;
+    std::string error;
+    ASSERT_TRUE(parse_options({"a", "b"}, o, error)) << error;
+    EXPECT_EQ(o.rounds, 1u);
+    EXPECT_EQ(o.coresize, 8000u);
+    EXPECT_EQ(o.cycles, 80000u);
+    EXPECT_EQ(o.processes, 8000u);
+    EXPECT_EQ(o.max_length, 100u);
+    EXPECT_EQ(o.distance, 100u);
+    EXPECT_FALSE(o.fixed_position || o.seed || o.fixed_series || o.koth);
+    EXPECT_EQ(o.files, (std::vector<std::string>{"a", "b"}));
+}
+
+TEST(Options, ValuesJoinedOrApartAndFilesAnywhere) {
+    Options o;
+    std::string error;
+    ASSERT_TRUE(parse_options({"-r10", "a", "-s", "800", "-c", "5", "-p1", "b", "-l", "20", "-k", "-d50", "-F", "400",
+                               "-b", "-8", "c"},
+                              o, error))
+        << error;
+    EXPECT_EQ(o.rounds, 10u);
+    EXPECT_EQ(o.coresize, 800u);
+    EXPECT_EQ(o.cycles, 5u);
+    EXPECT_EQ(o.processes, 1u);
+    EXPECT_EQ(o.max_length, 20u);
+    EXPECT_EQ(o.distance, 50u);
+    EXPECT_EQ(o.fixed_position, 400u);
+    EXPECT_TRUE(o.koth);
+    EXPECT_EQ(o.files, (std::vector<std::string>{"a", "b", "c"}));
+    ASSERT_TRUE(parse_options({"-l", "300", "-s", "1000", "-g", "0", "x"}, o, error)) << error;
+    EXPECT_EQ(o.distance, 300u);  // the distance follows the length when not given
+    EXPECT_EQ(o.seed, 0);
+    ASSERT_TRUE(parse_options({"-f", "x"}, o, error)) << error;
+    EXPECT_TRUE(o.fixed_series);
+}
+
+struct Refused {
+    std::vector<std::string> args;
+    const char* error;
+};
+
+const Refused kRefused[] = {
+    {{}, "no object file given"},
+    {{"-k"}, "no object file given"},
+    {{"-x", "a"}, "unknown option -x"},
+    {{"-kk", "a"}, "unknown option -kk"},
+    {{"a", "-r"}, "-r: the rounds is missing"},
+    {{"-r", "0", "a"}, "-r 0: the rounds must be a number from 1 to 2147483647"},
+    {{"-r", "-3", "a"}, "-r -3: the rounds must be a number from 1 to 2147483647"},
+    {{"-r", "2147483648", "a"}, "-r 2147483648: the rounds must be a number from 1 to 2147483647"},
+    {{"-r", "1x", "a"}, "-r 1x: the rounds must be a number from 1 to 2147483647"},
+    {{"-s1", "a"}, "-s 1: the core size must be a number from 2 to 65535"},
+    {{"-s65536", "a"}, "-s 65536: the core size must be a number from 2 to 65535"},
+    {{"-c0", "a"}, "-c 0: the cycles must be a number from 1 to 2147483647"},
+    {{"-p0", "a"}, "-p 0: the processes must be a number from 1 to 16777216"},
+    {{"-l0", "a"}, "-l 0: the maximum length must be a number from 1 to 65535"},
+    {{"-d", "", "a"}, "-d : the minimum distance must be a number from 1 to 65535"},
+    {{"-g", "2147483647", "a"}, "-g 2147483647: the seed must be a number from 0 to 2147483646"},
+    {{"-d", "99", "a"}, "-d 99: the minimum distance must be at least the maximum length (-l 100)"},
+    {{"-s", "1000", "-d", "400", "a", "b", "c"}, "-s 1000: the core is too small for 3 programs 400 apart (-d)"},
+    {{"-F", "99", "a", "b"}, "-F 99: the position must be from the minimum distance 100 to the core size less it, 7900"},
+    {{"-F", "7901", "a", "b"}, "-F 7901: the position must be from the minimum distance 100 to the core size less it, 7900"},
+    {{"-F", "200", "-g", "1", "a", "b"}, "-F, -g and -f exclude each other"},
+    {{"-f", "-g", "1", "a", "b"}, "-F, -g and -f exclude each other"},
+};
+
+TEST(Options, RefusedWithTheOptionThatIsWrong) {
+    for (const Refused& r : kRefused) {
+        Options o;
+        o.rounds = 99;
+        std::string error;
+        EXPECT_FALSE(parse_options(r.args, o, error)) << r.error;
+        EXPECT_EQ(error, r.error);
+        EXPECT_EQ(o.rounds, 99u);
+    }
+    std::vector<std::string> many(kMaxPrograms + 1, "a");
+    Options o;
+    std::string error;
+    EXPECT_FALSE(parse_options(many, o, error));
+    EXPECT_EQ(error, "37 object files: at most 36 can battle");
+}
+
+}  // namespace

@@ -1,0 +1,228 @@
+// The simulator's semantics, one row per behaviour: each opcode with each modifier, the
+// order in which operands are evaluated and written, task queues and values at the core's edges.
+#include "mars/simulator.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace brant;
+
+namespace {
+
+// "MOV.I $1, @-2" as a cell of a core of `coresize` cells.
+Cell cell(const std::string& text, uint32_t coresize) {
+    static const char* const kOps[] = {"DAT", "MOV", "ADD", "SUB", "JMP", "JMZ", "JMN", "DJN", "CMP", "SPL"};
+    static const char kModes[] = "#$@<";
+    Instruction in;
+    for (int i = 0; i < 10; ++i)
+        if (text.compare(0, 3, kOps[i]) == 0) in.opcode = static_cast<uint8_t>(i);
+    std::size_t space = text.find(' ');
+    std::string mod = text.substr(4, space - 4);
+    for (int i = 0; i < kModifierCount; ++i)
+        if (mod == modifier_name(static_cast<Modifier>(i))) in.modifier = static_cast<Modifier>(i);
+    std::size_t comma = text.find(',');
+    in.amode = static_cast<uint8_t>(std::strchr(kModes, text[space + 1]) - kModes);
+    in.a = static_cast<int16_t>(std::atoi(text.c_str() + space + 2));
+    in.bmode = static_cast<uint8_t>(std::strchr(kModes, text[comma + 2]) - kModes);
+    in.b = static_cast<int16_t>(std::atoi(text.c_str() + comma + 3));
+    return to_cell(in, coresize);
+}
+
+struct Placed {
+    int32_t at;  // location; negative counts back from the end of the core
+    const char* text;
+};
+
+struct Case {
+    const char* what;
+    std::vector<Placed> before;   // the rest of the core is DAT.F $0, $0
+    int steps;                    // instructions run by the one program, whose first task is at 0
+    std::vector<Placed> after;    // cells expected after the steps
+    std::vector<uint32_t> queue;  // the program's tasks after the steps, next first
+    uint32_t processes = 8000;
+    uint32_t coresize = 8000;
+    int32_t start = 0;            // where the first task starts
+};
+
+const Case kCases[] = {
+    // MOV: what each modifier copies from the A operand's cell into the B operand's cell.
+    {"MOV.A", {{0, "MOV.A $1, $2"}, {1, "DAT.F #5, #6"}, {2, "DAT.F #7, #8"}}, 1, {{2, "DAT.F #5, #8"}}, {1}},
+    {"MOV.B", {{0, "MOV.B $1, $2"}, {1, "DAT.F #5, #6"}, {2, "DAT.F #7, #8"}}, 1, {{2, "DAT.F #7, #6"}}, {1}},
+    {"MOV.AB", {{0, "MOV.AB $1, $2"}, {1, "DAT.F #5, #6"}, {2, "DAT.F #7, #8"}}, 1, {{2, "DAT.F #7, #5"}}, {1}},
+    {"MOV.BA", {{0, "MOV.BA $1, $2"}, {1, "DAT.F #5, #6"}, {2, "DAT.F #7, #8"}}, 1, {{2, "DAT.F #6, #8"}}, {1}},
+    {"MOV.F", {{0, "MOV.F $1, $2"}, {1, "DAT.F #5, #6"}, {2, "DAT.F #7, #8"}}, 1, {{2, "DAT.F #5, #6"}}, {1}},
+    {"MOV.X", {{0, "MOV.X $1, $2"}, {1, "DAT.F #5, #6"}, {2, "DAT.F #7, #8"}}, 1, {{2, "DAT.F #6, #5"}}, {1}},
+    {"MOV.I", {{0, "MOV.I $1, $2"}, {1, "SPL.B @5, <6"}, {2, "DAT.F #7, #8"}}, 1, {{2, "SPL.B @5, <6"}}, {1}},
+    {"MOV.AB with an immediate A moves the A value itself",
+     {{0, "MOV.AB #9, $1"}}, 1, {{1, "DAT.F $0, $9"}}, {1}},
+    {"MOV.I with an immediate B writes over its own cell",
+     {{0, "MOV.I $1, #0"}, {1, "JMP.B $3, $4"}}, 1, {{0, "JMP.B $3, $4"}}, {1}},
+
+    // ADD and SUB: every modifier, with results reduced modulo the core size.
+    {"ADD.A", {{0, "ADD.A $1, $2"}, {1, "DAT.F #5, #6"}, {2, "DAT.F #7, #8"}}, 1, {{2, "DAT.F #12, #8"}}, {1}},
+    {"ADD.B", {{0, "ADD.B $1, $2"}, {1, "DAT.F #5, #6"}, {2, "DAT.F #7, #8"}}, 1, {{2, "DAT.F #7, #14"}}, {1}},
+    {"ADD.AB", {{0, "ADD.AB $1, $2"}, {1, "DAT.F #5, #6"}, {2, "DAT.F #7, #8"}}, 1, {{2, "DAT.F #7, #13"}}, {1}},
+    {"ADD.BA", {{0, "ADD.BA $1, $2"}, {1, "DAT.F #5, #6"}, {2, "DAT.F #7, #8"}}, 1, {{2, "DAT.F #13, #8"}}, {1}},
+    {"ADD.F", {{0, "ADD.F $1, $2"}, {1, "DAT.F #5, #6"}, {2, "DAT.F #7, #8"}}, 1, {{2, "DAT.F #12, #14"}}, {1}},
+    {"ADD.X", {{0, "ADD.X $1, $2"}, {1, "DAT.F #5, #6"}, {2, "DAT.F #7, #8"}}, 1, {{2, "DAT.F #13, #13"}}, {1}},
+    {"ADD.I", {{0, "ADD.I $1, $2"}, {1, "DAT.F #5, #6"}, {2, "DAT.F #7, #8"}}, 1, {{2, "DAT.F #12, #14"}}, {1}},
+    {"SUB.A", {{0, "SUB.A $1, $2"}, {1, "DAT.F #5, #6"}, {2, "DAT.F #7, #8"}}, 1, {{2, "DAT.F #2, #8"}}, {1}},
+    {"SUB.B", {{0, "SUB.B $1, $2"}, {1, "DAT.F #5, #6"}, {2, "DAT.F #7, #8"}}, 1, {{2, "DAT.F #7, #2"}}, {1}},
+    {"SUB.AB", {{0, "SUB.AB $1, $2"}, {1, "DAT.F #5, #6"}, {2, "DAT.F #7, #8"}}, 1, {{2, "DAT.F #7, #3"}}, {1}},
+    {"SUB.BA", {{0, "SUB.BA $1, $2"}, {1, "DAT.F #5, #6"}, {2, "DAT.F #7, #8"}}, 1, {{2, "DAT.F #1, #8"}}, {1}},
+    {"SUB.F", {{0, "SUB.F $1, $2"}, {1, "DAT.F #5, #6"}, {2, "DAT.F #7, #8"}}, 1, {{2, "DAT.F #2, #2"}}, {1}},
+    {"SUB.X", {{0, "SUB.X $1, $2"}, {1, "DAT.F #5, #6"}, {2, "DAT.F #7, #8"}}, 1, {{2, "DAT.F #1, #3"}}, {1}},
+    {"SUB.I", {{0, "SUB.I $1, $2"}, {1, "DAT.F #5, #6"}, {2, "DAT.F #7, #8"}}, 1, {{2, "DAT.F #2, #2"}}, {1}},
+    {"SUB below zero wraps to the top of the core",
+     {{0, "SUB.AB #3, $1"}, {1, "DAT.F #0, #1"}}, 1, {{1, "DAT.F #0, #-2"}}, {1}},
+    {"ADD past the top of the core wraps to zero",
+     {{0, "ADD.AB #1, $1"}, {1, "DAT.F #0, #-1"}}, 1, {{1, "DAT.F #0, #0"}}, {1}},
+
+    // Jumps: the A operand is the target; the modifier picks the fields that are tested.
+    {"JMP", {{0, "JMP.B $5, $0"}}, 1, {}, {5}},
+    {"JMP through an indirect A", {{0, "JMP.B @1, $0"}, {1, "DAT.F #0, #3"}}, 1, {}, {4}},
+    {"JMZ.A jumps on a zero A", {{0, "JMZ.A $5, $1"}, {1, "DAT.F #0, #1"}}, 1, {}, {5}},
+    {"JMZ.A ignores B", {{0, "JMZ.A $5, $1"}, {1, "DAT.F #1, #0"}}, 1, {}, {1}},
+    {"JMZ.B jumps on a zero B", {{0, "JMZ.B $5, $1"}, {1, "DAT.F #1, #0"}}, 1, {}, {5}},
+    {"JMZ.BA tests A", {{0, "JMZ.BA $5, $1"}, {1, "DAT.F #0, #1"}}, 1, {}, {5}},
+    {"JMZ.AB tests B", {{0, "JMZ.AB $5, $1"}, {1, "DAT.F #0, #1"}}, 1, {}, {1}},
+    {"JMZ.F needs both zero", {{0, "JMZ.F $5, $1"}, {1, "DAT.F #0, #1"}}, 1, {}, {1}},
+    {"JMZ.X needs both zero", {{0, "JMZ.X $5, $1"}, {1, "DAT.F #0, #0"}}, 1, {}, {5}},
+    {"JMZ.I needs both zero", {{0, "JMZ.I $5, $1"}, {1, "DAT.F #1, #0"}}, 1, {}, {1}},
+    {"JMZ.B on its own cell", {{0, "JMZ.B $5, $0"}}, 1, {}, {5}},
+    {"JMN.A jumps on a non-zero A", {{0, "JMN.A $5, $1"}, {1, "DAT.F #1, #0"}}, 1, {}, {5}},
+    {"JMN.B falls through on a zero B", {{0, "JMN.B $5, $1"}, {1, "DAT.F #1, #0"}}, 1, {}, {1}},
+    {"JMN.BA tests A", {{0, "JMN.BA $5, $1"}, {1, "DAT.F #0, #1"}}, 1, {}, {1}},
+    {"JMN.AB tests B", {{0, "JMN.AB $5, $1"}, {1, "DAT.F #0, #1"}}, 1, {}, {5}},
+    {"JMN.F jumps on either non-zero", {{0, "JMN.F $5, $1"}, {1, "DAT.F #0, #1"}}, 1, {}, {5}},
+    {"JMN.X falls through on both zero", {{0, "JMN.X $5, $1"}, {1, "DAT.F #0, #0"}}, 1, {}, {1}},
+    {"JMN.I jumps on either non-zero", {{0, "JMN.I $5, $1"}, {1, "DAT.F #1, #0"}}, 1, {}, {5}},
+    {"DJN.B decrements and jumps while not zero",
+     {{0, "DJN.B $5, $1"}, {1, "DAT.F #0, #2"}}, 1, {{1, "DAT.F #0, #1"}}, {5}},
+    {"DJN.B falls through when it reaches zero",
+     {{0, "DJN.B $5, $1"}, {1, "DAT.F #7, #1"}}, 1, {{1, "DAT.F #7, #0"}}, {1}},
+    {"DJN.B from zero wraps and jumps", {{0, "DJN.B $5, $1"}, {1, "DAT.F #0, #0"}}, 1, {{1, "DAT.F #0, #-1"}}, {5}},
+    {"DJN.A", {{0, "DJN.A $5, $1"}, {1, "DAT.F #1, #9"}}, 1, {{1, "DAT.F #0, #9"}}, {1}},
+    {"DJN.BA decrements A", {{0, "DJN.BA $5, $1"}, {1, "DAT.F #2, #9"}}, 1, {{1, "DAT.F #1, #9"}}, {5}},
+    {"DJN.AB decrements B", {{0, "DJN.AB $5, $1"}, {1, "DAT.F #9, #2"}}, 1, {{1, "DAT.F #9, #1"}}, {5}},
+    {"DJN.F decrements both and jumps unless both reach zero",
+     {{0, "DJN.F $5, $1"}, {1, "DAT.F #1, #2"}}, 1, {{1, "DAT.F #0, #1"}}, {5}},
+    {"DJN.X falls through when both reach zero",
+     {{0, "DJN.X $5, $1"}, {1, "DAT.F #1, #1"}}, 1, {{1, "DAT.F #0, #0"}}, {1}},
+    {"DJN.I", {{0, "DJN.I $5, $1"}, {1, "DAT.F #3, #1"}}, 1, {{1, "DAT.F #2, #0"}}, {5}},
+    {"DJN on its own cell counts its own B down, then falls through",
+     {{0, "DJN.B $0, #2"}}, 2, {{0, "DJN.B $0, #0"}}, {1}},
+
+    // CMP skips the next instruction when the fields the modifier names are equal.
+    {"CMP.A", {{0, "CMP.A $1, $2"}, {1, "DAT.F #5, #6"}, {2, "DAT.F #5, #8"}}, 1, {}, {2}},
+    {"CMP.B", {{0, "CMP.B $1, $2"}, {1, "DAT.F #5, #6"}, {2, "DAT.F #5, #8"}}, 1, {}, {1}},
+    {"CMP.AB", {{0, "CMP.AB $1, $2"}, {1, "DAT.F #5, #6"}, {2, "DAT.F #7, #5"}}, 1, {}, {2}},
+    {"CMP.BA", {{0, "CMP.BA $1, $2"}, {1, "DAT.F #5, #6"}, {2, "DAT.F #6, #5"}}, 1, {}, {2}},
+    {"CMP.F", {{0, "CMP.F $1, $2"}, {1, "DAT.F #5, #6"}, {2, "DAT.F #5, #7"}}, 1, {}, {1}},
+    {"CMP.X", {{0, "CMP.X $1, $2"}, {1, "DAT.F #5, #6"}, {2, "DAT.F #6, #5"}}, 1, {}, {2}},
+    {"CMP.I equal cells", {{0, "CMP.I $1, $2"}, {1, "MOV.I $5, @6"}, {2, "MOV.I $5, @6"}}, 1, {}, {2}},
+    {"CMP.I tells modes apart", {{0, "CMP.I $1, $2"}, {1, "MOV.I $5, @6"}, {2, "MOV.I $5, $6"}}, 1, {}, {1}},
+    {"CMP.I tells modifiers apart", {{0, "CMP.I $1, $2"}, {1, "MOV.I $5, $6"}, {2, "MOV.F $5, $6"}}, 1, {}, {1}},
+    {"CMP.B with an immediate B compares with its own cell",
+     {{0, "CMP.B $1, #4"}, {1, "DAT.F #0, #4"}}, 1, {}, {2}},
+    {"CMP skips past the top of the core", {{-1, "CMP.B $0, $0"}}, 1, {}, {1}, 8000, 8000, -1},
+
+    // Tasks: SPL, DAT, and the process limit.
+    {"SPL queues the next instruction, then the new task", {{0, "SPL.B $3, $0"}}, 1, {}, {1, 3}},
+    {"SPL at the process limit queues only the next instruction",
+     {{0, "SPL.B $0, $0"}, {1, "SPL.B $5, $0"}}, 2, {}, {0, 2}, 2},
+    {"a process limit of one makes SPL a plain step", {{0, "SPL.B $3, $0"}}, 1, {}, {1}, 1},
+    {"DAT ends the task", {{0, "DAT.F #0, #0"}}, 1, {}, {}},
+    {"DAT evaluates its operands before the task ends",
+     {{0, "DAT.F <1, <2"}, {1, "DAT.F #0, #5"}, {2, "DAT.F #0, #5"}}, 1,
+     {{1, "DAT.F #0, #4"}, {2, "DAT.F #0, #4"}}, {}},
+    {"an empty cell ends the task", {}, 1, {}, {}},
+
+    // Operand evaluation: A before B, into registers; < writes as it evaluates.
+    {"< decrements the pointer before it is used",
+     {{0, "MOV.I $1, <2"}, {1, "DAT.F #1, #1"}, {2, "DAT.F #0, #3"}}, 1,
+     {{2, "DAT.F #0, #2"}, {4, "DAT.F #1, #1"}}, {1}},
+    {"< on a pointer used by both operands decrements it twice",
+     {{0, "MOV.I <2, <2"}, {2, "DAT.F #0, #5"}, {6, "JMP.B $1, $2"}}, 1,
+     {{2, "DAT.F #0, #3"}, {5, "JMP.B $1, $2"}, {6, "JMP.B $1, $2"}}, {1}},
+    {"the A operand is read before the B operand's decrement changes its cell",
+     {{0, "MOV.I $2, <2"}, {2, "DAT.F #7, #3"}}, 1, {{2, "DAT.F #7, #2"}, {4, "DAT.F #7, #3"}}, {1}},
+    {"an immediate B reads its cell as the A operand's decrement left it",
+     {{0, "ADD.B <0, #5"}, {4, "DAT.F #0, #10"}}, 1, {{0, "ADD.B <0, #14"}}, {1}},
+    {"an immediate A takes both values from the instruction as fetched",
+     {{0, "MOV.F #3, <0"}}, 1, {{0, "MOV.F #3, <-1"}, {-1, "DAT.F $3, $0"}}, {1}},
+    {"a program jumps into its own DAT by its own decrement",
+     {{0, "JMP.B <1, $0"}, {1, "DAT.F #0, #1"}}, 2, {{1, "DAT.F #0, #0"}}, {}},
+    {"a decrement of zero wraps to the top of the core",
+     {{0, "JMP.B <1, $0"}, {1, "DAT.F #0, #0"}}, 1, {{1, "DAT.F #0, #-1"}}, {0}},
+
+    // The core's edges: locations and values taken modulo the core size.
+    {"operands wrap past the top of the core",
+     {{0, "MOV.I $0, $-1"}}, 1, {{-1, "MOV.I $0, $-1"}}, {1}},
+    {"the next instruction after the top of the core is 0",
+     {{-1, "MOV.I $0, $1"}}, 1, {{0, "MOV.I $0, $1"}}, {0}, 8000, 8000, -1},
+    {"a small core: values beyond it are reduced",
+     {{0, "MOV.I $0, $13"}}, 1, {{3, "MOV.I $0, $3"}}, {1}, 8000, 10},
+};
+
+class SimulatorCase : public ::testing::TestWithParam<Case> {};
+
+TEST_P(SimulatorCase, StepsAsTheRulesSay) {
+    const Case& c = GetParam();
+    Mars m;
+    mars_init(m, c.coresize, c.processes, 1);
+    clear_core(m);
+    auto loc = [&](int32_t at) { return static_cast<uint32_t>((at + static_cast<int32_t>(c.coresize)) % c.coresize); };
+    for (const Placed& p : c.before) m.core[loc(p.at)] = cell(p.text, c.coresize);
+    m.tasks[0].push(loc(c.start));
+    for (int i = 0; i < c.steps; ++i) step(m, 0);
+    std::vector<Cell> want(c.coresize, kEmptyCell);
+    for (const Placed& p : c.before) want[loc(p.at)] = cell(p.text, c.coresize);
+    for (const Placed& p : c.after) want[loc(p.at)] = cell(p.text, c.coresize);
+    for (uint32_t i = 0; i < c.coresize; ++i) EXPECT_EQ(m.core[i], want[i]) << "cell " << i;
+    EXPECT_EQ(m.tasks[0].contents(), c.queue);
+}
+
+std::string case_name(const ::testing::TestParamInfo<Case>& info) {
+    std::string name;
+    for (const char* p = info.param.what; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name + "_" + std::to_string(info.index);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, SimulatorCase, ::testing::ValuesIn(kCases), case_name);
+
+// Programs take turns, one instruction each; a round ends when one is left, or at the cycle limit.
+TEST(RunRound, TurnsDeathsAndTheCycleLimit) {
+    Mars m;
+    mars_init(m, 8000, 8000, 2);
+    clear_core(m);
+    // The first program bombs the cell the second runs next; moving first, it wins.
+    place_program(m, 0, {cell("MOV.I $3, $102", 8000), cell("JMP.B $0, $0", 8000)}, 0, 0);
+    place_program(m, 1, {cell("JMP.B $0, $0", 8000)}, 102, 0);
+    RoundEnd end = run_round(m, 0, 100);
+    EXPECT_EQ(end.alive, 1u);
+    EXPECT_EQ(end.died_among, (std::vector<uint32_t>{0, 2}));
+
+    // Two programs that never die tie after the cycle limit, each having run its share.
+    clear_core(m);
+    place_program(m, 0, {cell("JMP.B $0, $0", 8000)}, 0, 0);
+    place_program(m, 1, {cell("JMP.B $0, $0", 8000)}, 4000, 0);
+    end = run_round(m, 1, 80000);
+    EXPECT_EQ(end.alive, 2u);
+    EXPECT_EQ(end.died_among, (std::vector<uint32_t>{0, 0}));
+
+    // A program alone runs until it dies.
+    Mars one;
+    mars_init(one, 8000, 8000, 1);
+    clear_core(one);
+    place_program(one, 0, {cell("JMP.B <1, $0", 8000), cell("DAT.F #0, #1", 8000)}, 0, 0);
+    end = run_round(one, 0, 80000);
+    EXPECT_EQ(end.alive, 0u);
+    EXPECT_EQ(end.died_among, (std::vector<uint32_t>{1}));
+}
+
+}  // namespace
