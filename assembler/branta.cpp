@@ -11,6 +11,7 @@
 #include "common/filelookup.h"
 #include "common/objectfile.h"
 #include "common/stdoutcheck.h"
+#include "common/version.h"
 
 namespace {
 
@@ -39,6 +40,21 @@ const char* const kHelp[22] = {
     "\t@\tIndirect addressing\n\t<\tIndirect with pre-decrement",
 };
 
+const char kUsage[] =
+    "Usage: branta NAME\n"
+    "       branta '?'\n"
+    "       branta --help | --version\n"
+    "Assembles the Redcode source NAME.RDC, or NAME itself when its last component holds a\n"
+    "point, into the object file NAME.MRS and the listing NAME.LST beside it.\n"
+    "NAME is at most 12 characters long, taken in upper case and found ignoring case.\n"
+    "\n"
+    "  ?          print a summary of the source syntax\n"
+    "  --help     print this text\n"
+    "  --version  print the version\n"
+    "\n"
+    "Exit status: 0 assembled without errors, 10 assembled with errors, 20 stopped\n"
+    "(bad argument, a file that could not be opened or written, lost console output).\n";
+
 int finish(int status) { return brant::finish_stdout("branta", status); }
 
 // True for a source that exists but is neither a regular file nor a directory: it is read
@@ -52,6 +68,14 @@ bool unrewindable(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(kUsage, stdout);
+        return finish(0);
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::fputs("branta " BRANT_VERSION "\n", stdout);
+        return finish(0);
+    }
     std::printf("%s\n", brant::kBanner);
     if (argc < 2) {
         std::fputs("No source file specified.\n", stdout);

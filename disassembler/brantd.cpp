@@ -5,13 +5,41 @@
 
 #include "common/filelookup.h"
 #include "common/stdoutcheck.h"
+#include "common/version.h"
 #include "disassembler/disasm.h"
+
+namespace {
+
+const char kUsage[] =
+    "Usage: brantd NAME [-a]\n"
+    "       brantd --help | --version\n"
+    "Prints the object file NAME, or NAME.mrs when NAME holds no point, as Redcode text,\n"
+    "one line per instruction. The file is found ignoring case.\n"
+    "\n"
+    "  -a         also show the location that each operand other than an immediate one\n"
+    "             designates (any second argument whose second character is a or A, as /A)\n"
+    "  --help     print this text\n"
+    "  --version  print the version\n"
+    "\n"
+    "Exit status: 0 the file was read through, 20 no argument, a file that could not be\n"
+    "opened or lost output, 1 the file could not be closed.\n";
+
+}  // namespace
 
 int main(int argc, char** argv) {
     brant::Disassembler d;
     if (argc < 2) {
-        std::fputs("BRANTD Redcode disassembler, version 1.1\nUsage: BRANTD <filename(.type)>\n", stdout);
+        std::fputs("BRANTD Redcode disassembler, version " BRANT_VERSION "\nUsage: BRANTD <filename(.type)>\n",
+                   stdout);
         return brant::finish_stdout("brantd", 20);
+    }
+    if (std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(kUsage, stdout);
+        return brant::finish_stdout("brantd", 0);
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::fputs("brantd " BRANT_VERSION "\n", stdout);
+        return brant::finish_stdout("brantd", 0);
     }
     if (argc == 3 && std::strlen(argv[2]) >= 2) {
         unsigned char c = static_cast<unsigned char>(argv[2][1]);
