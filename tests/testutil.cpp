@@ -137,4 +137,10 @@ std::string source_dir() { return SOURCE_DIR; }
 std::string shared_dir() { return SHARED_DIR; }
 std::string corpus_dir() { return shared_dir() + "/corpus"; }
 
+std::string shared_missing(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) return {};
+    return path + " is absent: this test needs the shared folder (configure with -DBRANT_SHARED_DIR=FOLDER)";
+}
+
 }  // namespace testutil

@@ -48,4 +48,8 @@ std::string source_dir();   // the project's root
 std::string shared_dir();   // the shared material beside the project (BRANT_SHARED_DIR)
 std::string corpus_dir();   // the shared corpus of real programs beside the project
 
+// Empty when `path`, in the shared folder, exists; otherwise the reason for a test that needs it
+// to skip: if (auto why = shared_missing(corpus_dir()); !why.empty()) GTEST_SKIP() << why;
+std::string shared_missing(const std::string& path);
+
 }  // namespace testutil
