@@ -38,7 +38,7 @@ const std::string kNoStart = bytes({0xFF, 0xFF});  // start word -1: no record i
 // One record at index 0, shown with and without absolute targets.
 TEST(Disasm, RecordFields) {
     struct Case { std::string record, plain, absolute; };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {bytes({0x01, 0x01, 0x00, 0x00, 0x01, 0x00}),
          "0000  1 0-0000 1-0001   \tMOV\t#0\t1\t\n", "0000  1 0-0000 1-0001   \tMOV\t#0\t1 =1\t\n"},
         // Opcodes above 9 show as A and ??? with both operands.
@@ -68,6 +68,22 @@ TEST(Disasm, RecordFields) {
         {bytes({0x04, 0x30, 0xFF, 0xFF, 0x00, 0x00}),
          "0000  4 3-FFFF 0-0000   \tJMP\t<-1\t\n", "0000  4 3-FFFF 0-0000   \tJMP\t<-1 =FFFF\t\n"},
     };
+    // Every opcode byte: 0..9 are the instructions, every other byte shows as A and ??? with
+    // both operands.
+    const char* const kShown[10][2] = {
+        {"DAT\t<7\t", "DAT\t<7 =7\t"},          {"MOV\t@5\t<7\t", "MOV\t@5 =5\t<7 =7\t"},
+        {"ADD\t@5\t<7\t", "ADD\t@5 =5\t<7 =7\t"}, {"SUB\t@5\t<7\t", "SUB\t@5 =5\t<7 =7\t"},
+        {"JMP\t@5\t", "JMP\t@5 =5\t"},          {"JMZ\t@5\t<7\t", "JMZ\t@5 =5\t<7 =7\t"},
+        {"JMN\t@5\t<7\t", "JMN\t@5 =5\t<7 =7\t"}, {"DJN\t@5\t<7\t", "DJN\t@5 =5\t<7 =7\t"},
+        {"CMP\t@5\t<7\t", "CMP\t@5 =5\t<7 =7\t"}, {"SPL\t<7\t", "SPL\t<7 =7\t"},
+    };
+    for (int byte = 0; byte <= 255; ++byte) {
+        char hex[32];
+        std::snprintf(hex, sizeof hex, "0000  %X 2-0005 3-0007   \t", byte <= 9 ? byte : 10);
+        std::string plain = byte <= 9 ? kShown[byte][0] : "???\t@5\t<7\t";
+        std::string absolute = byte <= 9 ? kShown[byte][1] : "???\t@5 =5\t<7 =7\t";
+        cases.push_back({bytes({byte, 0x23, 0x05, 0x00, 0x07, 0x00}), hex + plain + "\n", hex + absolute + "\n"});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.plain);
         EXPECT_EQ(disassemble(kNoStart + c.record), c.plain);
@@ -104,6 +120,28 @@ TEST(Disasm, StartMark) {
         std::string file = c.start;
         for (int i = 0; i < c.records; ++i) file += rec;
         EXPECT_EQ(disassemble(file), c.text);
+    }
+    // Indexes past 32,767: the start word and the index are compared as the same 16-bit words.
+    struct Far { std::string start; int records; long marked; };  // marked: -1 for none
+    const Far far[] = {
+        {bytes({0x00, 0x80}), 32769, 32768},
+        {bytes({0x00, 0x80}), 32768, -1},
+        {bytes({0xFF, 0xFF}), 65536, 65535},
+    };
+    for (const Far& c : far) {
+        SCOPED_TRACE(c.records);
+        std::string file = c.start;
+        for (int i = 0; i < c.records; ++i) file += rec;
+        const std::string text = disassemble(file);
+        const std::size_t line = (line0 + "\tDAT\t#0\t\n").size();  // every line but the marked one
+        ASSERT_EQ(text.size(), c.records * line + (c.marked < 0 ? 0 : 6));
+        std::size_t mark = text.find("START:");
+        if (c.marked < 0) {
+            EXPECT_EQ(mark, std::string::npos);
+        } else {
+            EXPECT_EQ(mark, c.marked * line + 24);
+            EXPECT_EQ(text.find("START:", mark + 1), std::string::npos);
+        }
     }
 }
 
