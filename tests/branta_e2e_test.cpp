@@ -336,7 +336,7 @@ TEST(BrantaSource, DevicesAndNamedPipesAreRefused) {
     }
 }
 
-// ---- The command line around the spec'd arguments. ----
+// ---- --help, --version, and sources in other directories. ----
 
 // --help and --version, as the whole first argument, answer on standard output with status 0 and
 // no banner; every other argument keeps its meaning as a source name.
