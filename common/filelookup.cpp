@@ -81,6 +81,13 @@ std::FILE* open_existing(const std::string& path) {
     return f;
 }
 
+std::string base_name(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::size_t point = name.rfind('.');
+    return point == std::string::npos ? name : name.substr(0, point);
+}
+
 bool same_file(const std::string& a, const std::string& b) {
     struct stat sa, sb;
     if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;

@@ -15,6 +15,10 @@ std::string resolve_path(const std::string& path);
 // A name that designates a directory, or nothing, gives nullptr.
 std::FILE* open_existing(const std::string& path);
 
+// The file name of `path` without its directories and without its extension (from its last
+// point on): "../dir/IMP.MRS" gives "IMP". The name a program goes by.
+std::string base_name(const std::string& path);
+
 // True when both paths exist and designate the same file.
 bool same_file(const std::string& a, const std::string& b);
 

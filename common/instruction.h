@@ -20,6 +20,12 @@ struct Record {
     uint16_t b = 0;      // B value word
 };
 
+// Bytes of one record in the object file: opcode, modes, A value and B value low byte first.
+constexpr int kRecordBytes = 6;
+
+// The record stored in the `kRecordBytes` bytes at `p`.
+Record record_from_bytes(const unsigned char* p);
+
 // One instruction as a MARS holds it. The values are the signed words of the record; a core
 // reduces them with `core_value`.
 struct Instruction {

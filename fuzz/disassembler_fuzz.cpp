@@ -1,10 +1,12 @@
 // Fuzz target: the disassembler on arbitrary object bytes, compared line by line with a plain
-// model of the object file layout.
+// model of the object file layout; and the load-file writer, which refuses or writes them.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "disassembler/disasm.h"
+#include "disassembler/loadfile.h"
 #include "fuzzcheck.h"
 
 namespace {
@@ -89,10 +91,32 @@ void check(const uint8_t* data, std::size_t size, bool absolute) {
     }
 }
 
+// A load file is refused exactly when the bytes hold no whole start word, a record out of range or
+// a cut record; otherwise it has a line for each record and four more.
+void check_loadfile(const uint8_t* data, std::size_t size) {
+    std::string_view object(reinterpret_cast<const char*>(data), size);
+    bool loadable = size >= 2 && (size - 2) % 6 == 0;
+    for (std::size_t at = 2; loadable && at + 6 <= size; at += 6)
+        loadable = data[at] <= 9 && (data[at + 1] >> 4) <= 3 && (data[at + 1] & 15) <= 3;
+    brant::ObjectFault fault = brant::check_object(object);
+    FUZZ_CHECK(!fault == loadable, "%zu bytes: fault %d, expected %s", size, int(fault.kind),
+               loadable ? "none" : "one");
+    if (fault) {
+        FUZZ_CHECK(!brant::fault_message(fault, "f").empty(), "a fault without a message");
+        return;
+    }
+    fuzzcheck::MemOut out;
+    FUZZ_CHECK(brant::write_loadfile(object, "f", out.file()), "write_loadfile failed on a memory stream");
+    std::string rest;
+    std::size_t lines = fuzzcheck::split_lines(out.take(), &rest).size();
+    FUZZ_CHECK(rest.empty() && lines == (size - 2) / 6 + 4, "%zu bytes gave %zu load-file lines", size, lines);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     check(data, size, false);
     check(data, size, true);
+    check_loadfile(data, size);
     return 0;
 }

@@ -32,6 +32,8 @@ const std::string kWorkedAbsolute =
     "0000  0 0-0000 0-0000   \tDAT\t#0\t\n"
     "0001  2 0-0004 1-FFFF   START:\tADD\t#4\t-1 =0\t\n"
     "0002  4 1-FFFF 0-0000   \tJMP\t-1 =1\t\n";
+const std::string kWorkedLoadFile =
+    ";redcode\n;name prog\nORG 1\nDAT.F #0, #0\nADD.AB #4, $-1\nJMP.B $-1, $0\nEND\n";
 
 const std::string kUsage = "BRANTD Redcode disassembler, version 1.1\nUsage: BRANTD <filename(.type)>\n";
 
@@ -75,14 +77,20 @@ TEST(Brantd, WorkedExampleWithAndWithoutOption) {
 }
 
 TEST(Brantd, OptionForms) {
-    struct Case { std::vector<std::string> args; bool absolute; };
+    struct Case { std::vector<std::string> args; const std::string& out; };
+    const std::string& plain = kWorkedText;
+    const std::string& absolute = kWorkedAbsolute;
+    const std::string& load = kWorkedLoadFile;
     const Case cases[] = {
-        {{"prog", "-a"}, true},         {{"prog", "/A"}, true},        {{"prog", "-A"}, true},
-        {{"prog", "/a"}, true},         {{"prog", "xa"}, true},        {{"prog", "-abc"}, true},
-        {{"prog", "a"}, false},         {{"prog", "A"}, false},        {{"prog", "-b"}, false},
-        {{"prog", ""}, false},          {{"prog", "--a"}, false},      {{"prog", "a-"}, false},
-        {{"prog", "-a", "-a"}, false},  {{"prog", "x", "-a"}, false},  {{"prog"}, false},
-        {{"prog", "--help"}, false},    {{"prog", "--version"}, false},
+        {{"prog", "-a"}, absolute},     {{"prog", "/A"}, absolute},    {{"prog", "-A"}, absolute},
+        {{"prog", "/a"}, absolute},     {{"prog", "xa"}, absolute},    {{"prog", "-abc"}, absolute},
+        {{"prog", "a"}, plain},         {{"prog", "A"}, plain},        {{"prog", "-b"}, plain},
+        {{"prog", ""}, plain},          {{"prog", "--a"}, plain},      {{"prog", "a-"}, plain},
+        {{"prog", "-a", "-a"}, plain},  {{"prog", "x", "-a"}, plain},  {{"prog"}, plain},
+        {{"prog", "-l"}, load},         {{"prog", "-L"}, load},        {{"prog", "/l"}, load},
+        {{"prog", "/L"}, load},         {{"prog", "-la"}, load},       {{"prog", "-al"}, absolute},
+        {{"prog", "l"}, plain},         {{"prog", "-l", "-l"}, plain}, {{"prog", "x", "-l"}, plain},
+        {{"prog", "--help"}, plain},    {{"prog", "--version"}, plain},
     };
     TempDir dir;
     write_file(dir.file("prog.mrs"), kWorked);
@@ -90,7 +98,58 @@ TEST(Brantd, OptionForms) {
         SCOPED_TRACE(c.args.size() > 1 ? c.args[1] : "(none)");
         RunResult r = brantd_in(dir.path(), c.args);
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.out, c.absolute ? kWorkedAbsolute : kWorkedText);
+        EXPECT_EQ(r.out, c.out);
+    }
+}
+
+// The load file is named after the object's file without directories and extension; the file is
+// found as without the option.
+TEST(Brantd, LoadFileNames) {
+    struct Case { const char* file; std::string arg; const char* name; };
+    const Case cases[] = {
+        {"IMP.MRS", "imp", "imp"},
+        {"sub/Prog.Obj", "sub/prog.obj", "prog"},
+        {"a.b/imp", "a.b/imp", "imp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        TempDir dir;
+        std::string rel = c.file;
+        if (rel.find('/') != std::string::npos) make_dirs(dir.path(), rel.substr(0, rel.find('/')));
+        write_file(dir.file(c.file), kWorked);
+        RunResult r = brantd_in(dir.path(), {c.arg, "-l"});
+        EXPECT_EQ(r.status, 0);
+        std::string expected = kWorkedLoadFile;
+        expected.replace(expected.find("prog"), 4, c.name);
+        EXPECT_EQ(r.out, expected);
+    }
+}
+
+// An object that no MARS can load gives one message naming the record, and no load file.
+TEST(Brantd, LoadFileRefusesWhatNoMarsLoads) {
+    struct Case { const char* what; std::string object; std::string out; };
+    const std::string good = kWorked;
+    const Case cases[] = {
+        {"opcode above 9", good + bytes({0x0A, 0x11, 0, 0, 0, 0}),
+         "Error in prog.mrs - record 3: opcode 10 is no instruction!\n"},
+        {"A mode above 3", good.substr(0, 8) + bytes({0x01, 0x41, 0, 0, 0, 0}) + good.substr(8),
+         "Error in prog.mrs - record 1: A mode 4 is no addressing mode!\n"},
+        {"B mode above 3", bytes({0, 0, 0x04, 0x1F, 0, 0, 0, 0}),
+         "Error in prog.mrs - record 0: B mode 15 is no addressing mode!\n"},
+        {"last record cut", good + bytes({0x01, 0x11, 0x00}),
+         "Error in prog.mrs - record 3 is cut short, 3 of 6 bytes!\n"},
+        {"start word cut", bytes({0x01}), "Error in prog.mrs - the start word is cut short!\n"},
+        {"empty file", "", "Error in prog.mrs - the start word is cut short!\n"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(dir.file("prog.mrs"), c.object);
+        RunResult r = brantd_in(dir.path(), {"prog", "-l"});
+        EXPECT_EQ(r.status, 20);
+        EXPECT_EQ(r.out, c.out);
+        // Without the option the same file is shown as it always was.
+        EXPECT_EQ(brantd_in(dir.path(), {"prog"}).status, 0);
     }
 }
 
@@ -107,8 +166,8 @@ TEST(Brantd, HelpAndVersion) {
     TempDir dir;
     RunResult help = brantd_in(dir.path(), {"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: brantd NAME [-a]\n", 0), 0u) << help.out;
-    for (const char* option : {"-a", "--help", "--version"})
+    EXPECT_EQ(help.out.rfind("Usage: brantd NAME [-a | -l]\n", 0), 0u) << help.out;
+    for (const char* option : {"-a", "-l", "--help", "--version"})
         EXPECT_NE(help.out.find(std::string("\n  ") + option + " "), std::string::npos) << option;
     EXPECT_EQ(brantd_in(dir.path(), {"--help", "-a"}).out, help.out);
 
@@ -234,10 +293,12 @@ TEST(Brantd, LostOutputFailsWithStatus20) {
     std::string big = bytes({0xFF, 0xFF});  // start word -1: no START: anywhere
     for (int i = 0; i < 5000; ++i) big += bytes({0x01, 0x11, 0x00, 0x00, 0x01, 0x00});
     struct Case { std::vector<std::string> args; };
-    const Case cases[] = {{{"prog"}}, {{"prog", "-a"}}, {{"big"}}, {{}}, {{"missing"}}};
+    const Case cases[] = {{{"prog"}}, {{"prog", "-a"}}, {{"big"}}, {{}}, {{"missing"}},
+                          {{"prog", "-l"}}, {{"big", "-l"}}, {{"cut", "-l"}}};
     TempDir dir;
     write_file(dir.file("prog.mrs"), kWorked);
     write_file(dir.file("big.mrs"), big);
+    write_file(dir.file("cut.mrs"), kWorked + "\x01");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
         RunResult r = run(brantd(), c.args, dir.path(), "/dev/full");

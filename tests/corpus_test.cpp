@@ -2,10 +2,8 @@
 //
 // The corpus folder is read-only, and branta writes its object and listing beside the source, so
 // each source is copied into a fresh temporary directory for its run.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <string>
@@ -16,19 +14,6 @@
 using namespace testutil;
 
 namespace {
-
-std::vector<std::string> corpus_programs() {
-    std::vector<std::string> names;
-    if (DIR* d = ::opendir(corpus_dir().c_str())) {
-        while (struct dirent* e = ::readdir(d)) {
-            std::string name = e->d_name;
-            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".rdc") == 0) names.push_back(name);
-        }
-        ::closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;

@@ -71,6 +71,15 @@ TEST(FileLookup, OpensExistingFilesOnly) {
     }
 }
 
+TEST(FileLookup, BaseName) {
+    struct Case { const char* path; const char* base; };
+    const Case cases[] = {
+        {"imp.mrs", "imp"}, {"IMP.OBJ", "IMP"}, {"../dir/Imp.Mrs", "Imp"}, {"a.b/imp", "imp"},
+        {"x.tar.mrs", "x.tar"}, {"prog.", "prog"}, {".mrs", ""}, {"plain", "plain"}, {"dir/", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(brant::base_name(c.path), c.base) << c.path;
+}
+
 TEST(FileLookup, SameFile) {
     TempDir root;
     make_tree(root);

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,18 +14,6 @@
 using namespace testutil;
 
 namespace {
-
-// The full path of a program found on PATH, or an empty string.
-std::string on_path(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "/usr/bin:/bin");
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return {};
-}
 
 bool is_executable_file(const std::string& path) {
     struct stat st;
@@ -270,6 +258,26 @@ TEST_F(ManualPages, BrantdDescribesEveryConsoleMessage) {
     TempDir dir;
     RunResult usage = run(brantd(), {}, dir.path());
     for (const std::string& line : trimmed_lines(usage.out)) EXPECT_TRUE(has_line(page, line)) << line;
+
+    // The objects that -l refuses, with the record and the number in the message shown as the
+    // page names them.
+    const std::string good(2 + 6, '\0');
+    const std::string refused[] = {
+        std::string(1, '\0'),                    good + std::string(3, '\0'),
+        good + std::string("\x0C\x11\0\0\0\0", 6), good + std::string("\x01\x51\0\0\0\0", 6),
+        good + std::string("\x01\x17\0\0\0\0", 6),
+    };
+    for (const std::string& object : refused) {
+        write_file(dir.file("prog.mrs"), object);
+        RunResult r = run(brantd(), {"prog", "-l"}, dir.path());
+        EXPECT_EQ(r.status, 20) << r.out;
+        std::string line = r.out.substr(0, r.out.find('\n'));
+        line = replace_all(line, "prog.mrs", "name");
+        line = std::regex_replace(line, std::regex("record [0-9]+"), "record k");
+        line = std::regex_replace(line, std::regex("(opcode|mode) [0-9]+"), "$1 n");
+        line = std::regex_replace(line, std::regex("[0-9]+ of 6"), "n of 6");
+        EXPECT_TRUE(has_line(page, line)) << "\"" << line << "\" is not in the manual page";
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -134,8 +135,32 @@ std::string branta() { return BRANTA_EXE; }
 std::string brantd() { return BRANTD_EXE; }
 std::string tests_dir() { return TESTS_DIR; }
 std::string source_dir() { return SOURCE_DIR; }
+std::string on_path(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "/usr/bin:/bin");
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return {};
+}
+
 std::string shared_dir() { return SHARED_DIR; }
 std::string corpus_dir() { return shared_dir() + "/corpus"; }
+
+std::vector<std::string> corpus_programs() {
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(corpus_dir().c_str())) {
+        while (struct dirent* e = ::readdir(d)) {
+            std::string name = e->d_name;
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".rdc") == 0) names.push_back(name);
+        }
+        ::closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 std::string shared_missing(const std::string& path) {
     struct stat st;

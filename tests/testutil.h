@@ -40,6 +40,9 @@ void write_file(const std::string& path, const std::string& bytes);
 // Every regular file directly in `dir`, by name, with its bytes.
 std::map<std::string, std::string> files_in(const std::string& dir);
 
+// The full path of a program found on PATH, or an empty string.
+std::string on_path(const std::string& name);
+
 // Paths of the built programs and of the folders the tests read.
 std::string branta();
 std::string brantd();
@@ -47,6 +50,9 @@ std::string tests_dir();    // tests/ of the source tree
 std::string source_dir();   // the project's root
 std::string shared_dir();   // the shared material beside the project (BRANT_SHARED_DIR)
 std::string corpus_dir();   // the shared corpus of real programs beside the project
+
+// The file names of the corpus's sources (NAME.rdc), sorted; none when the corpus is absent.
+std::vector<std::string> corpus_programs();
 
 // Empty when `path`, in the shared folder, exists; otherwise the reason for a test that needs it
 // to skip: if (auto why = shared_missing(corpus_dir()); !why.empty()) GTEST_SKIP() << why;

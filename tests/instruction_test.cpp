@@ -1,0 +1,132 @@
+// Tests of the conversion of object records into full instructions: default modifiers, where SPL
+// and JMP hold their fields, records out of range and values reduced to a core.
+#include "common/instruction.h"
+#include "common/opcodes.h"
+
+#include <gtest/gtest.h>
+
+
+namespace {
+
+using namespace brant;
+
+Record record(int opcode, int amode, int a, int bmode, int b) {
+    Record r;
+    r.opcode = static_cast<uint8_t>(opcode);
+    r.modes = static_cast<uint8_t>(amode * 16 + bmode);
+    r.a = static_cast<uint16_t>(a);
+    r.b = static_cast<uint16_t>(b);
+    return r;
+}
+
+TEST(Instruction, RecordFromBytes) {
+    const unsigned char six[kRecordBytes] = {0x07, 0x32, 0xFE, 0xFF, 0x00, 0x80};
+    Record r = record_from_bytes(six);
+    EXPECT_EQ(r.opcode, 7);
+    EXPECT_EQ(r.modes, 0x32);
+    EXPECT_EQ(r.a, 0xFFFE);
+    EXPECT_EQ(r.b, 0x8000);
+}
+
+// The mode pairs that decide each opcode's modifier: an immediate A first, then an immediate B,
+// then anything else. The rows with two immediates and with none are taken once per other mode.
+TEST(Instruction, DefaultModifierByOpcodeAndModes) {
+    using M = Modifier;
+    struct Case { int opcode; int amode, bmode; Modifier modifier; };
+    const Case cases[] = {
+        {DAT, IMMEDIATE, IMMEDIATE, M::F},  {DAT, DIRECT, PREDECREMENT, M::F}, {DAT, INDIRECT, IMMEDIATE, M::F},
+        {MOV, IMMEDIATE, IMMEDIATE, M::AB}, {MOV, IMMEDIATE, INDIRECT, M::AB}, {MOV, DIRECT, IMMEDIATE, M::B},
+        {MOV, PREDECREMENT, IMMEDIATE, M::B}, {MOV, DIRECT, DIRECT, M::I},    {MOV, INDIRECT, PREDECREMENT, M::I},
+        {CMP, IMMEDIATE, DIRECT, M::AB},    {CMP, IMMEDIATE, IMMEDIATE, M::AB}, {CMP, INDIRECT, IMMEDIATE, M::B},
+        {CMP, DIRECT, INDIRECT, M::I},      {CMP, PREDECREMENT, PREDECREMENT, M::I},
+        {ADD, IMMEDIATE, DIRECT, M::AB},    {ADD, IMMEDIATE, IMMEDIATE, M::AB}, {ADD, DIRECT, IMMEDIATE, M::B},
+        {ADD, DIRECT, DIRECT, M::F},        {ADD, PREDECREMENT, INDIRECT, M::F},
+        {SUB, IMMEDIATE, PREDECREMENT, M::AB}, {SUB, INDIRECT, IMMEDIATE, M::B}, {SUB, INDIRECT, DIRECT, M::F},
+        {JMP, IMMEDIATE, IMMEDIATE, M::B},  {JMP, DIRECT, DIRECT, M::B},       {JMZ, IMMEDIATE, DIRECT, M::B},
+        {JMZ, DIRECT, IMMEDIATE, M::B},     {JMN, IMMEDIATE, IMMEDIATE, M::B}, {JMN, INDIRECT, PREDECREMENT, M::B},
+        {DJN, IMMEDIATE, DIRECT, M::B},     {DJN, PREDECREMENT, IMMEDIATE, M::B}, {SPL, IMMEDIATE, IMMEDIATE, M::B},
+        {SPL, INDIRECT, DIRECT, M::B},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "opcode " << c.opcode << " modes " << c.amode << c.bmode);
+        EXPECT_EQ(default_modifier(c.opcode, c.amode, c.bmode), c.modifier);
+        Instruction in;
+        ASSERT_EQ(to_instruction(record(c.opcode, c.amode, 5, c.bmode, 7), in), RecordFault::none);
+        EXPECT_EQ(in.modifier, c.modifier);
+    }
+    EXPECT_STREQ(modifier_name(Modifier::AB), "AB");
+    EXPECT_STREQ(modifier_name(Modifier::I), "I");
+}
+
+// Whole conversions: the fields as the object holds them, and the instruction a MARS holds.
+TEST(Instruction, ConvertsRecords) {
+    using M = Modifier;
+    struct Case {
+        const char* what;
+        Record r;
+        Instruction in;
+    };
+    const Case cases[] = {
+        {"MOV keeps its fields", record(MOV, IMMEDIATE, 0, DIRECT, 1), {MOV, M::AB, IMMEDIATE, DIRECT, 0, 1}},
+        {"DAT keeps its B operand", record(DAT, IMMEDIATE, 0, DIRECT, -1), {DAT, M::F, IMMEDIATE, DIRECT, 0, -1}},
+        {"DAT #0 is #0, #0", record(DAT, IMMEDIATE, 0, IMMEDIATE, 0), {DAT, M::F, IMMEDIATE, IMMEDIATE, 0, 0}},
+        {"JMP x has a direct zero in B", record(JMP, DIRECT, -2, IMMEDIATE, 0), {JMP, M::B, DIRECT, DIRECT, -2, 0}},
+        {"JMP @x", record(JMP, INDIRECT, 3, IMMEDIATE, 0), {JMP, M::B, INDIRECT, DIRECT, 3, 0}},
+        {"JMP keeps a second operand", record(JMP, DIRECT, 1, PREDECREMENT, 4), {JMP, M::B, DIRECT, PREDECREMENT, 1, 4}},
+        {"JMP keeps an immediate nonzero B", record(JMP, DIRECT, 1, IMMEDIATE, 9), {JMP, M::B, DIRECT, IMMEDIATE, 1, 9}},
+        {"SPL x moves its target to A", record(SPL, IMMEDIATE, 0, DIRECT, 3), {SPL, M::B, DIRECT, DIRECT, 3, 0}},
+        {"SPL <x", record(SPL, IMMEDIATE, 0, PREDECREMENT, -1), {SPL, M::B, PREDECREMENT, DIRECT, -1, 0}},
+        {"SPL #x", record(SPL, IMMEDIATE, 0, IMMEDIATE, 5), {SPL, M::B, IMMEDIATE, DIRECT, 5, 0}},
+        {"SPL with a filled A field swaps", record(SPL, INDIRECT, 6, DIRECT, 2), {SPL, M::B, DIRECT, INDIRECT, 2, 6}},
+        {"DJN", record(DJN, DIRECT, -1, PREDECREMENT, -2), {DJN, M::B, DIRECT, PREDECREMENT, -1, -2}},
+        {"values keep their sign", record(CMP, DIRECT, 0x8000, INDIRECT, 0x7FFF),
+         {CMP, M::I, DIRECT, INDIRECT, -32768, 32767}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Instruction in;
+        EXPECT_EQ(to_instruction(c.r, in), RecordFault::none);
+        EXPECT_EQ(in, c.in);
+    }
+}
+
+// A record out of range is not converted, and the first bad field in the order opcode, A mode,
+// B mode is named.
+TEST(Instruction, RefusesRecordsOutOfRange) {
+    struct Case { uint8_t opcode, modes; RecordFault fault; };
+    const Case cases[] = {
+        {10, 0x11, RecordFault::opcode}, {255, 0x11, RecordFault::opcode}, {10, 0xFF, RecordFault::opcode},
+        {1, 0x41, RecordFault::amode},   {1, 0xF1, RecordFault::amode},    {1, 0x45, RecordFault::amode},
+        {1, 0x14, RecordFault::bmode},   {1, 0x0F, RecordFault::bmode},    {9, 0x33, RecordFault::none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.opcode) << " " << int(c.modes));
+        Record r;
+        r.opcode = c.opcode;
+        r.modes = c.modes;
+        r.a = 1;
+        Instruction in{MOV, Modifier::X, 2, 2, 7, 7};
+        const Instruction before = in;
+        EXPECT_EQ(to_instruction(r, in), c.fault);
+        if (c.fault != RecordFault::none) {
+            EXPECT_EQ(in, before);
+        }
+    }
+}
+
+TEST(Instruction, CoreValueAtTheEdges) {
+    struct Case { int16_t v; uint32_t coresize, expected; };
+    const Case cases[] = {
+        {0, 8000, 0},         {1, 8000, 1},         {-1, 8000, 7999},     {7999, 8000, 7999},
+        {8000, 8000, 0},      {-8000, 8000, 0},     {-8001, 8000, 7999},  {32767, 8000, 767},
+        {-32768, 8000, 7232}, {-32768, 65536, 32768}, {32767, 65536, 32767}, {5, 1, 0},
+        {-3, 3, 0},           {-4, 3, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.v << " in " << c.coresize);
+        EXPECT_EQ(core_value(c.v, c.coresize), c.expected);
+    }
+    static_assert(core_value(-1, 8000) == 7999);
+}
+
+}  // namespace
