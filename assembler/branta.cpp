@@ -1,6 +1,7 @@
 // BRANTA: the command line of the Redcode assembler, and its files.
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -8,10 +9,14 @@
 #include "assembler/driver.h"
 #include "assembler/filenames.h"
 #include "assembler/listing.h"
+#include "brant_version.h"
+#include "common/exitstatus.h"
 #include "common/filelookup.h"
 #include "common/objectfile.h"
+#include "common/outputfile.h"
+#include "common/reason.h"
+#include "common/stdfds.h"
 #include "common/stdoutcheck.h"
-#include "common/version.h"
 
 namespace {
 
@@ -54,8 +59,11 @@ const char kUsage[] =
     "\n"
     "Exit status: 0 assembled without errors, 10 assembled with errors, 20 stopped\n"
     "(bad argument, a file that could not be opened or written, lost console output).\n";
+static_assert(brant::kMaxArgument == 12, "the usage text states the length limit of NAME");
 
-int finish(int status) { return brant::finish_stdout("branta", status); }
+constexpr const char* kProgram = "branta";
+
+int finish(int status) { return brant::finish_stdout(kProgram, status); }
 
 // True for a source that exists but is neither a regular file nor a directory: it is read
 // twice, and a pipe or a device can neither be rewound nor always be opened or read to an end.
@@ -65,80 +73,123 @@ bool unrewindable(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
 }
 
+// "<what> "<name>"<after>" on the console, then the reason on standard error.
+void say(const char* what, const std::string& name, const char* after, const std::string& reason) {
+    std::printf("%s \"%s\"%s\n", what, name.c_str(), after);
+    brant::tell_reason(kProgram, name, reason);
+}
+
+constexpr const char* kObjectFile = "object file";
+constexpr const char* kListingFile = "assembly listing file";
+
+void cannot_open(const char* file, const std::string& name, const std::string& reason) {
+    say((std::string("Could not open ") + file).c_str(), name, ".", reason);
+}
+
+void cannot_write(const char* file, const std::string& name, const std::string& reason) {
+    say((std::string("Could not write ") + file).c_str(), name, ".", reason);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!brant::hold_standard_descriptors()) return brant::kExitFailure;
     if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
         std::fputs(kUsage, stdout);
-        return finish(0);
+        return finish(brant::kExitOk);
     }
     if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
         std::fputs("branta " BRANT_VERSION "\n", stdout);
-        return finish(0);
+        return finish(brant::kExitOk);
     }
     std::printf("%s\n", brant::kBanner);
     if (argc < 2) {
         std::fputs("No source file specified.\n", stdout);
-        return finish(20);
+        return finish(brant::kExitFailure);
     }
-    if (std::strlen(argv[1]) > 12) {
+    if (std::strlen(argv[1]) > brant::kMaxArgument) {
         std::printf("Bad source file name %s.\n", argv[1]);
-        return finish(20);
+        return finish(brant::kExitFailure);
     }
     if (argv[1][0] == '?') {
         for (const char* line : kHelp) std::printf("%s\n", line);
-        return finish(0);
+        return finish(brant::kExitOk);
     }
     brant::FileNames names = brant::derive_names(brant::upper_case(argv[1]));
-
     std::string source_path = brant::resolve_path(names.source);
     if (unrewindable(source_path)) {
         std::printf("Source file \"%s\" cannot be read twice.\n", names.source.c_str());
-        return finish(20);
+        return finish(brant::kExitFailure);
     }
     std::FILE* source = brant::open_existing(source_path);
     if (!source) {
-        std::printf("Source file \"%s\" not found.\n", names.source.c_str());
-        return finish(20);
+        say("Source file", names.source, " not found.", std::strerror(errno));
+        return finish(brant::kExitFailure);
     }
     std::string object_path = brant::resolve_path(names.object);
     std::string listing_path = brant::resolve_path(names.listing);
     if (brant::same_file(object_path, source_path) || brant::same_file(listing_path, source_path)) {
         std::printf("Source file \"%s\" would be overwritten.\n", names.source.c_str());
-        return finish(20);
+        return finish(brant::kExitFailure);
     }
-    std::FILE* object = std::fopen(object_path.c_str(), "wb");
-    if (!object) {
-        std::printf("Could not open object file \"%s\".\n", names.object.c_str());
-        return finish(20);
+
+    // Both outputs are written as new files and replace the old ones only once the run is done.
+    brant::OutputFile object, listing;
+    std::string why = brant::open_output(object, object_path, "wb");
+    if (!why.empty()) {
+        cannot_open(kObjectFile, names.object, why);
+        return finish(brant::kExitFailure);
     }
-    std::FILE* listing = std::fopen(listing_path.c_str(), "w");
-    if (!listing) {
-        std::printf("Could not open assembly listing file \"%s\".\n", names.listing.c_str());
-        return finish(20);
+    why = brant::open_output(listing, listing_path, "w");
+    if (why.empty() && brant::same_output(object, listing)) why = "the same file as " + names.object;
+    if (!why.empty()) {
+        brant::discard_output(object);
+        brant::discard_output(listing);
+        cannot_open(kListingFile, names.listing, why);
+        return finish(brant::kExitFailure);
     }
     static char listbuf[1 << 16];
-    std::setvbuf(listing, listbuf, _IOFBF, sizeof listbuf);
+    std::setvbuf(listing.stream, listbuf, _IOFBF, sizeof listbuf);
 
     static brant::Assembler a;
-    a.ipfile = names.source;
-    a.source = source;
-    a.listing = listing;
+    a.diag.ipfile = names.source;
+    a.source.file = source;
+    a.listing = listing.stream;
     brant::assemble(a);
-
-    int status = a.errors > 0 ? 10 : 0;
     std::fclose(source);
-    bool object_ok = brant::write_words(object, a.program.data(), brant::object_words(a));
-    object_ok = std::fclose(object) == 0 && object_ok;
-    bool listing_ok = std::fflush(listing) == 0 && !std::ferror(listing);
-    listing_ok = std::fclose(listing) == 0 && listing_ok;
-    if (!object_ok) {
-        std::printf("Could not write object file \"%s\".\n", names.object.c_str());
-        status = 20;
+    if (a.source.read_error != 0 || a.ps.too_many) {
+        brant::discard_output(object);
+        brant::discard_output(listing);
+        if (a.ps.too_many)
+            std::printf("Source file \"%s\" holds more than %u instructions.\n", names.source.c_str(),
+                        brant::kMaxInstructions);
+        else
+            say("Could not read source file", names.source, ".", std::strerror(a.source.read_error));
+        return finish(brant::kExitFailure);
     }
-    if (!listing_ok) {
-        std::printf("Could not write assembly listing file \"%s\".\n", names.listing.c_str());
-        status = 20;
+
+    int status = a.diag.errors > 0 ? brant::kExitErrors : brant::kExitOk;
+    std::string object_why;
+    if (!brant::write_words(object.stream, a.image.program.data(), brant::object_words(a))) object_why = std::strerror(errno);
+    std::string closed = brant::close_output(object);
+    if (object_why.empty()) object_why = closed;
+    std::string listing_why = brant::close_output(listing);
+    if (!object_why.empty()) cannot_write(kObjectFile, names.object, object_why);
+    if (!listing_why.empty()) cannot_write(kListingFile, names.listing, listing_why);
+    if (!object_why.empty() || !listing_why.empty()) {
+        brant::discard_output(object);
+        brant::discard_output(listing);
+        return finish(brant::kExitFailure);
+    }
+    brant::OutputFile* const outputs[] = {&object, &listing};
+    std::size_t failed = 0;
+    why = brant::commit_outputs(outputs, 2, failed);
+    if (!why.empty()) {
+        if (failed == 0)
+            cannot_write(kObjectFile, names.object, why);
+        else
+            cannot_write(kListingFile, names.listing, why);
+        return finish(brant::kExitFailure);
     }
     return finish(status);
 }

@@ -3,26 +3,51 @@
 
 namespace brant {
 
-const char* const errormsg[13] = {
-    "Line too long",
-    "Invalid opcode",
-    "Invalid expression or label not found",
-    "Invalid addressing mode",
-    "Double definition of label",
-    "Start indicator misspelled or missing",
-    "Out of stack space",
-    "Too many errors",
-    "Too few operands",
-    "Immediate addressing not allowed here",
-    "Garbled line or too many operands",
-    "Equate directive has no label",
-    "Heaven sends you no promises",
+namespace {
+
+// Each message beside its number, so that the table cannot drift from enum Error.
+struct Message {
+    Error number;
+    const char* text;
+};
+constexpr Message kMessages[] = {
+    {kLineTooLong, "Line too long"},
+    {kInvalidOpcode, "Invalid opcode"},
+    {kBadExpression, "Invalid expression or label not found"},
+    {kBadMode, "Invalid addressing mode"},
+    {kDoubleDefinition, "Double definition of label"},
+    {kStartMissing, "Start indicator misspelled or missing"},
+    {kOutOfSpace, "Out of stack space"},
+    {kTooManyErrors, "Too many errors"},
+    {kTooFewOperands, "Too few operands"},
+    {kImmediateRefused, "Immediate addressing not allowed here"},
+    {kGarbledLine, "Garbled line or too many operands"},
+    {kEquateWithoutLabel, "Equate directive has no label"},
+    {kNoPromises, "Heaven sends you no promises"},
 };
 
-void report(Assembler& a, int n) {
-    std::fprintf(a.console, "Error %d in %s line %ld : %s\n", n, a.ipfile.c_str(), a.curline, errormsg[n]);
-    ++a.errors;
-    a.opc = kNone;
+constexpr std::array<const char*, kErrorCount> texts() {
+    static_assert(std::size(kMessages) == kErrorCount, "one message for each error number");
+    std::array<const char*, kErrorCount> t{};
+    for (int i = 0; i < kErrorCount; ++i) t[i] = kMessages[i].text;
+    return t;
+}
+
+constexpr bool in_number_order() {
+    for (int i = 0; i < kErrorCount; ++i)
+        if (kMessages[i].number != i) return false;
+    return true;
+}
+static_assert(in_number_order(), "the messages must follow the order of enum Error");
+
+}  // namespace
+
+const std::array<const char*, kErrorCount> errormsg = texts();
+
+void report(Diagnostics& d, Error n) {
+    std::fprintf(d.console, "Error %d in %s line %ld : %s\n", static_cast<int>(n), d.ipfile.c_str(), d.curline,
+                 errormsg[n]);
+    ++d.errors;
 }
 
 }  // namespace brant

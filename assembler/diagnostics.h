@@ -1,13 +1,46 @@
-// Error reports: the message table, the report line and the count.
+// Error reports: the numbered messages, the report line and the count of a run.
 #pragma once
 
-#include "assembler/state.h"
+#include <array>
+#include <cstdio>
+#include <string>
 
 namespace brant {
 
-extern const char* const errormsg[13];
+// The error numbers, as reports print them. Each has its message in `errormsg`.
+enum Error : int {
+    kLineTooLong = 0,        // a source line had not ended within 254 characters
+    kInvalidOpcode = 1,      // an indented word that evaluates to nothing, before any opcode
+    kBadExpression = 2,      // an operand that evaluates to nothing, after an opcode or directive
+    kBadMode = 3,            // a word that begins with a character of no addressing mode
+    kDoubleDefinition = 4,   // a label word that evaluates already
+    kStartMissing = 5,       // never reported: a missing start label is a warning
+    kOutOfSpace = 6,         // a label for a full symbol table
+    kTooManyErrors = 7,      // the cut-off was reached
+    kTooFewOperands = 8,
+    kImmediateRefused = 9,   // an immediate operand where the instruction takes none
+    kGarbledLine = 10,       // a second opcode word, or a third operand
+    kEquateWithoutLabel = 11,
+    kNoPromises = 12,        // never reported
+    kErrorCount
+};
 
-// Prints error `n` for the current line, counts it and cancels the line's opcode.
-void report(Assembler& a, int n);
+// The message of each error, indexed by its number.
+extern const std::array<const char*, kErrorCount> errormsg;
+
+// Reading stops once this many errors have been reported.
+constexpr int kErrorCutoff = 16;
+
+// Where reports go and what they count. One per run; every phase that reports is handed it.
+struct Diagnostics {
+    std::FILE* console = stdout;  // reports, notes, pass lines and warnings
+    std::string ipfile;           // source name as reports show it
+    long curline = 0;             // the line that reports name: the number of the line in its pass, from 1
+    int errors = 0;               // reports so far in the whole run, both passes; never lowered
+};
+
+// Prints error `n` on the console for the current line and counts it. What the report does to
+// the line is the caller's business: statement assembly cancels the line's opcode.
+void report(Diagnostics& d, Error n);
 
 }  // namespace brant

@@ -1,23 +1,43 @@
-// The assembler's run over an open source: line reading, the two passes and the end of the run.
+// The assembler's run over an open source: the two passes, each line's work, and the end of
+// the run.
 #pragma once
 
-#include "assembler/state.h"
+#include <cstdio>
+#include <string>
+
+#include "assembler/diagnostics.h"
+#include "assembler/image.h"
+#include "assembler/source.h"
+#include "assembler/statement.h"
+#include "assembler/symbols.h"
 
 namespace brant {
 
-// Reads the next line into a.line (at most 254 characters kept; a newline or a colon ends it).
-// Returns the number of characters kept, or -1 when there is no further line. Sets a.overlong
-// when the line had not ended within 254 characters; the rest of it is then skipped.
-int getline(Assembler& a);
+// One run of the assembler: the state of each phase, and what the driver keeps itself. The
+// caller opens the files and fills in diag.ipfile, diag.console, source.file and listing.
+struct Assembler {
+    Diagnostics diag;              // console, source name, line number and error count
+    SourceReader source;           // the source, read once in each pass
+    std::FILE* listing = nullptr;  // the assembly listing, written in the second pass and at the end
+    SymbolTable symbols;           // labels and equates: defined in the first pass, valued in the second
+    PassState ps;                  // pass, location counter and the mode carried between words
+    Image image;                   // start word and the stored records
+    char line[kLineSize] = {};     // text of the current source line
+    bool start_assumed = false;    // no symbol named start: the start word is 0
+    std::string listline;          // the listing line being built (kept to reuse its room)
+};
 
-// Rewinds the source for a new pass.
-void rewind_source(Assembler& a);
+// Statement assembly of the line in a.line, in the pass a.ps.pass: the word scan, then the
+// end of the line (equates, END, and in the second pass the listing line and the record).
+void assemble_line(Assembler& a);
 
 // Writes the listing header, runs the passes and the end of the run up to the closing line.
-// The object image is then a.program, of object_words(a) words.
+// The object image is then a.image.program, of object_words(a) words. A read error on the
+// source (a.source.read_error) or more than kMaxInstructions instructions (a.ps.too_many) stop
+// the run where they are met, before the end of the run; nothing of it is then to be kept.
 void assemble(Assembler& a);
 
 // Number of words of the object image to write.
-std::size_t object_words(const Assembler& a);
+inline std::size_t object_words(const Assembler& a) { return object_words(a.ps.curloc); }
 
 }  // namespace brant

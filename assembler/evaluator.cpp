@@ -1,7 +1,7 @@
 // Evaluating operand expressions with a value stack and an operator stack.
 #include "assembler/evaluator.h"
 
-#include "assembler/tokenizer.h"
+#include "common/ascii.h"
 
 namespace brant {
 
@@ -16,14 +16,14 @@ const oprec olist[5] = {
     {1, '+', add}, {1, '-', subtract}, {2, '*', multiply}, {2, '/', divide}, {0, '\0', goback},
 };
 
-// Longest term that fits the term buffer.
+// Room of the term buffer: the longest name (16) and any useful number fit.
 constexpr int kTermSize = 32;
 
-void reduce(Assembler& a) {
-    int right = pop(a);
-    char o = a.opstk[--a.opsptr];
-    int left = pop(a);
-    push(a, operate(left, o, right));
+void reduce(Evaluator& e) {
+    int right = pop(e);
+    char o = e.opstk[--e.opsptr];
+    int left = pop(e);
+    push(e, operate(left, o, right));
 }
 
 }  // namespace
@@ -46,29 +46,29 @@ int priory(char v) { return vop(v)->priority; }
 
 int operate(int left, char o, int right) { return vop(o)->handler(left, right); }
 
-void push(Assembler& a, int v) {
-    if (a.stackptr < 256) a.stack[a.stackptr++] = v;
+void push(Evaluator& e, int v) {
+    if (e.stackptr < kStackSize) e.stack[e.stackptr++] = v;
 }
 
-int pop(Assembler& a) { return a.stackptr > 0 ? a.stack[--a.stackptr] : 0; }
+int pop(Evaluator& e) { return e.stackptr > 0 ? e.stack[--e.stackptr] : 0; }
 
-int getexp(Assembler& a, const char* source, int offset) {
-    a.unary = 1;
-    a.len = 0;
+int getexp(Evaluator& e, const SymbolTable& t, const char* source, int offset) {
+    e.unary = 1;
+    e.len = 0;
     const char* p = source;
     while (!is_alnum(static_cast<unsigned char>(*p))) {
         char c = *p;
         if (c == '\0') return kUndefined;
         ++p;
-        ++a.len;
+        ++e.len;
         if (c == '!') return wrap(offset);
         if (c == '-') {
-            if (a.unary != 2) a.unary = -a.unary;
+            if (e.unary != 2) e.unary = -e.unary;
         } else if (c != '+') {
-            a.unary = 2;
+            e.unary = 2;
         }
     }
-    if (a.unary == 2) return kUndefined;
+    if (e.unary == 2) return kUndefined;
 
     char s[kTermSize];
     int n = 0;
@@ -76,16 +76,18 @@ int getexp(Assembler& a, const char* source, int offset) {
         if (n < kTermSize - 1) s[n] = p[n];
         ++n;
     }
-    a.len += n;
+    e.len += n;
     if (n > kTermSize - 1) return kUndefined;  // longer than any name or useful number
     s[n] = '\0';
 
     if (is_letter(static_cast<unsigned char>(s[0]))) {
-        for (int i = 0; i < a.symbols; ++i) {
-            const symbol& sym = a.symboltable[i];
+        for (int i = 0; i < t.symbols; ++i) {
+            const symbol& sym = t.symboltable[i];
             if (!same_ignoring_case(sym.name, s)) continue;
+            // An upper-case name is an equate, whose value is absolute; a label is taken
+            // relative to the offset.
             long v = is_upper(static_cast<unsigned char>(sym.name[0])) ? long(sym.value) : long(sym.value) - offset;
-            return wrap(wrap(v) * a.unary);
+            return wrap(wrap(v) * e.unary);
         }
         return kUndefined;
     }
@@ -93,25 +95,32 @@ int getexp(Assembler& a, const char* source, int offset) {
     int i = 0;
     for (; is_digit(static_cast<unsigned char>(s[i])); ++i) number = (number * 10 + (s[i] - '0')) & 0xFFFF;
     if (s[i] != '\0') return kUndefined;
-    return wrap(wrap(number) * a.unary);
+    return wrap(wrap(number) * e.unary);
 }
 
-int evaluate(Assembler& a, const char* expression, int offset) {
+int evaluate(Evaluator& e, const SymbolTable& t, const char* expression, int offset) {
     const char* p = expression;
     bool term = false;
     while (*p != '\0' && !is_blank(static_cast<unsigned char>(*p))) {
         if (term) {
+            // Whatever follows a term is taken as an operator; any other character has
+            // priority 0 and reduces to the undefined value.
             char c = *p;
-            while (a.opsptr > 0 && priory(c) <= priory(a.opstk[a.opsptr - 1])) reduce(a);
-            if (a.opsptr < 256) a.opstk[a.opsptr++] = c;
+            while (e.opsptr > 0 && priory(c) <= priory(e.opstk[e.opsptr - 1])) reduce(e);
+            if (e.opsptr < kStackSize) e.opstk[e.opsptr++] = c;
             ++p;
         }
-        push(a, getexp(a, p, offset));
-        p += a.len;
+        push(e, getexp(e, t, p, offset));
+        p += e.len;
         term = true;
     }
-    while (a.opsptr > 0) reduce(a);
-    return pop(a);
+    while (e.opsptr > 0) reduce(e);
+    return pop(e);
+}
+
+int evaluate(const SymbolTable& t, const char* expression, int offset) {
+    Evaluator e;
+    return evaluate(e, t, expression, offset);
 }
 
 }  // namespace brant

@@ -1,9 +1,12 @@
 // Operand expressions: decimal numbers, names and '!' joined by + - * / with two priorities.
 #pragma once
 
-#include "assembler/state.h"
+#include "assembler/symbols.h"
 
 namespace brant {
+
+// The value of an expression that cannot be evaluated. A genuine 32767 is taken as it.
+constexpr int kUndefined = 0x7FFF;
 
 // One record of the operator table.
 struct oprec {
@@ -12,12 +15,30 @@ struct oprec {
     int (*handler)(int, int);
 };
 
-// The value, in 16 bits, of `expression` as seen from location `offset`, or kUndefined.
-int evaluate(Assembler& a, const char* expression, int offset);
+// Room of each stack. An operator goes on only after those of equal or higher priority came
+// off, so no more than three operators and four values are ever held.
+constexpr int kStackSize = 256;
 
-// Reads one term at `source` (signs, then a number, a name or '!'); sets a.len to the
+// The working state of evaluation. Every evaluation leaves both stacks as it found them.
+struct Evaluator {
+    char opstk[kStackSize];  // operator characters; only the first `opsptr` are in use
+    int opsptr = 0;
+    int stack[kStackSize];   // values; only the first `stackptr` are in use
+    int stackptr = 0;
+    int len = 0;    // characters consumed by the last getexp
+    int unary = 1;  // sign of the term being read: 1, -1, or 2 when the term is invalid
+};
+
+// The value, in 16 bits, of `expression` as seen from location `offset`, or kUndefined.
+// A label yields its location less `offset`, an equate its value, '!' the offset itself.
+int evaluate(const SymbolTable& t, const char* expression, int offset);
+
+// The same on a given evaluator, whose stacks it leaves as it found them.
+int evaluate(Evaluator& e, const SymbolTable& t, const char* expression, int offset);
+
+// Reads one term at `source` (signs, then a number, a name or '!'); sets e.len to the
 // number of characters consumed.
-int getexp(Assembler& a, const char* source, int offset);
+int getexp(Evaluator& e, const SymbolTable& t, const char* source, int offset);
 
 // Applies operator character `o` to two operands.
 int operate(int left, char o, int right);
@@ -26,8 +47,8 @@ int operate(int left, char o, int right);
 const oprec* vop(char o);
 int priory(char v);
 
-void push(Assembler& a, int v);
-int pop(Assembler& a);
+void push(Evaluator& e, int v);
+int pop(Evaluator& e);
 
 int add(int a, int b);
 int subtract(int a, int b);

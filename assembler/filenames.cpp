@@ -1,6 +1,8 @@
 // The three file names of an assembler run.
 #include "assembler/filenames.h"
 
+#include "common/ascii.h"
+
 namespace brant {
 
 FileNames derive_names(const std::string& argument) {
@@ -20,9 +22,7 @@ FileNames derive_names(const std::string& argument) {
 }
 
 std::string upper_case(std::string s) {
-    for (char& c : s) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
+    for (char& c : s) c = static_cast<char>(to_upper(static_cast<unsigned char>(c)));
     return s;
 }
 

@@ -5,6 +5,10 @@
 
 namespace brant {
 
+// The longest argument taken as a source name: a DOS name of eight characters, a point and
+// three more.
+constexpr std::size_t kMaxArgument = 12;
+
 struct FileNames {
     std::string source, object, listing;
 };

@@ -1,161 +1,125 @@
-// Taking a line apart word by word and producing its symbols, listing line and object record.
+// Taking a line apart word by word, and the checks and record of its instruction.
 #include "assembler/statement.h"
 
-#include "assembler/diagnostics.h"
 #include "assembler/evaluator.h"
-#include "assembler/listing.h"
-#include "assembler/symbols.h"
 #include "assembler/tokenizer.h"
+#include "common/ascii.h"
 #include "common/objectfile.h"
-#include "common/opcodes.h"
 
 namespace brant {
 
 namespace {
 
-void start_line(Assembler& a) {
-    a.wasloc = a.curloc;
-    a.opc = kNone;
-    a.ok = 0;
-    a.lasterr = a.errors;
-    a.curop = 0;
-    a.modes[0] = a.modes[1] = 0;
-    a.values[0] = a.values[1] = 0;
-    a.flag = 0;
-}
-
-// Takes the addressing mode from the word's first character; returns the word past it.
-const char* take_mode(Assembler& a, const char* operand) {
+// Takes the addressing mode from the word's first character into ps.mode; returns the word
+// past a mode character. A first character of no mode is error 3 in the first pass only, and
+// leaves ps.mode as it was.
+const char* take_mode(PassState& ps, Diagnostics& d, const char* operand) {
     unsigned char c = static_cast<unsigned char>(operand[0]);
     switch (c) {
-        case '#': a.mode = IMMEDIATE; return operand + 1;
-        case '$': a.mode = DIRECT; return operand + 1;
-        case '@': a.mode = INDIRECT; return operand + 1;
-        case '<': a.mode = PREDECREMENT; return operand + 1;
+        case '#': ps.mode = IMMEDIATE; return operand + 1;
+        case '$': ps.mode = DIRECT; return operand + 1;
+        case '@': ps.mode = INDIRECT; return operand + 1;
+        case '<': ps.mode = PREDECREMENT; return operand + 1;
         default: break;
     }
     if (is_alnum(c) || c == '+' || c == '-' || c == '!')
-        a.mode = DIRECT;
-    else if (a.pass == 0)
-        report(a, 3);
+        ps.mode = DIRECT;
+    else if (ps.pass == 0)
+        report(d, kBadMode);
     return operand;
 }
 
-void take_operand(Assembler& a, const char* charptr) {
-    int value = evaluate(a, charptr, a.wasloc);
-    if (value == kUndefined && a.opc == kNone) {
-        if (a.ok != 1) report(a, 1);
-        a.ok = 1;
+// An operand word in the second pass: stored, or reported. `ok` is set once error 1 has been
+// reported, so that a line draws it at most once.
+void take_operand(Statement& st, int& ok, uint16_t mode, const SymbolTable& t, Diagnostics& d,
+                  const char* charptr) {
+    int value = evaluate(t, charptr, st.wasloc);
+    if (value == kUndefined && st.opc == NO_OPCODE) {
+        if (ok != 1) report(d, kInvalidOpcode);
+        ok = 1;
     } else if (value == kUndefined) {
-        report(a, 2);
-        std::fprintf(a.console, "\"%s\" not evaluated.\n", charptr);
-    } else if (a.curop >= 2) {
-        report(a, 10);
+        report(d, kBadExpression);
+        std::fprintf(d.console, "\"%s\" not evaluated.\n", charptr);
+    } else if (st.curop >= 2) {
+        report(d, kGarbledLine);
     } else {
-        a.modes[a.curop] = a.mode;
-        a.values[a.curop] = static_cast<uint16_t>(value);
-        ++a.curop;
+        st.modes[st.curop] = mode;
+        st.values[st.curop] = static_cast<uint16_t>(value);
+        ++st.curop;
     }
-}
-
-void word_loop(Assembler& a) {
-    const char* lineptr = a.line;
-    char operand[kWordSize];
-    while (int n = getword(a, lineptr, operand)) {
-        lineptr += n;
-        if (operand[0] == ';') break;
-        const char* charptr = take_mode(a, operand);
-        int tmpop = recognize(charptr);
-        if (tmpop != kNone) {
-            if (a.ok == 1) {
-                if (a.pass == 0) report(a, 10);
-            } else {
-                a.opc = tmpop;
-                if (a.opc < kEnd) {
-                    ++a.curloc;
-                    a.ok = 1;
-                }
-            }
-        } else if (a.flag == 0) {
-            if (a.pass == 0) define_label(a, operand, a.curloc);
-        } else if (a.pass == 1) {
-            take_operand(a, charptr);
-        }
-    }
-    if (a.errors != a.lasterr) {
-        a.modes[0] = a.modes[1] = 0;
-        a.values[0] = a.values[1] = 0;
-    }
-}
-
-// Writes the address and code fields of an instruction line, then checks its operands.
-void list_instruction(Assembler& a) {
-    std::string& l = a.listline;
-    l.push_back(' ');
-    itoh(l, a.wasloc, 4, 2);
-    itoh(l, static_cast<uint16_t>(a.opc), 1, 1);
-    if (a.opc == DAT || a.opc == SPL) {
-        l += "0-0000 ";
-        a.modes[1] = a.modes[0];
-        a.values[1] = a.values[0];
-        a.modes[0] = a.values[0] = 0;
-    } else {
-        itoh(l, a.modes[0], 1, 101);
-        itoh(l, a.values[0], 4, 1);
-    }
-    if (a.opc == JMP) {
-        l += "0-0000 ";
-    } else {
-        itoh(l, a.modes[1], 1, 101);
-        itoh(l, a.values[1], 4, 1);
-    }
-    unsigned needed = (a.opc == DAT || a.opc == JMP || a.opc == SPL) ? 1 : 2;
-    if (a.curop < needed) {
-        report(a, 8);
-    } else if (((a.opc == MOV || a.opc == ADD || a.opc == SUB) && a.modes[1] == IMMEDIATE) ||
-               ((a.opc >= JMP && a.opc <= DJN) && a.modes[0] == IMMEDIATE)) {
-        report(a, 9);
-    }
-}
-
-void append_instruction(Assembler& a) {
-    if (a.progptr + 3 > a.program.size()) return;  // past 65536 locations the counter has wrapped
-    a.program[a.progptr++] = pack_word0(a.opc, a.modes[0], a.modes[1]);
-    a.program[a.progptr++] = a.values[0];
-    a.program[a.progptr++] = a.values[1];
 }
 
 }  // namespace
 
-void skip_to_end(Assembler& a) {
-    a.src_eof = true;
-    a.pushback = -1;
+Statement parse_line(const char* line, PassState& ps, SymbolTable& t, Diagnostics& d) {
+    Statement st;
+    st.wasloc = ps.curloc;
+    int ok = 0;                   // 1 once an instruction was taken on the line, or error 1 reported
+    const int lasterr = d.errors;  // the count before the line's first word
+    int flag = 0;                 // separators skipped so far: 0 while the word began in column 0
+    const char* lineptr = line;
+    char operand[kWordSize];
+    while (int n = getword(flag, lineptr, operand)) {
+        lineptr += n;
+        if (operand[0] == ';') break;  // a comment: the rest of the line is not looked at
+        const int before = d.errors;
+        const char* charptr = take_mode(ps, d, operand);
+        int tmpop = recognize(charptr);
+        if (tmpop != NO_OPCODE) {
+            if (ok == 1) {
+                if (ps.pass == 0) report(d, kGarbledLine);
+            } else {
+                // END and EQU take no location and leave `ok`: a later opcode word replaces them.
+                st.opc = tmpop;
+                if (is_instruction(tmpop)) {
+                    if (ps.curloc == kMaxInstructions)
+                        ps.too_many = true;  // the driver stops here
+                    else
+                        ++ps.curloc;
+                    ok = 1;
+                }
+            }
+        } else if (flag == 0) {
+            if (ps.pass == 0) define_label(t, d, operand, ps.curloc);
+        } else if (ps.pass == 1) {
+            take_operand(st, ok, ps.mode, t, d, charptr);
+        }
+        // A report cancels the line's opcode: the line then produces nothing, unless a later
+        // word is still taken as an opcode (while `ok` is 0).
+        if (d.errors != before) st.opc = NO_OPCODE;
+    }
+    if (d.errors != lasterr) {
+        st.modes[0] = st.modes[1] = 0;
+        st.values[0] = st.values[1] = 0;
+    }
+    return st;
 }
 
-void assemble_line(Assembler& a) {
-    start_line(a);
-    word_loop(a);
-    if (a.pass == 0) {
-        if (a.opc == kEqu) mark_equate(a, a.wasloc);
-        if (a.opc == kEnd) skip_to_end(a);
-        return;
+void place_operands(Statement& st) {
+    if (st.opc == DAT || st.opc == SPL) {
+        st.modes[1] = st.modes[0];
+        st.values[1] = st.values[0];
+        st.modes[0] = st.values[0] = 0;
     }
-    begin_listing_line(a);
-    if (a.opc < kEnd) {
-        list_instruction(a);
-    } else if (a.opc == kEnd || a.opc == kEqu) {
-        a.listline.push_back('(');
-        if (a.opc == kEqu) {
-            give_equate(a, a.values[0]);
-            itoh(a.listline, a.values[0], 4, 0);
-        } else {
-            skip_to_end(a);
-            itoh(a.listline, 0, 4, 0);
-        }
-        a.listline += ") ";
+}
+
+void check_operands(Statement& st, Diagnostics& d) {
+    unsigned needed = (st.opc == DAT || st.opc == JMP || st.opc == SPL) ? 1 : 2;
+    bool b_refused = (st.opc == MOV || st.opc == ADD || st.opc == SUB) && st.modes[1] == IMMEDIATE;
+    bool a_refused = (st.opc == JMP || st.opc == JMZ || st.opc == JMN || st.opc == DJN) && st.modes[0] == IMMEDIATE;
+    if (st.curop < needed) {
+        report(d, kTooFewOperands);
+        st.stored = false;
+    } else if (a_refused || b_refused) {
+        report(d, kImmediateRefused);
+        st.stored = false;
+    } else {
+        st.stored = true;
     }
-    if (a.opc < kEnd) append_instruction(a);
-    end_listing_line(a);
+}
+
+Record3 encode(const Statement& st) {
+    return {pack_word0(st.opc, st.modes[0], st.modes[1]), st.values[0], st.values[1]};
 }
 
 }  // namespace brant

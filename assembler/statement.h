@@ -1,14 +1,54 @@
-// Statement assembly: one source line's labels, opcode, operands, listing line and code.
+// Statement assembly: one source line taken apart into its label, opcode and operands, and
+// the checks, placement and encoding of an instruction.
 #pragma once
 
-#include "assembler/state.h"
+#include <cstdint>
+
+#include "assembler/diagnostics.h"
+#include "assembler/image.h"
+#include "assembler/symbols.h"
+#include "common/opcodes.h"
 
 namespace brant {
 
-// Assembles the text in a.line for pass a.pass (0 or 1).
-void assemble_line(Assembler& a);
+// What statement assembly carries from line to line within a run.
+struct PassState {
+    int pass = 0;         // 0 for the first pass, 1 for the second
+    uint16_t curloc = 0;  // location counter: instructions counted so far in this pass
+    // The addressing mode of the last word that set one. A word whose first character is no
+    // mode character, letter, digit, '+', '-' or '!' keeps it, from an earlier word of the
+    // line, from an earlier line, or, on the first lines of the second pass, from the end of
+    // the first pass. So it is never reset; the golden files rely on it.
+    uint16_t mode = 0;
+    bool too_many = false;  // the source holds more than kMaxInstructions instructions: the run stops
+};
 
-// Moves the source to its end, so that the pass ends after the current line.
-void skip_to_end(Assembler& a);
+// One line as the word scan leaves it.
+struct Statement {
+    uint16_t wasloc = 0;  // location of the line: the location counter before it
+    // The instruction or directive in force (DAT..SPL, END, EQU), or NO_OPCODE: none was
+    // written, or a report on the line cancelled it and no later word brought one back.
+    int opc = NO_OPCODE;
+    unsigned curop = 0;       // operands stored, 0..2; the first is A, the second B
+    uint16_t modes[2] = {};   // addressing modes of the A and the B operand
+    uint16_t values[2] = {};  // their values; both slots are cleared after any report on the line
+    bool stored = false;      // an instruction that check_operands let through: its record is appended
+};
+
+// The word scan of one line (at most 254 characters). First pass: counts instructions in
+// curloc and defines labels. Second pass: evaluates the operands. Reports errors 1, 2, 3, 4,
+// 6 and 10 as it meets them.
+Statement parse_line(const char* line, PassState& ps, SymbolTable& t, Diagnostics& d);
+
+// Puts the operands of an instruction where its record holds them: the single operand of DAT
+// and SPL moves from A to B, and A becomes #0. A second operand of DAT or SPL is lost.
+void place_operands(Statement& st);
+
+// Checks the operand count (error 8) and, unless that failed, the immediate modes (error 9)
+// of a placed instruction; sets `stored` when neither is reported.
+void check_operands(Statement& st, Diagnostics& d);
+
+// The record of a placed instruction.
+Record3 encode(const Statement& st);
 
 }  // namespace brant

@@ -3,64 +3,71 @@
 
 #include <cstring>
 
-#include "assembler/diagnostics.h"
 #include "assembler/evaluator.h"
-#include "assembler/tokenizer.h"
+#include "common/ascii.h"
 
 namespace brant {
 
-void define_label(Assembler& a, const char* word, uint16_t location) {
-    if (a.symbols == kMaxSymbols) {
-        report(a, 6);
-        --a.symbols;
+void define_label(SymbolTable& t, Diagnostics& d, const char* word, uint16_t location) {
+    if (t.symbols == kMaxSymbols) {
+        // Full: the last entry gives up its place, so that the label of this line is defined
+        // (and the lines that name it assemble) while the table never grows past its room.
+        // Listings and objects of programs with too many labels depend on which label is lost.
+        report(d, kOutOfSpace);
+        --t.symbols;
     }
-    if (evaluate(a, word, 0) != kUndefined) {
-        report(a, 4);
+    if (evaluate(t, word, 0) != kUndefined) {
+        report(d, kDoubleDefinition);
         return;
     }
-    symbol& s = a.symboltable[a.symbols];
+    symbol& s = t.symboltable[t.symbols];
     std::memset(s.name, 0, sizeof s.name);
-    std::strncpy(s.name, word, 16);
+    std::strncpy(s.name, word, kNameLength);
     for (char* p = s.name; *p; ++p) *p = static_cast<char>(to_lower(static_cast<unsigned char>(*p)));
     s.value = location;
-    ++a.symbols;
+    ++t.symbols;
 }
 
-void mark_equate(Assembler& a, uint16_t location) {
-    if (a.symbols != 0 && a.symboltable[a.symbols - 1].value == location) {
-        symbol& s = a.symboltable[a.symbols - 1];
+void mark_equate(SymbolTable& t, Diagnostics& d, uint16_t location) {
+    if (t.symbols != 0 && t.symboltable[t.symbols - 1].value == location) {
+        symbol& s = t.symboltable[t.symbols - 1];
         for (char* p = s.name; *p; ++p) *p = static_cast<char>(to_upper(static_cast<unsigned char>(*p)));
-        a.equates.emplace_back(a.curline, a.symbols - 1);
+        int entry = t.symbols - 1;
+        if (!t.equates.empty() && t.equates.back().entry == entry && t.equates.back().errors == d.errors)
+            t.equates.back().last = d.curline;
+        else
+            t.equates.push_back({d.curline, d.curline, entry, d.errors});
     } else {
-        report(a, 11);
+        report(d, kEquateWithoutLabel);
     }
 }
 
-void give_equate(Assembler& a, uint16_t value) {
-    // Marks are kept in line order, and the second pass meets the lines in the same order.
-    while (a.next_equate < a.equates.size() && a.equates[a.next_equate].first < a.curline) ++a.next_equate;
-    if (a.next_equate < a.equates.size() && a.equates[a.next_equate].first == a.curline)
-        a.symboltable[a.equates[a.next_equate].second].value = value;
+void give_equate(SymbolTable& t, long line, uint16_t value) {
+    // Runs are kept in line order, and the second pass meets the lines in the same order. An EQU
+    // line inside a run was marked: one that was not drew a report, which would have ended the run.
+    while (t.next_equate < t.equates.size() && t.equates[t.next_equate].last < line) ++t.next_equate;
+    if (t.next_equate < t.equates.size() && t.equates[t.next_equate].first <= line)
+        t.symboltable[t.equates[t.next_equate].entry].value = value;
 }
 
 int compare_names(const char* x, const char* y) {
     for (;; ++x, ++y) {
-        unsigned char c = static_cast<unsigned char>(*x), d = static_cast<unsigned char>(*y);
-        if (c == d) {
+        unsigned char c = static_cast<unsigned char>(*x), e = static_cast<unsigned char>(*y);
+        if (c == e) {
             if (c == '\0') return 0;
             continue;
         }
         c = to_upper(c);
-        d = to_upper(d);
-        if (c != d) return c < d ? -1 : 1;
+        e = to_upper(e);
+        if (c != e) return c < e ? -1 : 1;
     }
 }
 
-std::vector<const symbol*> sorted_symbols(const Assembler& a) {
-    std::vector<const symbol*> symbolptr(a.symbols);
-    for (int i = 0; i < a.symbols; ++i) symbolptr[i] = &a.symboltable[i];
-    for (int i = 0; i < a.symbols; ++i) {
-        for (int j = 0; j < a.symbols; ++j) {
+std::vector<const symbol*> sorted_symbols(const SymbolTable& t) {
+    std::vector<const symbol*> symbolptr(t.symbols);
+    for (int i = 0; i < t.symbols; ++i) symbolptr[i] = &t.symboltable[i];
+    for (int i = 0; i < t.symbols; ++i) {
+        for (int j = 0; j < t.symbols; ++j) {
             if (compare_names(symbolptr[i]->name, symbolptr[j]->name) < 0) {
                 const symbol* tempsym = symbolptr[i];
                 symbolptr[i] = symbolptr[j];
@@ -71,6 +78,6 @@ std::vector<const symbol*> sorted_symbols(const Assembler& a) {
     return symbolptr;
 }
 
-int table_use(const Assembler& a) { return a.symbols * 100 / kMaxSymbols; }
+int table_use(const SymbolTable& t) { return t.symbols * 100 / kMaxSymbols; }
 
 }  // namespace brant

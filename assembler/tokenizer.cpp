@@ -6,23 +6,19 @@
 namespace brant {
 
 namespace {
+
+static_assert(END == kInstructionCount && EQU == kInstructionCount + 1 && NO_OPCODE == EQU + 1,
+              "the directives take the two slots after the instructions");
 const OpcodeTable kOpcode = make_opcode_table("END", "EQU");
 
 bool is_separator(unsigned char c) { return c == ' ' || c == '\t' || c == ','; }
+
 }  // namespace
 
-bool same_ignoring_case(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
-        if (to_upper(x) != to_upper(y)) return false;
-        if (x == '\0') return true;
-    }
-}
-
-int getword(Assembler& a, const char* srce, char* dest) {
+int getword(int& flag, const char* srce, char* dest) {
     int skipped = 0;
     while (is_separator(static_cast<unsigned char>(srce[skipped]))) ++skipped;
-    a.flag += skipped;
+    flag += skipped;
     const char* p = srce + skipped;
     int copied = 0;
     while (p[copied] != '\0' && !is_blank(static_cast<unsigned char>(p[copied])) && p[copied] != ',') {
@@ -34,10 +30,10 @@ int getword(Assembler& a, const char* srce, char* dest) {
 }
 
 int recognize(const char* word) {
-    for (int i = 0; i < 12; ++i) {
+    for (int i = DAT; i <= EQU; ++i) {
         if (same_ignoring_case(word, kOpcode[i].data())) return i;
     }
-    return kNone;
+    return NO_OPCODE;
 }
 
 }  // namespace brant

@@ -4,7 +4,10 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <vector>
+
+#include "common/ascii.h"
 
 namespace brant {
 
@@ -15,24 +18,13 @@ bool exists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-unsigned char upper(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
-
-bool equal_ignoring_case(const std::string& a, const char* b) {
-    std::size_t i = 0;
-    for (; i < a.size(); ++i) {
-        if (b[i] == '\0' || upper(static_cast<unsigned char>(a[i])) != upper(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return b[i] == '\0';
-}
-
 // The entry of `dir` that matches `name` ignoring case, or an empty string.
 std::string find_in_directory(const std::string& dir, const std::string& name) {
     DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
     if (!d) return {};
     std::string best;
     while (struct dirent* e = ::readdir(d)) {
-        if (equal_ignoring_case(name, e->d_name) && (best.empty() || best.compare(e->d_name) > 0)) best = e->d_name;
+        if (same_ignoring_case(name.c_str(), e->d_name) && (best.empty() || best.compare(e->d_name) > 0)) best = e->d_name;
     }
     ::closedir(d);
     return best;
@@ -74,8 +66,11 @@ std::FILE* open_existing(const std::string& path) {
     std::FILE* f = std::fopen(real.c_str(), "rb");
     if (!f) return nullptr;
     struct stat st;
-    if (::fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
+    bool known = ::fstat(fileno(f), &st) == 0;
+    if (!known || S_ISDIR(st.st_mode)) {
+        int err = known ? EISDIR : errno;
         std::fclose(f);
+        errno = err;
         return nullptr;
     }
     return f;

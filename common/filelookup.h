@@ -12,7 +12,7 @@ namespace brant {
 std::string resolve_path(const std::string& path);
 
 // Opens an existing file for reading in binary mode, through resolve_path.
-// A name that designates a directory, or nothing, gives nullptr.
+// A name that designates a directory, or nothing, gives nullptr, with errno saying why.
 std::FILE* open_existing(const std::string& path);
 
 // The file name of `path` without its directories and without its extension (from its last

@@ -4,10 +4,12 @@
 namespace brant {
 
 unsigned hexfield(std::string& out, uint16_t value, unsigned digits, unsigned filler) {
+    const bool dashes = filler > kDashFiller;
+    const unsigned count = dashes ? filler - kDashFiller : filler;
     // One resize makes the room; the field is then written into it.
     std::size_t at = out.size();
-    out.resize(at + digits + (filler > 100 ? filler - 100 : filler));
-    hexfield(out.data() + at, value, digits, filler);
+    out.resize(at + digits + count);
+    hexfield(out.data() + at, value, digits, count, dashes ? kDash : kBlank);
     return digits + filler;
 }
 

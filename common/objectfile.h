@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "common/opcodes.h"
+
 namespace brant {
 
 // Word 0 of a record: opcode in bits 0..7, B mode in bits 8..11, A mode in bits 12..15.
@@ -18,11 +20,11 @@ constexpr uint16_t combine_word(int low, int high) {
     return static_cast<uint16_t>(low + high * 256);
 }
 
-// An opcode byte as a reader shows it: 0..9, or 10 for anything else.
-constexpr int clamp_opcode(int byte) { return (byte >= 0 && byte <= 9) ? byte : 10; }
+// An opcode byte as a reader shows it: 0..9, or kUnknownOpcode (10) for anything else.
+constexpr int clamp_opcode(int byte) { return (byte >= 0 && byte < kInstructionCount) ? byte : kUnknownOpcode; }
 
 // A mode field as a reader shows it: 0..3, or 4 for anything else (a missing byte included).
-constexpr int clamp_mode(int field) { return (field >= 0 && field <= 3) ? field : 4; }
+constexpr int clamp_mode(int field) { return (field >= 0 && field < kModeCount) ? field : kModeCount; }
 
 // Reads one word, low byte first, as combine_word takes it: a byte missing at the end of the
 // file counts as -1, so a word cut after its low byte has FF in its high byte and a word with

@@ -6,20 +6,36 @@
 namespace brant {
 
 namespace {
-const char* const kMnemonics[kInstructionCount] = {"DAT", "MOV", "ADD", "SUB", "JMP",
-                                                   "JMZ", "JMN", "DJN", "CMP", "SPL"};
+
+// Each mnemonic beside the index it names, so that the order cannot drift from the enum.
+struct Mnemonic {
+    Opcode index;
+    const char* text;
+};
+constexpr Mnemonic kMnemonics[] = {
+    {DAT, "DAT"}, {MOV, "MOV"}, {ADD, "ADD"}, {SUB, "SUB"}, {JMP, "JMP"},
+    {JMZ, "JMZ"}, {JMN, "JMN"}, {DJN, "DJN"}, {CMP, "CMP"}, {SPL, "SPL"},
+};
+constexpr bool in_index_order() {
+    int i = 0;
+    for (const Mnemonic& m : kMnemonics)
+        if (m.index != i++) return false;
+    return i == kInstructionCount;
+}
+static_assert(in_index_order(), "the mnemonics must follow the order of enum Opcode");
 
 void put(OpcodeTable& t, int slot, const char* name) {
     std::strncpy(t[slot].data(), name, 3);
     t[slot][3] = '\0';
 }
+
 }  // namespace
 
 OpcodeTable make_opcode_table(const char* slot10, const char* slot11) {
     OpcodeTable t{};
-    for (int i = 0; i < kInstructionCount; ++i) put(t, i, kMnemonics[i]);
-    put(t, 10, slot10);
-    put(t, 11, slot11);
+    for (const Mnemonic& m : kMnemonics) put(t, m.index, m.text);
+    put(t, kInstructionCount, slot10);
+    put(t, kInstructionCount + 1, slot11);
     return t;
 }
 

@@ -3,12 +3,14 @@
 
 #include <cstdio>
 
+#include "common/exitstatus.h"
+
 namespace brant {
 
 int finish_stdout(const char* program, int status) {
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "%s: error writing output\n", program);
-        return 20;
+        return kExitFailure;
     }
     return status;
 }

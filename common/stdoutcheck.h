@@ -4,7 +4,7 @@
 namespace brant {
 
 // Flushes standard output. If anything written to it was lost, prints
-// "<program>: error writing output" on standard error and returns 20; otherwise returns `status`.
+// "<program>: error writing output" on standard error and returns kExitFailure (20); otherwise returns `status`.
 int finish_stdout(const char* program, int status);
 
 }  // namespace brant

@@ -1,11 +1,15 @@
 // BRANTD: the command line of the Redcode disassembler.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "brant_version.h"
+#include "common/exitstatus.h"
 #include "common/filelookup.h"
+#include "common/reason.h"
+#include "common/stdfds.h"
 #include "common/stdoutcheck.h"
-#include "common/version.h"
 #include "disassembler/disasm.h"
 #include "disassembler/loadfile.h"
 
@@ -17,6 +21,10 @@ void read_all(std::FILE* in, std::string& bytes) {
     std::size_t n;
     while ((n = std::fread(block, 1, sizeof block, in)) > 0) bytes.append(block, n);
 }
+
+constexpr const char* kProgram = "brantd";
+
+int finish(int status) { return brant::finish_stdout(kProgram, status); }
 
 const char kUsage[] =
     "Usage: brantd NAME [-a | -l]\n"
@@ -37,20 +45,20 @@ const char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!brant::hold_standard_descriptors()) return brant::kExitFailure;
     brant::Disassembler d;
     bool loadfile = false;
     if (argc < 2) {
-        std::fputs("BRANTD Redcode disassembler, version " BRANT_VERSION "\nUsage: BRANTD <filename(.type)>\n",
-                   stdout);
-        return brant::finish_stdout("brantd", 20);
+        std::fputs("BRANTD Redcode disassembler, version " BRANT_VERSION "\nUsage: BRANTD <filename(.type)>\n", stdout);
+        return finish(brant::kExitFailure);
     }
     if (std::strcmp(argv[1], "--help") == 0) {
         std::fputs(kUsage, stdout);
-        return brant::finish_stdout("brantd", 0);
+        return finish(brant::kExitOk);
     }
     if (std::strcmp(argv[1], "--version") == 0) {
         std::fputs("brantd " BRANT_VERSION "\n", stdout);
-        return brant::finish_stdout("brantd", 0);
+        return finish(brant::kExitOk);
     }
     if (argc == 3 && std::strlen(argv[2]) >= 2) {
         unsigned char c = static_cast<unsigned char>(argv[2][1]);
@@ -61,23 +69,39 @@ int main(int argc, char** argv) {
     if (name.find('.') == std::string::npos) name += ".mrs";
     std::FILE* in = brant::open_existing(name);
     if (!in) {
+        int err = errno;
         std::printf("Error opening %s - misspelled or non-existing!\n", name.c_str());
-        return brant::finish_stdout("brantd", 20);
+        brant::tell_reason(kProgram, name, err);
+        return finish(brant::kExitFailure);
     }
     if (loadfile) {
         // Nothing of the load file is written until the whole object is known to be loadable.
         std::string object;
+        errno = 0;
         read_all(in, object);
-        int status = std::fclose(in) == 0 ? 0 : 1;
+        int read_error = std::ferror(in) ? (errno ? errno : EIO) : 0;
+        int status = std::fclose(in) == 0 ? brant::kExitOk : brant::kExitCloseFailed;
+        if (read_error != 0) {
+            // Part of an object is not the object: nothing of the load file is written.
+            brant::tell_reason(kProgram, name, read_error);
+            return finish(brant::kExitFailure);
+        }
         if (brant::ObjectFault fault = brant::check_object(object)) {
             std::fputs(brant::fault_message(fault, name).c_str(), stdout);
-            return brant::finish_stdout("brantd", 20);
+            return finish(brant::kExitFailure);
         }
-        if (!brant::write_loadfile(object, brant::base_name(name), stdout)) status = 20;
-        return brant::finish_stdout("brantd", status);
+        if (!brant::write_loadfile(object, brant::base_name(name), stdout)) status = brant::kExitFailure;
+        return finish(status);
     }
+    errno = 0;
     bool written = brant::disassemble(d, in, stdout);
-    int status = std::fclose(in) == 0 ? 0 : 1;
-    if (!written) status = 20;
-    return brant::finish_stdout("brantd", status);
+    int read_error = std::ferror(in) ? (errno ? errno : EIO) : 0;
+    int status = std::fclose(in) == 0 ? brant::kExitOk : brant::kExitCloseFailed;
+    if (read_error != 0) {
+        // What was shown ends where the read failed: not a whole program.
+        brant::tell_reason(kProgram, name, read_error);
+        status = brant::kExitFailure;
+    }
+    if (!written) status = brant::kExitFailure;
+    return finish(status);
 }

@@ -17,9 +17,10 @@ const char kModechar[5] = {'#', '$', '@', '<', '?'};
 // Output is collected and handed to the stream in blocks of about this size.
 constexpr std::size_t kBlock = 1 << 16;
 
-// Writes one operand and its tab at `p` and returns the end; formatted by hand, since this
-// runs twice for every record of the file. Writes at most 14 characters.
-char* operand_text(const Disassembler& d, char* p, int mode, int16_t value) {
+}  // namespace
+
+// Formatted by hand, since this runs twice for every record of the file.
+char* putoper(const Disassembler& d, char* p, int mode, int16_t value) {
     if (mode != DIRECT) *p++ = kModechar[mode];
     unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
     if (value < 0) *p++ = '-';
@@ -43,13 +44,6 @@ char* operand_text(const Disassembler& d, char* p, int mode, int16_t value) {
     return p;
 }
 
-}  // namespace
-
-void putoper(const Disassembler& d, std::string& out, int mode, int16_t value) {
-    char buf[32];
-    out.append(buf, static_cast<std::size_t>(operand_text(d, buf, mode, value) - buf));
-}
-
 void putline(const Disassembler& d, std::string& out) {
     // The line is built in one buffer and appended once: 24 hex characters, the start mark,
     // the mnemonic between tabs and at most two operands.
@@ -57,9 +51,9 @@ void putline(const Disassembler& d, std::string& out) {
     char* p = buf;
     p = hexfield(p, static_cast<uint16_t>(d.index), 4, 2);
     p = hexfield(p, static_cast<uint16_t>(d.opcode), 1, 1);
-    p = hexfield(p, static_cast<uint16_t>(d.amode), 1, 101);
+    p = hexfield(p, static_cast<uint16_t>(d.amode), 1, 1, kDash);
     p = hexfield(p, static_cast<uint16_t>(d.avalue), 4, 1);
-    p = hexfield(p, static_cast<uint16_t>(d.bmode), 1, 101);
+    p = hexfield(p, static_cast<uint16_t>(d.bmode), 1, 1, kDash);
     p = hexfield(p, static_cast<uint16_t>(d.bvalue), 4, 3);
     if (d.index == d.start) {
         std::memcpy(p, "START:", 6);
@@ -69,8 +63,8 @@ void putline(const Disassembler& d, std::string& out) {
     const char* mnemonic = kOpcode[d.opcode].data();
     while (*mnemonic) *p++ = *mnemonic++;
     *p++ = '\t';
-    if (d.opcode != DAT && d.opcode != SPL) p = operand_text(d, p, d.amode, d.avalue);
-    if (d.opcode != JMP) p = operand_text(d, p, d.bmode, d.bvalue);
+    if (d.opcode != DAT && d.opcode != SPL) p = putoper(d, p, d.amode, d.avalue);
+    if (d.opcode != JMP) p = putoper(d, p, d.bmode, d.bvalue);
     out.append(buf, static_cast<std::size_t>(p - buf));
 }
 

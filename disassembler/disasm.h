@@ -17,9 +17,10 @@ struct Disassembler {
     int16_t avalue = 0, bvalue = 0;
 };
 
-// Appends one operand and a tab: its mode character unless direct, its signed value and,
-// with the option on and a mode other than immediate, " =" and its target in hex.
-void putoper(const Disassembler& d, std::string& out, int mode, int16_t value);
+// Writes one operand and a tab at `p` and returns the end: its mode character unless direct,
+// its signed value and, with the option on and a mode other than immediate, " =" and its
+// target in hex. Writes at most 14 characters.
+char* putoper(const Disassembler& d, char* p, int mode, int16_t value);
 
 // Appends the line of the current record, without its newline.
 void putline(const Disassembler& d, std::string& out);

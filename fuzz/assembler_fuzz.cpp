@@ -172,47 +172,47 @@ void check_run(const uint8_t* data, std::size_t size) {
     static const brant::Assembler fresh;
     static brant::Assembler a;
     a = fresh;
-    a.ipfile = kSourceName;
-    a.source = source.file();
-    a.console = console.file();
+    a.diag.ipfile = kSourceName;
+    a.source.file = source.file();
+    a.diag.console = console.file();
     a.listing = listing.file();
     brant::assemble(a);
 
     fuzzcheck::MemOut object;
     std::size_t words = brant::object_words(a);
-    FUZZ_CHECK(words <= a.program.size(), "object of %zu words beyond an image of %zu", words, a.program.size());
-    FUZZ_CHECK(brant::write_words(object.file(), a.program.data(), words), "object write failed");
+    FUZZ_CHECK(words <= a.image.program.size(), "object of %zu words beyond an image of %zu", words, a.image.program.size());
+    FUZZ_CHECK(brant::write_words(object.file(), a.image.program.data(), words), "object write failed");
     std::string obj = object.take();
     std::string con = console.take();
     std::string lst = listing.take();
 
     // The object holds the start word and one record of 6 bytes for each location counted.
-    FUZZ_CHECK(obj.size() == 2 + 6 * std::size_t(a.curloc), "object of %zu bytes for %u locations", obj.size(),
-               unsigned(a.curloc));
-    FUZZ_CHECK(a.progptr >= 1 && (a.progptr - 1) % 3 == 0 && a.progptr <= words, "image pointer %zu for %zu words",
-               a.progptr, words);
-    for (std::size_t i = a.progptr; i < words; ++i)
-        FUZZ_CHECK(a.program[i] == 0, "image word %zu past the appended records is %u", i, unsigned(a.program[i]));
-    for (std::size_t r = 1; r < a.progptr; r += 3) {
-        unsigned w0 = a.program[r];
+    FUZZ_CHECK(obj.size() == 2 + 6 * std::size_t(a.ps.curloc), "object of %zu bytes for %u locations", obj.size(),
+               unsigned(a.ps.curloc));
+    FUZZ_CHECK(a.image.progptr >= 1 && (a.image.progptr - 1) % 3 == 0 && a.image.progptr <= words, "image pointer %zu for %zu words",
+               a.image.progptr, words);
+    for (std::size_t i = a.image.progptr; i < words; ++i)
+        FUZZ_CHECK(a.image.program[i] == 0, "image word %zu past the appended records is %u", i, unsigned(a.image.program[i]));
+    for (std::size_t r = 1; r < a.image.progptr; r += 3) {
+        unsigned w0 = a.image.program[r];
         FUZZ_CHECK((w0 & 0xFF) <= 9 && ((w0 >> 8) & 0xF) <= 3 && (w0 >> 12) <= 3 && (w0 & 0xF0) == 0,
                    "record at word %zu has word 0 %04X", r, w0);
     }
-    if (a.start_assumed) FUZZ_CHECK(a.program[0] == 0, "assumed start is %u", unsigned(a.program[0]));
-    FUZZ_CHECK(a.symbols >= 0 && a.symbols <= 64, "%d symbols", a.symbols);
+    if (a.start_assumed) FUZZ_CHECK(a.image.program[0] == 0, "assumed start is %u", unsigned(a.image.program[0]));
+    FUZZ_CHECK(a.symbols.symbols >= 0 && a.symbols.symbols <= 64, "%d symbols", a.symbols.symbols);
 
     // Console: the pass lines, reports and notes, then warnings, an empty line and the closing line.
     std::string rest;
     std::vector<std::string> cl = fuzzcheck::split_lines(con, &rest);
     FUZZ_CHECK(rest.empty(), "console does not end with a newline");
-    bool second_pass = a.pass == 2;
-    long lines_read = a.curline - 1;
+    bool second_pass = a.ps.pass == 2;
+    long lines_read = a.diag.curline - 1;
     std::vector<std::string> tail;
     if (a.start_assumed) tail.push_back("Warning: no start indicator, first instruction word assumed");
-    if (a.curloc == 0) tail.push_back("Warning: no code was assembled - program length is zero");
+    if (a.ps.curloc == 0) tail.push_back("Warning: no code was assembled - program length is zero");
     tail.push_back("");
-    tail.push_back(format("%ld line%sassembled : %d error%c", lines_read, lines_read == 1 ? " " : "s ", a.errors,
-                          a.errors == 1 ? ' ' : 's'));
+    tail.push_back(format("%ld line%sassembled : %d error%c", lines_read, lines_read == 1 ? " " : "s ", a.diag.errors,
+                          a.diag.errors == 1 ? ' ' : 's'));
     FUZZ_CHECK(cl.size() >= tail.size() + 1, "console too short");
     for (std::size_t i = 0; i < tail.size(); ++i)
         FUZZ_CHECK(cl[cl.size() - tail.size() + i] == tail[i], "console line '%s', expected '%s'",
@@ -241,7 +241,7 @@ void check_run(const uint8_t* data, std::size_t size) {
         ++reports;
         if (r.number == 7) {
             FUZZ_CHECK(too_many == 0 && reports > 16, "error 7 after %d reports", reports - 1);
-            FUZZ_CHECK(r.line == a.curline, "error 7 on line %ld, not %ld", r.line, a.curline);
+            FUZZ_CHECK(r.line == a.diag.curline, "error 7 on line %ld, not %ld", r.line, a.diag.curline);
             ++too_many;
             continue;
         }
@@ -252,22 +252,22 @@ void check_run(const uint8_t* data, std::size_t size) {
         if (pass == 1 && r.number == 0) first_pass_overlong.insert(r.line);
     }
     FUZZ_CHECK(!note_due, "error 2 without its note at the end");
-    FUZZ_CHECK(reports == a.errors, "%d reports printed, %d counted", reports, a.errors);
-    FUZZ_CHECK((too_many == 1) == (a.errors >= 16), "error 7 %d times with %d errors", too_many, a.errors);
-    FUZZ_CHECK(second_pass == (pass == 2), "pass count %d, console shows %d passes", a.pass, pass);
+    FUZZ_CHECK(reports == a.diag.errors, "%d reports printed, %d counted", reports, a.diag.errors);
+    FUZZ_CHECK((too_many == 1) == (a.diag.errors >= 16), "error 7 %d times with %d errors", too_many, a.diag.errors);
+    FUZZ_CHECK(second_pass == (pass == 2), "pass count %d, console shows %d passes", a.ps.pass, pass);
 
     // Listing: header, one line for each line read in the second pass, then the end blocks.
     FUZZ_CHECK(has_prefix(lst, kHeader), "listing header differs");
     std::vector<std::string> ll = fuzzcheck::split_lines(lst.substr(kHeader.size()), &rest);
     FUZZ_CHECK(rest.empty(), "listing does not end with a newline");
     std::size_t listed = second_pass ? std::size_t(lines_read) : 0;
-    std::size_t symbol_lines = a.symbols ? 3 + std::size_t(a.symbols + 1) / 2 : 0;
+    std::size_t symbol_lines = a.symbols.symbols ? 3 + std::size_t(a.symbols.symbols + 1) / 2 : 0;
     FUZZ_CHECK(ll.size() == listed + 5 + symbol_lines, "listing has %zu lines after its header, expected %zu + %zu",
                ll.size(), listed, 5 + symbol_lines);
 
     std::vector<ModelLine> model = model_lines(data, size);
     FUZZ_CHECK(listed <= model.size(), "%zu lines listed, the source has %zu", listed, model.size());
-    if (!second_pass) FUZZ_CHECK(a.errors >= 16, "no second pass with %d errors", a.errors);
+    if (!second_pass) FUZZ_CHECK(a.diag.errors >= 16, "no second pass with %d errors", a.diag.errors);
     for (long n : first_pass_overlong)
         FUZZ_CHECK(n <= long(model.size()) && model[n - 1].overlong, "error 0 in the first pass on line %ld", n);
 
@@ -286,37 +286,37 @@ void check_run(const uint8_t* data, std::size_t size) {
             FUZZ_CHECK(l.kind == ListingLine::kInstruction, "error 8 or 9 on line %ld without an instruction", number);
         if (l.kind != ListingLine::kInstruction || errs.count(8) || errs.count(9)) continue;
         std::size_t w = 1 + 3 * record;
-        FUZZ_CHECK(w + 2 < a.progptr, "listing line %ld has no record", number);
-        unsigned w0 = a.program[w];
-        FUZZ_CHECK((w0 & 0xFF) == l.opcode && (w0 >> 12) == l.amode && a.program[w + 1] == l.avalue,
+        FUZZ_CHECK(w + 2 < a.image.progptr, "listing line %ld has no record", number);
+        unsigned w0 = a.image.program[w];
+        FUZZ_CHECK((w0 & 0xFF) == l.opcode && (w0 >> 12) == l.amode && a.image.program[w + 1] == l.avalue,
                    "record %zu differs from listing line %ld", record, number);
         if (l.opcode != 4)
-            FUZZ_CHECK(((w0 >> 8) & 0xF) == l.bmode && a.program[w + 2] == l.bvalue,
+            FUZZ_CHECK(((w0 >> 8) & 0xF) == l.bmode && a.image.program[w + 2] == l.bvalue,
                        "B field of record %zu differs from listing line %ld", record, number);
         ++record;
     }
-    FUZZ_CHECK(1 + 3 * record == a.progptr, "%zu records listed, %zu appended", record, (a.progptr - 1) / 3);
+    FUZZ_CHECK(1 + 3 * record == a.image.progptr, "%zu records listed, %zu appended", record, (a.image.progptr - 1) / 3);
     // A second pass that stops before the end of the source stops at an END (or at the cut-off).
-    if (second_pass && listed < model.size() && a.errors < 16)
+    if (second_pass && listed < model.size() && a.diag.errors < 16)
         FUZZ_CHECK(listed > 0 && l.kind == ListingLine::kDirective, "second pass stopped at line %zu of %zu", listed,
                    model.size());
 
     // End blocks.
     std::vector<std::string> end(ll.begin() + long(listed), ll.end());
     FUZZ_CHECK(end[0].empty() && end[1].empty(), "end blocks do not start with two newlines");
-    FUZZ_CHECK(end[2] == format("Code size     = %4Xh location%c", unsigned(a.curloc), a.curloc == 1 ? ' ' : 's'),
+    FUZZ_CHECK(end[2] == format("Code size     = %4Xh location%c", unsigned(a.ps.curloc), a.ps.curloc == 1 ? ' ' : 's'),
                "code size line: %s", end[2].c_str());
-    FUZZ_CHECK(end[3] == format("Start address = %4Xh relative%s", unsigned(a.program[0]),
+    FUZZ_CHECK(end[3] == format("Start address = %4Xh relative%s", unsigned(a.image.program[0]),
                                 a.start_assumed ? " (assumed)" : ""),
                "start line: %s", end[3].c_str());
-    FUZZ_CHECK(end[4] == format("Efficiency    =  %3d%% of stack space used", a.symbols * 100 / 64),
+    FUZZ_CHECK(end[4] == format("Efficiency    =  %3d%% of stack space used", a.symbols.symbols * 100 / 64),
                "efficiency line: %s", end[4].c_str());
-    if (a.symbols) {
+    if (a.symbols.symbols) {
         FUZZ_CHECK(end[5].empty() && end[6] == "Symbol Table:" && end[7].empty(), "symbol table heading");
         std::string previous;
-        for (int k = 0; k < a.symbols; ++k) {
+        for (int k = 0; k < a.symbols.symbols; ++k) {
             const std::string& l = end[8 + k / 2];
-            bool last_alone = k % 2 == 0 && k == a.symbols - 1;
+            bool last_alone = k % 2 == 0 && k == a.symbols.symbols - 1;
             FUZZ_CHECK(l.size() == (last_alone ? 27u : 53u), "symbol line of %zu characters", l.size());
             std::string entry = l.substr(k % 2 ? 27 : 0, 26);
             std::size_t eq = entry.find(' ');
@@ -336,8 +336,8 @@ void check_run(const uint8_t* data, std::size_t size) {
     brant::Disassembler d;
     FUZZ_CHECK(brant::disassemble(d, objin.file(), dis.file()), "disassembly write failed");
     std::size_t dis_lines = fuzzcheck::split_lines(dis.take(), nullptr).size();
-    FUZZ_CHECK(dis_lines == a.curloc, "object disassembles to %zu lines for %u locations", dis_lines,
-               unsigned(a.curloc));
+    FUZZ_CHECK(dis_lines == a.ps.curloc, "object disassembles to %zu lines for %u locations", dis_lines,
+               unsigned(a.ps.curloc));
 }
 
 }  // namespace

@@ -20,9 +20,9 @@ int main(int argc, char** argv) {
         std::string base = argv[i];
         base = base.substr(base.find_last_of('/') + 1);
         brant::Assembler a;
-        a.ipfile = base;
-        a.source = source;
-        a.console = null;
+        a.diag.ipfile = base;
+        a.source.file = source;
+        a.diag.console = null;
         a.listing = null;
         brant::assemble(a);
         std::fclose(source);
@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "cannot write %s\n", out.c_str());
             return 1;
         }
-        brant::write_words(object, a.program.data(), brant::object_words(a));
+        brant::write_words(object, a.image.program.data(), brant::object_words(a));
         std::fclose(object);
         ++written;
     }

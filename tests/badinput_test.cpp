@@ -1,5 +1,6 @@
 // Catalogue of bad input: for every kind of hostile file or surrounding, the exit status, the
 // console text and the files that each program leaves behind.
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -35,6 +37,13 @@ struct Invocation {
     std::vector<std::string> args;
     std::string stdout_path;    // empty: standard output is captured
     bool unprivileged = false;  // run as user nobody when the suite runs as root
+    std::vector<int> closed;    // standard descriptors closed at the start
+    long file_size_limit = -1;  // in bytes
+    long descriptor_limit = -1;
+    // Called while the program runs (to send a signal, to start a second run), with the run's
+    // directory, the number of entries it held before the run, and the program's process.
+    std::function<void(const std::string& dir, std::size_t entries, pid_t)> meanwhile = nullptr;
+    std::string skip;           // why the row cannot run here, if it cannot
 };
 
 struct Row {
@@ -47,12 +56,6 @@ struct Row {
     std::function<void(const Files& before, const Files& after)> check_files;
     std::function<void(const std::string& out)> check_out = nullptr;
 };
-
-std::string bytes(std::initializer_list<int> list) {
-    std::string s;
-    for (int b : list) s.push_back(static_cast<char>(b));
-    return s;
-}
 
 std::string fmt(const char* f, long a, long b = 0) {
     char buf[256];
@@ -96,7 +99,11 @@ const std::string kGoodListing = kListingHeader +
 const std::string kGoodConsole = kBanner + "Pass 1\nPass 2\n" + closing(2, 0);
 
 Invocation call(const std::string& exe, const std::vector<std::string>& args, const std::string& stdout_path = "") {
-    return {exe, args, stdout_path, false};
+    Invocation inv;
+    inv.exe = exe;
+    inv.args = args;
+    inv.stdout_path = stdout_path;
+    return inv;
 }
 
 Invocation branta_in(const TempDir& dir, const std::string& name, const std::string& source,
@@ -109,6 +116,51 @@ Invocation brantd_on(const TempDir& dir, const std::string& name, const std::str
                      const std::vector<std::string>& args) {
     write_file(dir.file(name), object);
     return call(brantd(), args);
+}
+
+// Writes the source and, as left by an earlier run, old outputs NAME.MRS and NAME.LST.
+Invocation with_old_outputs(const TempDir& dir, const std::string& name, const std::string& source,
+                            const std::vector<std::string>& args, const std::string& outputs = "P") {
+    write_file(dir.file(outputs + ".MRS"), "old object");
+    write_file(dir.file(outputs + ".LST"), "old listing");
+    return branta_in(dir, name, source, args);
+}
+
+std::string many_lines(const std::string& line, int n) {
+    std::string s;
+    s.reserve(line.size() * n);
+    for (int i = 0; i < n; ++i) s += line;
+    return s;
+}
+
+void replace_by_directory(const TempDir& d, const std::string& name) {
+    ::unlink(d.file(name).c_str());
+    EXPECT_EQ(::mkdir(d.file(name).c_str(), 0755), 0);
+}
+
+void replace_by_link(const TempDir& d, const std::string& name, const std::string& target) {
+    ::unlink(d.file(name).c_str());
+    EXPECT_EQ(::symlink(target.c_str(), d.file(name).c_str()), 0);
+}
+
+void replace_by_fifo(const TempDir& d, const std::string& name) {
+    ::unlink(d.file(name).c_str());
+    EXPECT_EQ(::mkfifo(d.file(name).c_str(), 0644), 0);
+}
+
+std::size_t count_entries(const std::string& dir) {
+    std::size_t n = 0;
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (::readdir(d)) ++n;
+        ::closedir(d);
+    }
+    return n;
+}
+
+// Waits, for at most ten seconds, until `dir` holds more than the `entries` it held before the
+// run: the program has begun its new outputs.
+void await_new_file(const std::string& dir, std::size_t entries) {
+    for (int i = 0; i < 10000 && count_entries(dir) <= entries; ++i) ::usleep(1000);
 }
 
 // File checks.
@@ -128,14 +180,6 @@ std::function<void(const Files&, const Files&)> written(Files outputs) {
             }
         }
     };
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
-        lines.push_back(text.substr(start, nl - start));
-    return lines;
 }
 
 // The code size that a listing's summary states.
@@ -227,11 +271,34 @@ const char* const kShortObjectOutput[14] = {
     "0000  1 1-0034 2-8002   START:\tMOV\t52\t@-32766\t\n0001  7 0-0005 3-FF09   \tDJN\t#5\t<-247\t\n",
 };
 
-Row short_object_row(int n) {
-    return {fmt("ObjectOf%ldBytes", n),
-            [n](const TempDir& d) { return brantd_on(d, "o.mrs", kObjectBytes.substr(0, n), {"o"}); },
+// The same cut after each byte of start word 1, MOV $4660 @22136 and DJN <254 #3: a record cut
+// short is shown as a whole line; a file without a whole start word shows nothing.
+const std::string kStartOneBytes = bytes({0x01, 0x00, 0x01, 0x12, 0x34, 0x12, 0x78, 0x56,
+                                          0x07, 0x30, 0xFE, 0x00, 0x03, 0x00});
+const std::string kStartOneFirst = "0000  1 1-1234 2-5678   \tMOV\t4660\t@22136\t\n";
+const std::string kStartOneOutput[15] = {
+    "",
+    "",
+    "",
+    "0000  1 4-FEFF 4-FEFF   \tMOV\t?-257\t?-257\t\n",
+    "0000  1 1-FEFF 2-FEFF   \tMOV\t-257\t@-257\t\n",
+    "0000  1 1-FF34 2-FEFF   \tMOV\t-204\t@-257\t\n",
+    "0000  1 1-1234 2-FEFF   \tMOV\t4660\t@-257\t\n",
+    "0000  1 1-1234 2-FF78   \tMOV\t4660\t@-136\t\n",
+    kStartOneFirst,
+    kStartOneFirst + "0001  7 4-FEFF 4-FEFF   START:\tDJN\t?-257\t?-257\t\n",
+    kStartOneFirst + "0001  7 3-FEFF 0-FEFF   START:\tDJN\t<-257\t#-257\t\n",
+    kStartOneFirst + "0001  7 3-FFFE 0-FEFF   START:\tDJN\t<-2\t#-257\t\n",
+    kStartOneFirst + "0001  7 3-00FE 0-FEFF   START:\tDJN\t<254\t#-257\t\n",
+    kStartOneFirst + "0001  7 3-00FE 0-FF03   START:\tDJN\t<254\t#-253\t\n",
+    kStartOneFirst + "0001  7 3-00FE 0-0003   START:\tDJN\t<254\t#3\t\n",
+};
+
+Row short_object_row(const char* name, const std::string& object, const std::string& out, int n) {
+    return {fmt(name, n),
+            [object, n](const TempDir& d) { return brantd_on(d, "o.mrs", object.substr(0, n), {"o"}); },
             0,
-            kShortObjectOutput[n],
+            out,
             "",
             unchanged};
 }
@@ -365,26 +432,30 @@ std::vector<Row> rows() {
                      written({{"E.MRS", bytes({0, 0})}, {"E.LST", listing}})(before, after);
                  }});
 
-    // 70,000 instructions: past 65,535 nothing is asked of the image but memory safety; the object
-    // holds as many records as the listing states as its code size.
-    t.push_back({"SeventyThousandInstructions",
-                 [](const TempDir& d) {
-                     std::string s;
-                     for (int i = 0; i < 70000; ++i) s += "\tDAT\t1\n";
-                     return branta_in(d, "many.rdc", s, {"many"});
-                 },
-                 0, kBanner + "Pass 1\nPass 2\n" + kNoStart + closing(70000, 0), "",
+    // Locations are 16-bit: 65,535 instructions are the most a program may have. One more is
+    // refused in the first pass, before anything is written, and the old outputs stay.
+    t.push_back({"MostInstructions",
+                 [](const TempDir& d) { return branta_in(d, "many.rdc", many_lines("\tDAT\t1\n", 65535), {"many"}); },
+                 0, kBanner + "Pass 1\nPass 2\n" + kNoStart + closing(65535, 0), "",
                  [](const Files&, const Files& after) {
                      ASSERT_TRUE(after.count("MANY.MRS") && after.count("MANY.LST"));
                      const std::string& lst = after.at("MANY.LST");
                      std::vector<std::string> lines = lines_of(lst);
-                     ASSERT_EQ(lines.size(), 4u + 70000u + 5u);
-                     EXPECT_EQ(lines[4 + 65535], "65536  FFFF  0 0-0000 1-0001         DAT     1");
-                     EXPECT_EQ(lines[4 + 69999].substr(0, 7), "70000  ") << "line numbers do not wrap";
+                     ASSERT_EQ(lines.size(), 4u + 65535u + 5u);
+                     EXPECT_EQ(lines[4 + 65534], "65535  FFFE  0 0-0000 1-0001         DAT     1");
+                     EXPECT_EQ(listed_code_size(lst), 65535);
                      std::string object = bytes({0, 0});
-                     for (long k = 0; k < listed_code_size(lst); ++k) object += bytes({0, 1, 0, 0, 1, 0});
+                     for (long k = 0; k < 65535; ++k) object += bytes({0, 1, 0, 0, 1, 0});
                      EXPECT_EQ(after.at("MANY.MRS"), object);
                  }});
+    for (int n : {65536, 70000}) {
+        t.push_back({fmt("%ldInstructions", n),
+                     [n](const TempDir& d) {
+                         return with_old_outputs(d, "many.rdc", many_lines("\tDAT\t1\n", n), {"many"}, "MANY");
+                     },
+                     20, kBanner + "Pass 1\nSource file \"MANY.RDC\" holds more than 65535 instructions.\n", "",
+                     unchanged});
+    }
 
     // 100 labels: the table holds 64; each further label takes the last place and is an error,
     // and the cut-off at 16 errors ends the first pass.
@@ -424,13 +495,14 @@ std::vector<Row> rows() {
                      ::mkdir(d.file("d.rdc").c_str(), 0755);
                      return call(branta(), {"d"});
                  },
-                 20, kBanner + "Source file \"D.RDC\" not found.\n", "", unchanged});
+                 20, kBanner + "Source file \"D.RDC\" not found.\n", "branta: D.RDC: Is a directory\n", unchanged});
     t.push_back({"ObjectIsADirectory",
                  [](const TempDir& d) {
                      ::mkdir(d.file("d.mrs").c_str(), 0755);
                      return call(brantd(), {"d"});
                  },
-                 20, "Error opening d.mrs - misspelled or non-existing!\n", "", unchanged});
+                 20, "Error opening d.mrs - misspelled or non-existing!\n", "brantd: d.mrs: Is a directory\n",
+                 unchanged});
     t.push_back({"UnreadableSource",
                  [](const TempDir& d) {
                      Invocation inv = branta_in(d, "u.rdc", kGoodSource, {"u"});
@@ -439,7 +511,8 @@ std::vector<Row> rows() {
                      inv.unprivileged = true;
                      return inv;
                  },
-                 20, kBanner + "Source file \"U.RDC\" not found.\n", "", unchanged});
+                 20, kBanner + "Source file \"U.RDC\" not found.\n", "branta: U.RDC: Permission denied\n",
+                 unchanged});
     t.push_back({"UnreadableObject",
                  [](const TempDir& d) {
                      Invocation inv = brantd_on(d, "u.mrs", kGoodObject, {"u"});
@@ -448,7 +521,8 @@ std::vector<Row> rows() {
                      inv.unprivileged = true;
                      return inv;
                  },
-                 20, "Error opening u.mrs - misspelled or non-existing!\n", "", unchanged});
+                 20, "Error opening u.mrs - misspelled or non-existing!\n", "brantd: u.mrs: Permission denied\n",
+                 unchanged});
 
     // An argument that names the object or listing file would have the source overwritten.
     t.push_back({"ArgumentNamesTheObjectFile",
@@ -457,37 +531,242 @@ std::vector<Row> rows() {
     t.push_back({"ArgumentNamesTheListingFile",
                  [](const TempDir& d) { return branta_in(d, "PROG.LST", kGoodSource, {"Prog.Lst"}); }, 20,
                  kBanner + "Source file \"PROG.LST\" would be overwritten.\n", "", unchanged});
+    t.push_back({"ArgumentNamesTheListingFileIgnoringCase",
+                 [](const TempDir& d) { return branta_in(d, "x.lst", "start\tJMP\tstart\n", {"x.lst"}); }, 20,
+                 kBanner + "Source file \"X.LST\" would be overwritten.\n", "", unchanged});
 
-    // Outputs that cannot be opened.
-    t.push_back({"ObjectNameIsADirectory",
+    // Outputs that cannot be opened or created: found before anything is written, and the old
+    // outputs of an earlier run stay as they were.
+    struct Blocked {
+        const char* name;
+        const char* output;  // the output that is refused
+        std::function<void(const TempDir&)> block;
+        const char* reason;
+        bool unprivileged = false;
+    };
+    auto read_only = [](const char* file) {
+        return [file](const TempDir& d) {
+            ::chmod(d.path().c_str(), 0777);
+            ::chmod(d.file("P.MRS").c_str(), 0666);
+            ::chmod(d.file("P.LST").c_str(), 0666);
+            ::chmod(d.file(file).c_str(), 0444);
+        };
+    };
+    const Blocked blocked[] = {
+        {"ObjectNameIsADirectory", "P.MRS", [](const TempDir& d) { replace_by_directory(d, "P.MRS"); },
+         "Is a directory"},
+        {"ListingNameIsADirectory", "P.LST", [](const TempDir& d) { replace_by_directory(d, "P.LST"); },
+         "Is a directory"},
+        // Any device: writing to the first of these would fail, to the second block for ever.
+        {"ObjectIsALinkToADevice", "P.MRS", [](const TempDir& d) { replace_by_link(d, "P.MRS", "/dev/full"); },
+         "not a regular file"},
+        {"ListingIsALinkToADevice", "P.LST", [](const TempDir& d) { replace_by_link(d, "P.LST", "/dev/full"); },
+         "not a regular file"},
+        {"ObjectIsANamedPipe", "P.MRS", [](const TempDir& d) { replace_by_fifo(d, "P.MRS"); }, "not a regular file"},
+        {"ListingIsANamedPipe", "P.LST", [](const TempDir& d) { replace_by_fifo(d, "P.LST"); },
+         "not a regular file"},
+        {"ObjectIsReadOnly", "P.MRS", read_only("P.MRS"), "Permission denied", true},
+        {"ListingIsReadOnly", "P.LST", read_only("P.LST"), "Permission denied", true},
+        // The old outputs may be written, but no new file can be made beside them.
+        {"DirectoryIsReadOnly", "P.MRS",
+         [](const TempDir& d) {
+             ::chmod(d.file("P.MRS").c_str(), 0666);
+             ::chmod(d.file("P.LST").c_str(), 0666);
+             ::chmod(d.path().c_str(), 0555);
+         },
+         "Permission denied", true},
+        // Another user's file that may be written, in a directory where only its owner may replace it.
+        {"ObjectOfAnotherUserInAStickyDirectory", "P.MRS",
+         [](const TempDir& d) {
+             ::chmod(d.file("P.MRS").c_str(), 0666);
+             ::chmod(d.path().c_str(), 01777);
+         },
+         "Operation not permitted", true},
+        {"ListingIsALinkToTheObject", "P.LST", [](const TempDir& d) { replace_by_link(d, "P.LST", "P.MRS"); },
+         "the same file as P.MRS"},
+        {"ListingIsAHardLinkToTheObject", "P.LST",
+         [](const TempDir& d) {
+             ::unlink(d.file("P.LST").c_str());
+             EXPECT_EQ(::link(d.file("P.MRS").c_str(), d.file("P.LST").c_str()), 0);
+         },
+         "the same file as P.MRS"},
+        {"ObjectIsALinkInALoop", "P.MRS", [](const TempDir& d) { replace_by_link(d, "P.MRS", "P.MRS"); },
+         "Too many levels of symbolic links"},
+    };
+    for (const Blocked& b : blocked) {
+        std::string output = b.output;
+        bool object = output == "P.MRS";
+        std::string out = kBanner + (object ? "Could not open object file" : "Could not open assembly listing file") +
+                          " \"" + output + "\".\n";
+        t.push_back({b.name,
+                     [b](const TempDir& d) {
+                         Invocation inv = with_old_outputs(d, "p.rdc", kGoodSource, {"p"});
+                         b.block(d);
+                         inv.unprivileged = b.unprivileged;
+                         return inv;
+                     },
+                     20, out, "branta: " + output + ": " + b.reason + "\n", unchanged});
+    }
+    // A source that is a loop of links is not found, and says why.
+    t.push_back({"SourceIsALinkInALoop",
                  [](const TempDir& d) {
-                     ::mkdir(d.file("P.MRS").c_str(), 0755);
-                     return branta_in(d, "p.rdc", kGoodSource, {"p"});
+                     EXPECT_EQ(::symlink("l.rdc", d.file("l.rdc").c_str()), 0);
+                     return call(branta(), {"l"});
                  },
-                 20, kBanner + "Could not open object file \"P.MRS\".\n", "", unchanged});
-    t.push_back({"ListingNameIsADirectory",
+                 20, kBanner + "Source file \"L.RDC\" not found.\n",
+                 "branta: L.RDC: Too many levels of symbolic links\n", unchanged});
+    // No descriptor left for an output: the limit leaves room for the standard three, the source
+    // and, in the second row, the new object file.
+    t.push_back({"NoDescriptorLeftForTheObject",
                  [](const TempDir& d) {
-                     ::mkdir(d.file("P.LST").c_str(), 0755);
-                     return branta_in(d, "p.rdc", kGoodSource, {"p"});
+                     Invocation inv = with_old_outputs(d, "p.rdc", kGoodSource, {"p"});
+                     inv.descriptor_limit = 4;
+                     return inv;
                  },
-                 20, kBanner + "Could not open assembly listing file \"P.LST\".\n", "",
-                 written({{"P.MRS", ""}})});  // the object file opened before stays, empty
+                 20, kBanner + "Could not open object file \"P.MRS\".\n", "branta: P.MRS: Too many open files\n",
+                 unchanged});
+    t.push_back({"NoDescriptorLeftForTheListing",
+                 [](const TempDir& d) {
+                     Invocation inv = with_old_outputs(d, "p.rdc", kGoodSource, {"p"});
+                     inv.descriptor_limit = 5;
+                     return inv;
+                 },
+                 20, kBanner + "Could not open assembly listing file \"P.LST\".\n",
+                 "branta: P.LST: Too many open files\n", unchanged});
 
-    // A full disk: the output is a link to /dev/full, so every write to it fails.
-    t.push_back({"ObjectOnFullDisk",
+    // An output that is a link to a regular file: the file it leads to is replaced, the link stays.
+    t.push_back({"ObjectIsALinkToAFile",
                  [](const TempDir& d) {
-                     EXPECT_EQ(::symlink("/dev/full", d.file("P.MRS").c_str()), 0);
-                     return branta_in(d, "p.rdc", kGoodSource, {"p"});
+                     Invocation inv = with_old_outputs(d, "p.rdc", kGoodSource, {"p"});
+                     write_file(d.file("keep.mrs"), "old object");
+                     replace_by_link(d, "P.MRS", "keep.mrs");
+                     return inv;
                  },
-                 20, kGoodConsole + "Could not write object file \"P.MRS\".\n", "",
-                 written({{"P.LST", kGoodListing}})});
-    t.push_back({"ListingOnFullDisk",
+                 0, kGoodConsole, "", written({{"keep.mrs", kGoodObject}, {"P.LST", kGoodListing}})});
+
+    // Writes that fail under a file size limit: the listing alone (it is the larger output), or
+    // both; with a large source the listing fails part way through the second pass.
+    t.push_back({"ListingOverFileSizeLimit",
                  [](const TempDir& d) {
-                     EXPECT_EQ(::symlink("/dev/full", d.file("P.LST").c_str()), 0);
-                     return branta_in(d, "p.rdc", kGoodSource, {"p"});
+                     Invocation inv = with_old_outputs(d, "p.rdc", kGoodSource, {"p"});
+                     inv.file_size_limit = 100;
+                     return inv;
                  },
-                 20, kGoodConsole + "Could not write assembly listing file \"P.LST\".\n", "",
-                 written({{"P.MRS", kGoodObject}})});
+                 20, kGoodConsole + "Could not write assembly listing file \"P.LST\".\n",
+                 "branta: P.LST: File too large\n", unchanged});
+    t.push_back({"BothOutputsOverFileSizeLimit",
+                 [](const TempDir& d) {
+                     Invocation inv = with_old_outputs(d, "p.rdc", kGoodSource, {"p"});
+                     inv.file_size_limit = 10;
+                     return inv;
+                 },
+                 20,
+                 kGoodConsole + "Could not write object file \"P.MRS\".\nCould not write assembly listing file \"P.LST\".\n",
+                 "branta: P.MRS: File too large\nbranta: P.LST: File too large\n", unchanged});
+    t.push_back({"LargeListingOverFileSizeLimit",
+                 [](const TempDir& d) {
+                     std::string s = "start\tDAT\t0\n";
+                     for (int i = 1; i < 50000; ++i) s += "\tDAT\t1\n";
+                     Invocation inv = with_old_outputs(d, "p.rdc", s, {"p"});
+                     inv.file_size_limit = 1 << 20;
+                     return inv;
+                 },
+                 20, kBanner + "Pass 1\nPass 2\n" + closing(50000, 0) + "Could not write assembly listing file \"P.LST\".\n",
+                 "branta: P.LST: File too large\n", unchanged});
+
+    // A read error on the source (here the memory file of the process, which fails at offset 0)
+    // and on an object file.
+    t.push_back({"SourceReadError",
+                 [](const TempDir& d) {
+                     Invocation inv = call(branta(), {"m"});
+                     EXPECT_EQ(::symlink("/proc/self/mem", d.file("m.rdc").c_str()), 0);
+                     write_file(d.file("M.MRS"), "old object");
+                     write_file(d.file("M.LST"), "old listing");
+                     if (::access("/proc/self/mem", R_OK) != 0) inv.skip = "no /proc/self/mem to fail a read";
+                     return inv;
+                 },
+                 20, kBanner + "Pass 1\nCould not read source file \"M.RDC\".\n", "branta: M.RDC: Input/output error\n",
+                 unchanged});
+    for (bool load : {false, true}) {
+        t.push_back({load ? "ObjectReadErrorForALoadFile" : "ObjectReadError",
+                     [load](const TempDir& d) {
+                         Invocation inv = call(brantd(), load ? std::vector<std::string>{"m", "-l"}
+                                                              : std::vector<std::string>{"m"});
+                         EXPECT_EQ(::symlink("/proc/self/mem", d.file("m.mrs").c_str()), 0);
+                         if (::access("/proc/self/mem", R_OK) != 0) inv.skip = "no /proc/self/mem to fail a read";
+                         return inv;
+                     },
+                     20, "", "brantd: m.mrs: Input/output error\n", unchanged});
+    }
+
+    // Signals part way through a large source: the new files go, the old outputs stay.
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+        t.push_back({std::string("Killed") + (sig == SIGINT    ? "ByInterrupt"
+                                              : sig == SIGTERM ? "ByTerminate"
+                                              : sig == SIGHUP  ? "ByHangup"
+                                                               : "ByBrokenPipe"),
+                     [sig](const TempDir& d) {
+                         Invocation inv = with_old_outputs(d, "p.rdc", std::string(4 << 20, '\n'), {"p"});
+                         inv.meanwhile = [sig](const std::string& dir, std::size_t entries, pid_t pid) {
+                             await_new_file(dir, entries);
+                             ::kill(pid, sig);
+                         };
+                         return inv;
+                     },
+                     128 + sig, "", "", unchanged, [](const std::string& out) {
+                         // What the console shows depends on its buffer; never the end of the run.
+                         EXPECT_EQ(out.find("assembled"), std::string::npos) << "the run was not cut short";
+                     }});
+    }
+
+    // Two runs of different sources writing the same outputs at once: each output is whole, and
+    // the two come from the same run.
+    t.push_back({"TwoRunsWritingTheSameOutputs",
+                 [](const TempDir& d) {
+                     Invocation inv = branta_in(d, "p.rdc", many_lines("\tDAT\t1\n", 60000), {"p"});
+                     write_file(d.file("p.txt"), many_lines("\tMOV\t0, 1\n", 60000));
+                     inv.meanwhile = [](const std::string& dir, std::size_t entries, pid_t) {
+                         await_new_file(dir, entries);
+                         RunResult other = run(branta(), {"p.txt"}, dir);
+                         EXPECT_EQ(other.status, 0) << other.out << other.err;
+                     };
+                     return inv;
+                 },
+                 0, kBanner + "Pass 1\nPass 2\n" + kNoStart + closing(60000, 0), "",
+                 [](const Files&, const Files& after) {
+                     ASSERT_TRUE(after.count("P.MRS") && after.count("P.LST"));
+                     const std::string& object = after.at("P.MRS");
+                     const std::string& listing = after.at("P.LST");
+                     ASSERT_EQ(object.size(), 2u + 6u * 60000u);
+                     std::string record = object.substr(2, 6);
+                     bool dat = record == bytes({0, 1, 0, 0, 1, 0});
+                     EXPECT_TRUE(dat || record == bytes({1, 0x11, 0, 0, 1, 0}));
+                     for (std::size_t at = 2; at < object.size(); at += 6)
+                         ASSERT_EQ(object.compare(at, 6, record), 0) << "records of both programs at " << at;
+                     std::string last = dat ? "60000  EA5F  0 0-0000 1-0001         DAT     1\n"
+                                            : "60000  EA5F  1 1-0000 1-0001         MOV     0, 1\n";
+                     EXPECT_NE(listing.find(last), std::string::npos) << "the listing is of the other program";
+                     EXPECT_EQ(listing.find(dat ? "MOV" : "DAT"), std::string::npos);
+                 }});
+
+    // Standard descriptors closed at the start: nothing of the console lands in a file.
+    for (const std::vector<int>& closed : std::vector<std::vector<int>>{{0, 1}, {0, 1, 2}}) {
+        std::string which = closed.size() == 2 ? "InputAndOutput" : "AllThree";
+        t.push_back({"AssemblerWith" + which + "Closed",
+                     [closed](const TempDir& d) {
+                         Invocation inv = branta_in(d, "p.rdc", kGoodSource, {"p"});
+                         inv.closed = closed;
+                         return inv;
+                     },
+                     0, "", "", written({{"P.MRS", kGoodObject}, {"P.LST", kGoodListing}})});
+        t.push_back({"DisassemblerWith" + which + "Closed",
+                     [closed](const TempDir& d) {
+                         Invocation inv = brantd_on(d, "p.mrs", kGoodObject, {"p"});
+                         inv.closed = closed;
+                         return inv;
+                     },
+                     0, "", "", unchanged});
+    }
 
     // Standard output on a full disk: both programs say so on standard error and fail.
     t.push_back({"AssemblerOutputOnFullDisk",
@@ -516,7 +795,9 @@ std::vector<Row> rows() {
                  },
                  20, "", "brantd: error writing output\n", unchanged});
 
-    for (int n = 0; n <= 13; ++n) t.push_back(short_object_row(n));
+    for (int n = 0; n <= 13; ++n) t.push_back(short_object_row("ObjectOf%ldBytes", kObjectBytes, kShortObjectOutput[n], n));
+    for (int n = 0; n <= 14; ++n)
+        t.push_back(short_object_row("StartOneObjectOf%ldBytes", kStartOneBytes, kStartOneOutput[n], n));
     return t;
 }
 
@@ -529,15 +810,19 @@ TEST_P(BadInput, EndsWithItsStatusMessageAndFiles) {
     TempDir dir;
     Invocation inv = row.setup(dir);
     if (inv.stdout_path == "/dev/full" && ::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
+    if (!inv.skip.empty()) GTEST_SKIP() << inv.skip;
     Files before = files_in(dir.path());
-    RunResult r;
-    if (inv.unprivileged && ::geteuid() == 0) {
-        r = run(inv.exe, inv.args, dir.path(), "", static_cast<int>(kNobody));
-        if (r.status == 126 || r.status == 127)
-            GTEST_SKIP() << "the suite runs as root, and the program could not be run as user nobody: " << r.err;
-    } else {
-        r = run(inv.exe, inv.args, dir.path(), inv.stdout_path);
-    }
+    RunOptions options;
+    options.stdout_path = inv.stdout_path;
+    options.closed = inv.closed;
+    options.file_size_limit = inv.file_size_limit;
+    options.descriptor_limit = inv.descriptor_limit;
+    std::size_t entries = count_entries(dir.path());
+    if (inv.meanwhile) options.meanwhile = [&](pid_t pid) { inv.meanwhile(dir.path(), entries, pid); };
+    if (inv.unprivileged && ::geteuid() == 0) options.as_user = static_cast<int>(kNobody);
+    RunResult r = run(inv.exe, inv.args, dir.path(), options);
+    if (options.as_user != -1 && (r.status == 126 || r.status == 127))
+        GTEST_SKIP() << "the suite runs as root, and the program could not be run as user nobody: " << r.err;
     EXPECT_EQ(r.status, row.status);
     if (row.check_out)
         row.check_out(r.out);

@@ -5,6 +5,7 @@
 //   setup    optional; lines "mkdir NAME" or "symlink NAME TARGET", done after in/ is copied
 //   in/      files placed in the fresh working directory before the run
 //   stdout   the expected console output
+//   stderr   optional; the expected standard error (no file: nothing)
 //   status   the expected exit status
 //   out/     every regular file expected in the working directory afterwards, inputs included
 // A file NAME.hex in in/ or out/ stands for the file NAME; it holds the bytes as pairs of hex
@@ -22,7 +23,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/version.h"
+#include "brant_version.h"
 #include "testutil.h"
 
 using namespace testutil;
@@ -117,13 +118,6 @@ void tree_files(const std::string& dir, const std::string& prefix, std::map<std:
     }
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 // Where two texts part, for a readable failure message.
 std::string first_difference(const std::string& want, const std::string& got) {
     std::size_t i = 0;
@@ -197,7 +191,7 @@ TEST_P(BrantaCase, ConsoleStatusAndFiles) {
     RunResult r = run(branta(), args, work.path());
 
     expect_same("console output", read_file(dir + "/stdout"), r.out);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, exists(dir + "/stderr") ? read_file(dir + "/stderr") : "");
     EXPECT_EQ(r.status, std::stoi(read_file(dir + "/status")));
 
     std::map<std::string, std::string> want, got;

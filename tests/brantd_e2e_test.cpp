@@ -8,18 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "common/version.h"
+#include "brant_version.h"
 #include "testutil.h"
 
 using namespace testutil;
 
 namespace {
-
-std::string bytes(std::initializer_list<int> list) {
-    std::string s;
-    for (int b : list) s.push_back(static_cast<char>(b));
-    return s;
-}
 
 // Start word 1, then DAT #0, ADD #4 -1 and JMP -1.
 const std::string kWorked = bytes({0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x01, 0x04, 0x00,
@@ -56,12 +50,12 @@ void make_dirs(const std::string& root, const std::string& rel) {
 }
 
 // Runs brantd in `dir` and checks that it leaves every file there as it was, and that it
-// writes nothing on standard error.
-RunResult brantd_in(const std::string& dir, const std::vector<std::string>& args) {
+// writes `err` on standard error (nothing, unless a file could not be opened).
+RunResult brantd_in(const std::string& dir, const std::vector<std::string>& args, const std::string& err = "") {
     auto before = files_in(dir);
     RunResult r = run(brantd(), args, dir);
     EXPECT_EQ(files_in(dir), before);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, err);
     return r;
 }
 
@@ -177,9 +171,10 @@ TEST(Brantd, HelpAndVersion) {
     EXPECT_NE(kUsage.find(", version " BRANT_VERSION "\n"), std::string::npos) << "the usage carries the same version";
 
     for (const char* arg : {"-h", "--HELP", "--versions"}) {
-        RunResult r = brantd_in(dir.path(), {arg});
+        const std::string name = std::string(arg) + ".mrs";
+        RunResult r = brantd_in(dir.path(), {arg}, "brantd: " + name + ": No such file or directory\n");
         EXPECT_EQ(r.status, 20) << arg;
-        EXPECT_EQ(r.out, open_error(std::string(arg) + ".mrs"));
+        EXPECT_EQ(r.out, open_error(name));
     }
     if (::access("/dev/full", W_OK) == 0) {
         RunResult lost = run(brantd(), {"--help"}, dir.path(), "/dev/full");
@@ -189,7 +184,8 @@ TEST(Brantd, HelpAndVersion) {
 }
 
 // Which file an argument opens: the derived name, found ignoring case where it does not
-// exist as given; tag 0 means the open fails and the message shows `shown`.
+// exist as given; tag 0 means the open fails, the message shows `shown` and standard error
+// the reason, a directory (`is_dir`) or nothing by that name.
 TEST(Brantd, FileNames) {
     struct Case {
         const char* what;
@@ -198,6 +194,7 @@ TEST(Brantd, FileNames) {
         std::string arg;
         int tag;
         std::string shown;
+        bool is_dir = false;
     };
     const std::string long_name(200, 'n');
     const Case cases[] = {
@@ -220,9 +217,9 @@ TEST(Brantd, FileNames) {
         {"directory in byte order", {{"Sub/imp.mrs", 24}, {"SUB/x.mrs", 25}}, "", "sub/imp", 0, "sub/imp.mrs"},
         {"lookup in a parent", {{"IMP", 26}}, "w", "../imp", 26, ""},
         {"message shows the derived name", {{"other.mrs", 27}}, "", "Imp", 0, "Imp.mrs"},
-        {"directory is no file", {{"prog.mrs", 0}}, "", "prog", 0, "prog.mrs"},
-        {"directory found ignoring case", {{"PROG.MRS", 0}}, "", "prog", 0, "prog.mrs"},
-        {"directory named with a point", {{"d.x", 0}}, "", "d.x", 0, "d.x"},
+        {"directory is no file", {{"prog.mrs", 0}}, "", "prog", 0, "prog.mrs", true},
+        {"directory found ignoring case", {{"PROG.MRS", 0}}, "", "prog", 0, "prog.mrs", true},
+        {"directory named with a point", {{"d.x", 0}}, "", "d.x", 0, "d.x", true},
         {"empty argument", {{".mrs", 28}}, "", "", 28, ""},
     };
     for (const Case& c : cases) {
@@ -241,7 +238,8 @@ TEST(Brantd, FileNames) {
             make_dirs(dir.path(), c.cwd);
             cwd = dir.file(c.cwd);
         }
-        RunResult r = brantd_in(cwd, {c.arg});
+        std::string reason = c.is_dir ? "Is a directory" : "No such file or directory";
+        RunResult r = brantd_in(cwd, {c.arg}, c.tag ? "" : "brantd: " + c.shown + ": " + reason + "\n");
         if (c.tag != 0) {
             EXPECT_EQ(r.status, 0);
             EXPECT_EQ(r.out, tagged_text(c.tag));
@@ -252,48 +250,14 @@ TEST(Brantd, FileNames) {
     }
 }
 
-// The file ends after each byte in turn: a record cut short is shown as a whole line, a
-// missing byte counting as -1; a file without a whole start word shows nothing.
-TEST(Brantd, FileCutAfterEachByte) {
-    // Start word 1; MOV $4660 @22136; DJN <254 #3.
-    const std::string full = bytes({0x01, 0x00, 0x01, 0x12, 0x34, 0x12, 0x78, 0x56,
-                                    0x07, 0x30, 0xFE, 0x00, 0x03, 0x00});
-    const std::string first = "0000  1 1-1234 2-5678   \tMOV\t4660\t@22136\t\n";
-    const std::string expected[] = {
-        "",
-        "",
-        "",
-        "0000  1 4-FEFF 4-FEFF   \tMOV\t?-257\t?-257\t\n",
-        "0000  1 1-FEFF 2-FEFF   \tMOV\t-257\t@-257\t\n",
-        "0000  1 1-FF34 2-FEFF   \tMOV\t-204\t@-257\t\n",
-        "0000  1 1-1234 2-FEFF   \tMOV\t4660\t@-257\t\n",
-        "0000  1 1-1234 2-FF78   \tMOV\t4660\t@-136\t\n",
-        first,
-        first + "0001  7 4-FEFF 4-FEFF   START:\tDJN\t?-257\t?-257\t\n",
-        first + "0001  7 3-FEFF 0-FEFF   START:\tDJN\t<-257\t#-257\t\n",
-        first + "0001  7 3-FFFE 0-FEFF   START:\tDJN\t<-2\t#-257\t\n",
-        first + "0001  7 3-00FE 0-FEFF   START:\tDJN\t<254\t#-257\t\n",
-        first + "0001  7 3-00FE 0-FF03   START:\tDJN\t<254\t#-253\t\n",
-        first + "0001  7 3-00FE 0-0003   START:\tDJN\t<254\t#3\t\n",
-    };
-    static_assert(std::size(expected) == 15);
-    TempDir dir;
-    for (std::size_t length = 0; length <= full.size(); ++length) {
-        SCOPED_TRACE(length);
-        write_file(dir.file("cut.mrs"), full.substr(0, length));
-        RunResult r = brantd_in(dir.path(), {"cut"});
-        EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.out, expected[length]);
-    }
-}
-
 // Lost standard output is reported, never ended as success; also for output larger than
 // one block, and for the short texts of the failing runs.
 TEST(Brantd, LostOutputFailsWithStatus20) {
     std::string big = bytes({0xFF, 0xFF});  // start word -1: no START: anywhere
     for (int i = 0; i < 5000; ++i) big += bytes({0x01, 0x11, 0x00, 0x00, 0x01, 0x00});
-    struct Case { std::vector<std::string> args; };
-    const Case cases[] = {{{"prog"}}, {{"prog", "-a"}}, {{"big"}}, {{}}, {{"missing"}},
+    struct Case { std::vector<std::string> args; std::string reason = ""; };
+    const Case cases[] = {{{"prog"}}, {{"prog", "-a"}}, {{"big"}}, {{}},
+                          {{"missing"}, "brantd: missing.mrs: No such file or directory\n"},
                           {{"prog", "-l"}}, {{"big", "-l"}}, {{"cut", "-l"}}};
     TempDir dir;
     write_file(dir.file("prog.mrs"), kWorked);
@@ -303,7 +267,7 @@ TEST(Brantd, LostOutputFailsWithStatus20) {
         SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
         RunResult r = run(brantd(), c.args, dir.path(), "/dev/full");
         EXPECT_EQ(r.status, 20);
-        EXPECT_EQ(r.err, "brantd: error writing output\n");
+        EXPECT_EQ(r.err, c.reason + "brantd: error writing output\n");
     }
     // The same large file read through in full when output can be written.
     RunResult ok = brantd_in(dir.path(), {"big"});

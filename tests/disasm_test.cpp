@@ -9,13 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "testutil.h"
+
 namespace {
 
-std::string bytes(std::initializer_list<int> list) {
-    std::string s;
-    for (int b : list) s.push_back(static_cast<char>(b));
-    return s;
-}
+using testutil::bytes;
 
 // The text that disassemble prints for the object file `file`.
 std::string disassemble(std::string file, bool absolute = false) {

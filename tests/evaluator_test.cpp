@@ -12,32 +12,35 @@ namespace {
 
 constexpr int U = brant::kUndefined;
 
-void put_symbol(brant::Assembler& a, const char* name, uint16_t value) {
-    brant::symbol& s = a.symboltable[a.symbols++];
+void put_symbol(brant::SymbolTable& t, const char* name, uint16_t value) {
+    brant::symbol& s = t.symboltable[t.symbols++];
     std::memset(s.name, 0, sizeof s.name);
     std::strncpy(s.name, name, 16);
     s.value = value;
 }
 
 // The labels loop at 2 and data at 7, and the equate SIZE of 5.
-std::unique_ptr<brant::Assembler> with_symbols() {
-    auto a = std::make_unique<brant::Assembler>();
-    put_symbol(*a, "loop", 2);
-    put_symbol(*a, "data", 7);
-    put_symbol(*a, "SIZE", 5);
-    return a;
+std::unique_ptr<brant::SymbolTable> with_symbols() {
+    auto t = std::make_unique<brant::SymbolTable>();
+    put_symbol(*t, "loop", 2);
+    put_symbol(*t, "data", 7);
+    put_symbol(*t, "SIZE", 5);
+    return t;
 }
 
 struct Case { std::string text; int offset; int value; };
 
-// Evaluates every case on one assembler, in order, so an undefined expression is always
-// followed by another; both stacks must be empty after each.
-void check(brant::Assembler& a, const Case* begin, const Case* end) {
+// Evaluates every case on one evaluator, in order, so an undefined expression is always
+// followed by another; both stacks must be empty after each. The evaluation that makes a
+// fresh evaluator gives the same value.
+void check(const brant::SymbolTable& t, const Case* begin, const Case* end) {
+    brant::Evaluator e;
     for (const Case* c = begin; c != end; ++c) {
-        EXPECT_EQ(brant::evaluate(a, c->text.c_str(), c->offset), c->value)
+        EXPECT_EQ(brant::evaluate(e, t, c->text.c_str(), c->offset), c->value)
             << '"' << c->text << "\" at " << c->offset;
-        EXPECT_EQ(a.stackptr, 0) << c->text;
-        EXPECT_EQ(a.opsptr, 0) << c->text;
+        EXPECT_EQ(e.stackptr, 0) << c->text;
+        EXPECT_EQ(e.opsptr, 0) << c->text;
+        EXPECT_EQ(brant::evaluate(t, c->text.c_str(), c->offset), c->value) << c->text;
     }
 }
 
@@ -77,8 +80,8 @@ TEST(Evaluator, ExpressionTable) {
         {std::string(30, '0') + "5", 4, 5},            {std::string(31, '0') + "5", 4, U},
         {std::string(31, '0') + "5+1", 4, U},          {"1+" + std::string(40, 'a'), 4, U},
     };
-    auto a = with_symbols();
-    check(*a, std::begin(cases), std::end(cases));
+    auto t = with_symbols();
+    check(*t, std::begin(cases), std::end(cases));
 }
 
 // Long texts of any content keep both stacks within their few entries.
@@ -100,13 +103,14 @@ TEST(Evaluator, LongExpressions) {
         {mixed, 0, U}, {bytes, 0, U}, {longname, 0, U}, {longname + "+1", 0, U},
         {"1+" + longname, 0, U}, {std::string(100000, '9'), 0, U},
     };
-    auto a = with_symbols();
-    check(*a, std::begin(cases), std::end(cases));
+    auto t = with_symbols();
+    check(*t, std::begin(cases), std::end(cases));
 }
 
 // A term longer than the term buffer is consumed whole.
 TEST(Evaluator, GetexpConsumesWholeTerm) {
-    static brant::Assembler a;
+    brant::Evaluator e;
+    const brant::SymbolTable t;
     const struct { std::string text; int value, len; } cases[] = {
         {std::string(30, '0') + "5", 5, 31},
         {std::string(32, '1') + "+2", U, 32},
@@ -117,8 +121,8 @@ TEST(Evaluator, GetexpConsumesWholeTerm) {
         {"--", U, 2},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(brant::getexp(a, c.text.c_str(), 7), c.value) << c.text;
-        EXPECT_EQ(a.len, c.len) << c.text;
+        EXPECT_EQ(brant::getexp(e, t, c.text.c_str(), 7), c.value) << c.text;
+        EXPECT_EQ(e.len, c.len) << c.text;
     }
 }
 
@@ -147,13 +151,13 @@ TEST(Evaluator, OperatorTable) {
 }
 
 TEST(Evaluator, ValueStack) {
-    static brant::Assembler a;
-    EXPECT_EQ(brant::pop(a), 0);  // empty
-    for (int i = 0; i < 300; ++i) brant::push(a, i);
-    EXPECT_EQ(a.stackptr, 256);
-    EXPECT_EQ(brant::pop(a), 255);
-    while (a.stackptr > 0) brant::pop(a);
-    EXPECT_EQ(brant::pop(a), 0);
+    brant::Evaluator e;
+    EXPECT_EQ(brant::pop(e), 0);  // empty
+    for (int i = 0; i < 300; ++i) brant::push(e, i);
+    EXPECT_EQ(e.stackptr, 256);
+    EXPECT_EQ(brant::pop(e), 255);
+    while (e.stackptr > 0) brant::pop(e);
+    EXPECT_EQ(brant::pop(e), 0);
 }
 
 }  // namespace

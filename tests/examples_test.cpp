@@ -40,12 +40,6 @@ const std::map<std::string, std::string> kShown = {
      "0007  0 0-0000 0-0000   \tDAT\t#0\t\n"},
 };
 
-std::string upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
 }  // namespace
 
 TEST(Examples, EachAssemblesCleanlyAndShowsItsCode) {

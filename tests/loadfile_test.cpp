@@ -13,16 +13,12 @@
 #include <vector>
 
 #include "common/instruction.h"
+#include "testutil.h"
 
 namespace {
 
 using brant::ObjectFault;
-
-std::string bytes(std::initializer_list<int> list) {
-    std::string s;
-    for (int b : list) s.push_back(static_cast<char>(b));
-    return s;
-}
+using testutil::bytes;
 
 std::string record(int opcode, int modes, int a, int b) {
     return bytes({opcode, modes, a & 0xFF, (a >> 8) & 0xFF, b & 0xFF, (b >> 8) & 0xFF});

@@ -7,13 +7,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "testutil.h"
+
 namespace {
 
-std::string bytes(std::initializer_list<int> list) {
-    std::string s;
-    for (int b : list) s.push_back(static_cast<char>(b));
-    return s;
-}
+using testutil::bytes;
 
 // Words are written low byte first whatever the host; the encoding examples of the
 // instruction set (MOV #0 1, DAT -1, JMP -2) come out as their known bytes.

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "assembler/driver.h"
-#include "assembler/state.h"
 #include "common/objectfile.h"
 #include "disassembler/disasm.h"
 #include "testutil.h"
@@ -173,15 +172,15 @@ Assembled assemble_in_process(const std::string& source, std::FILE* listing) {
     std::FILE* in = copy.empty() ? std::fopen("/dev/null", "rb") : fmemopen(copy.data(), copy.size(), "rb");
     MemOut console, object;
     auto a = std::make_unique<brant::Assembler>();
-    a->ipfile = "ROUNDTRP.RDC";
-    a->source = in;
+    a->diag.ipfile = "ROUNDTRP.RDC";
+    a->source.file = in;
     a->listing = listing;
-    a->console = console.f;
+    a->diag.console = console.f;
     brant::assemble(*a);
     std::fclose(in);
-    brant::write_words(object.f, a->program.data(), brant::object_words(*a));
+    brant::write_words(object.f, a->image.program.data(), brant::object_words(*a));
     Assembled r;
-    r.errors = a->errors;
+    r.errors = a->diag.errors;
     r.console = console.take();
     r.object = object.take();
     return r;

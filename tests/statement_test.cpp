@@ -10,12 +10,6 @@ using namespace testutil;
 
 namespace {
 
-std::string bytes(std::initializer_list<int> list) {
-    std::string s;
-    for (int b : list) s.push_back(static_cast<char>(b));
-    return s;
-}
-
 const std::string kStart = "BRANTA Redcode assembler, version 1.1\n\nPass 1\nPass 2\n";
 const std::string kError9 = "Error 9 in P.RDC line 1 : Immediate addressing not allowed here\n";
 

@@ -11,27 +11,28 @@
 #include <string>
 #include <vector>
 
+#include "assembler/diagnostics.h"
 #include "assembler/evaluator.h"
 
 namespace {
 
 constexpr int U = brant::kUndefined;
 
-// A fresh assembler whose console is captured.
+// A fresh table, and reports whose console is captured.
 class Symbols : public ::testing::Test {
 protected:
     void SetUp() override {
-        a = std::make_unique<brant::Assembler>();
-        a->ipfile = "T.RDC";
-        a->console = open_memstream(&buf, &size);
-        ASSERT_NE(a->console, nullptr);
+        a = std::make_unique<brant::SymbolTable>();
+        d.ipfile = "T.RDC";
+        d.console = open_memstream(&buf, &size);
+        ASSERT_NE(d.console, nullptr);
     }
     void TearDown() override {
-        std::fclose(a->console);
+        std::fclose(d.console);
         std::free(buf);
     }
     std::string console() {
-        std::fflush(a->console);
+        std::fflush(d.console);
         return std::string(buf, size);
     }
     std::vector<std::string> names() const {
@@ -40,17 +41,18 @@ protected:
         return out;
     }
 
-    std::unique_ptr<brant::Assembler> a;
+    std::unique_ptr<brant::SymbolTable> a;
+    brant::Diagnostics d;
     char* buf = nullptr;
     std::size_t size = 0;
 };
 
 TEST_F(Symbols, LabelsAreStoredInLowerCaseWithSixteenCharacters) {
-    a->curline = 1;
-    brant::define_label(*a, "MiXeD", 0);
-    brant::define_label(*a, "abcdefghijklmnopqrst", 1);   // 20 characters
-    brant::define_label(*a, "#Mode\xC9t\xE9", 2);         // defined, though no reference can name it
-    brant::define_label(*a, std::string(63, 'Q').c_str(), 3);
+    d.curline = 1;
+    brant::define_label(*a, d, "MiXeD", 0);
+    brant::define_label(*a, d, "abcdefghijklmnopqrst", 1);   // 20 characters
+    brant::define_label(*a, d, "#Mode\xC9t\xE9", 2);         // defined, though no reference can name it
+    brant::define_label(*a, d, std::string(63, 'Q').c_str(), 3);
     EXPECT_EQ(console(), "");
     EXPECT_EQ(names(), (std::vector<std::string>{"mixed", "abcdefghijklmnop", "#mode\xC9t\xE9", std::string(16, 'q')}));
     for (int i = 0; i < a->symbols; ++i) {
@@ -64,43 +66,41 @@ TEST_F(Symbols, LabelsAreStoredInLowerCaseWithSixteenCharacters) {
     EXPECT_EQ(brant::evaluate(*a, "abcdefghijklmnopqrst", 0), U);
     EXPECT_EQ(brant::evaluate(*a, "abcdefghijklmnopq", 0), U);
     // ... so defining it again in full is not caught.
-    brant::define_label(*a, "abcdefghijklmnopqrst", 9);
+    brant::define_label(*a, d, "abcdefghijklmnopqrst", 9);
     EXPECT_EQ(a->symbols, 5);
     EXPECT_EQ(console(), "");
 }
 
 TEST_F(Symbols, WordsThatEvaluateAreDoubleDefinitions) {
-    brant::define_label(*a, "Loop", 0);
-    brant::define_label(*a, "size", 0);
-    brant::mark_equate(*a, 0);  // SIZE
+    brant::define_label(*a, d, "Loop", 0);
+    brant::define_label(*a, d, "size", 0);
+    brant::mark_equate(*a, d, 0);  // SIZE
     struct { const char* word; long line; } dups[] = {
         {"loop", 2}, {"LOOP", 3}, {"Size", 4}, {"5", 5}, {"!", 6}, {"loop+size", 7}, {"-3", 8}, {"007", 9},
     };
     std::string want;
-    for (const auto& d : dups) {
-        a->curline = d.line;
-        a->opc = 0;
-        brant::define_label(*a, d.word, 4);
-        EXPECT_EQ(a->opc, brant::kNone) << d.word;  // the report cancels the line
-        want += "Error 4 in T.RDC line " + std::to_string(d.line) + " : Double definition of label\n";
+    for (const auto& dup : dups) {
+        d.curline = dup.line;
+        const int before = d.errors;
+        brant::define_label(*a, d, dup.word, 4);
+        EXPECT_EQ(d.errors, before + 1) << dup.word;  // counted, so statement assembly cancels the line
+        want += "Error 4 in T.RDC line " + std::to_string(dup.line) + " : Double definition of label\n";
     }
     EXPECT_EQ(console(), want);
     EXPECT_EQ(names(), (std::vector<std::string>{"loop", "SIZE"}));
     EXPECT_EQ(a->symboltable[0].value, 0);
-    EXPECT_EQ(a->errors, 8);
-    EXPECT_EQ(a->stackptr, 0);
-    EXPECT_EQ(a->opsptr, 0);
+    EXPECT_EQ(d.errors, 8);
 }
 
 TEST_F(Symbols, FullTableGivesUpItsLastEntry) {
-    for (int i = 0; i < 64; ++i) brant::define_label(*a, ("l" + std::to_string(i)).c_str(), i);
+    for (int i = 0; i < 64; ++i) brant::define_label(*a, d, ("l" + std::to_string(i)).c_str(), i);
     EXPECT_EQ(a->symbols, 64);
     EXPECT_EQ(brant::table_use(*a), 100);
     EXPECT_EQ(console(), "");
 
     // The 65th label takes the place of the 64th.
-    a->curline = 65;
-    brant::define_label(*a, "extra", 65);
+    d.curline = 65;
+    brant::define_label(*a, d, "extra", 65);
     EXPECT_EQ(console(), "Error 6 in T.RDC line 65 : Out of stack space\n");
     EXPECT_EQ(a->symbols, 64);
     EXPECT_STREQ(a->symboltable[63].name, "extra");
@@ -110,8 +110,8 @@ TEST_F(Symbols, FullTableGivesUpItsLastEntry) {
     EXPECT_EQ(brant::table_use(*a), 100);
 
     // One that duplicates one of the first 63: both errors, and the count drops to 63.
-    a->curline = 66;
-    brant::define_label(*a, "L5", 66);
+    d.curline = 66;
+    brant::define_label(*a, d, "L5", 66);
     EXPECT_EQ(console(),
               "Error 6 in T.RDC line 65 : Out of stack space\n"
               "Error 6 in T.RDC line 66 : Out of stack space\n"
@@ -120,10 +120,10 @@ TEST_F(Symbols, FullTableGivesUpItsLastEntry) {
     EXPECT_EQ(brant::table_use(*a), 98);
 
     // With 63 in use there is room again.
-    brant::define_label(*a, "again", 67);
+    brant::define_label(*a, d, "again", 67);
     EXPECT_EQ(a->symbols, 64);
     EXPECT_STREQ(a->symboltable[63].name, "again");
-    EXPECT_EQ(a->errors, 3);
+    EXPECT_EQ(d.errors, 3);
 }
 
 // Two passes over: 1 "first EQU 0", 2 "second EQU 7", 3 "x" (label alone), 4 "EQU 9",
@@ -136,9 +136,9 @@ TEST_F(Symbols, EquatesAcrossThePasses) {
         {5, "here", false, 0}, {6, nullptr, true, 1}, {7, "late", true, 1},
     };
     for (const Line& l : lines) {
-        a->curline = l.number;
-        if (l.label) brant::define_label(*a, l.label, l.loc);
-        if (l.equ) brant::mark_equate(*a, l.loc);
+        d.curline = l.number;
+        if (l.label) brant::define_label(*a, d, l.label, l.loc);
+        if (l.equ) brant::mark_equate(*a, d, l.loc);
     }
     EXPECT_EQ(console(), "Error 11 in T.RDC line 6 : Equate directive has no label\n");
     EXPECT_EQ(names(), (std::vector<std::string>{"FIRST", "SECOND", "X", "here", "LATE"}));
@@ -148,10 +148,7 @@ TEST_F(Symbols, EquatesAcrossThePasses) {
     EXPECT_EQ(brant::evaluate(*a, "late", 5), 1);
     EXPECT_EQ(brant::evaluate(*a, "here", 5), -5);
     const struct { long line; uint16_t value; } given[] = {{1, 0}, {2, 7}, {4, 9}, {6, 3}, {7, 4}};
-    for (const auto& g : given) {
-        a->curline = g.line;
-        brant::give_equate(*a, g.value);
-    }
+    for (const auto& g : given) brant::give_equate(*a, g.line, g.value);
     EXPECT_EQ(brant::evaluate(*a, "first", 3), 0);
     EXPECT_EQ(brant::evaluate(*a, "second", 3), 7);
     EXPECT_EQ(brant::evaluate(*a, "x", 3), 9);
@@ -162,29 +159,57 @@ TEST_F(Symbols, EquatesAcrossThePasses) {
 
 // An EQU line that the second pass cancels gives nothing, and later lines still find theirs.
 TEST_F(Symbols, SkippedEquateLine) {
-    a->curline = 1;
-    brant::define_label(*a, "a", 0);
-    brant::mark_equate(*a, 0);
-    a->curline = 2;
-    brant::define_label(*a, "b", 0);
-    brant::mark_equate(*a, 0);
-    a->curline = 2;  // line 1 cancelled in the second pass
-    brant::give_equate(*a, 8);
-    a->curline = 3;  // no EQU marked here
-    brant::give_equate(*a, 9);
+    d.curline = 1;
+    brant::define_label(*a, d, "a", 0);
+    brant::mark_equate(*a, d, 0);
+    d.curline = 2;
+    brant::define_label(*a, d, "b", 0);
+    brant::mark_equate(*a, d, 0);
+    brant::give_equate(*a, 2, 8);  // line 1 cancelled in the second pass
+    brant::give_equate(*a, 3, 9);  // no EQU marked here
     EXPECT_EQ(a->symboltable[0].value, 0);
     EXPECT_EQ(a->symboltable[1].value, 8);
     EXPECT_EQ(console(), "");
 
     // Nothing defined at all: error 11, nothing to value.
-    auto b = std::make_unique<brant::Assembler>();
-    b->console = a->console;
-    b->ipfile = "T.RDC";
-    b->curline = 4;
-    brant::mark_equate(*b, 0);
-    brant::give_equate(*b, 1);
+    auto b = std::make_unique<brant::SymbolTable>();
+    d.curline = 4;
+    brant::mark_equate(*b, d, 0);
+    brant::give_equate(*b, 4, 1);
     EXPECT_EQ(b->symbols, 0);
     EXPECT_EQ(console(), "Error 11 in T.RDC line 4 : Equate directive has no label\n");
+}
+
+// However many EQU lines mark the same entry one after the other, the marks take the same
+// room; a line between them that the first pass did not mark (it drew a report) is still
+// passed over by the second pass, as is a line past the last mark.
+TEST_F(Symbols, EquateMarksStayFewAndExact) {
+    constexpr long kLines = 100000;
+    d.curline = 1;
+    brant::define_label(*a, d, "x", 0);
+    for (long line = 1; line <= kLines; ++line) {
+        d.curline = line;
+        if (line == 500) {
+            brant::report(d, brant::kBadMode);  // this EQU line is cancelled in the first pass
+            continue;
+        }
+        brant::mark_equate(*a, d, 0);
+    }
+    d.curline = kLines + 1;
+    brant::define_label(*a, d, "y", 0);
+    brant::mark_equate(*a, d, 0);
+    EXPECT_LE(a->equates.size(), 3u);
+
+    for (long line = 1; line <= kLines + 2; ++line) {
+        uint16_t before = a->symboltable[0].value;
+        brant::give_equate(*a, line, static_cast<uint16_t>(line));
+        if (line == 500 || line > kLines) {
+            ASSERT_EQ(a->symboltable[0].value, before) << line;
+        } else {
+            ASSERT_EQ(a->symboltable[0].value, static_cast<uint16_t>(line)) << line;
+        }
+    }
+    EXPECT_EQ(a->symboltable[1].value, static_cast<uint16_t>(kLines + 1));
 }
 
 TEST_F(Symbols, DumpOrder) {
@@ -198,9 +223,9 @@ TEST_F(Symbols, DumpOrder) {
         {{}, {}},
     };
     for (const Case& c : cases) {
-        auto owner = std::make_unique<brant::Assembler>();
-        brant::Assembler& t = *owner;
-        for (std::size_t i = 0; i < c.defined.size(); ++i) brant::define_label(t, c.defined[i], i);
+        auto owner = std::make_unique<brant::SymbolTable>();
+        brant::SymbolTable& t = *owner;
+        for (std::size_t i = 0; i < c.defined.size(); ++i) brant::define_label(t, d, c.defined[i], i);
         std::vector<std::string> got;
         for (const brant::symbol* s : brant::sorted_symbols(t)) got.push_back(s->name);
         EXPECT_EQ(got, c.sorted);

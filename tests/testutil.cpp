@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,32 +60,53 @@ TempDir::~TempDir() { remove_tree(path_); }
 
 RunResult run(const std::string& exe, const std::vector<std::string>& args, const std::string& dir,
               const std::string& stdout_path, int as_user) {
+    RunOptions options;
+    options.stdout_path = stdout_path;
+    options.as_user = as_user;
+    return run(exe, args, dir, options);
+}
+
+RunResult run(const std::string& exe, const std::vector<std::string>& args, const std::string& dir,
+              const RunOptions& options) {
     int out[2], err[2];
     if (::pipe(out) != 0 || ::pipe(err) != 0) throw std::runtime_error("pipe failed");
     pid_t pid = ::fork();
     if (pid == 0) {
-        if (as_user != -1) {
-            uid_t id = static_cast<uid_t>(as_user);
+        if (options.as_user != -1) {
+            uid_t id = static_cast<uid_t>(options.as_user);
             if (::setgroups(0, nullptr) != 0 || ::setgid(id) != 0 || ::setuid(id) != 0) {
                 ::dup2(err[1], 2);
-                std::fprintf(stderr, "cannot become user %d\n", as_user);
+                std::fprintf(stderr, "cannot become user %d\n", options.as_user);
                 ::_exit(126);
             }
         }
         if (::chdir(dir.c_str()) != 0) ::_exit(127);
         int devnull = ::open("/dev/null", O_RDONLY);
         ::dup2(devnull, 0);
-        if (stdout_path.empty()) {
+        ::close(devnull);
+        if (options.stdout_path.empty()) {
             ::dup2(out[1], 1);
         } else {
-            int fd = ::open(stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int fd = ::open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ::dup2(fd, 1);
+            ::close(fd);
         }
         ::dup2(err[1], 2);
         ::close(out[0]);
         ::close(out[1]);
         ::close(err[0]);
         ::close(err[1]);
+        for (int fd : options.closed) ::close(fd);
+        if (options.file_size_limit >= 0) {
+            rlimit lim = {static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
+            ::setrlimit(RLIMIT_FSIZE, &lim);
+        }
+        if (options.descriptor_limit >= 0) {
+            // The limit counts from the three standard descriptors: none of the test's reach the program.
+            for (int fd = 3; fd < 1024; ++fd) ::close(fd);
+            rlimit lim = {static_cast<rlim_t>(options.descriptor_limit), static_cast<rlim_t>(options.descriptor_limit)};
+            ::setrlimit(RLIMIT_NOFILE, &lim);
+        }
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(exe.c_str()));
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -94,6 +116,7 @@ RunResult run(const std::string& exe, const std::vector<std::string>& args, cons
     }
     ::close(out[1]);
     ::close(err[1]);
+    if (options.meanwhile) options.meanwhile(pid);
     RunResult r;
     std::thread t([&] { r.err = drain(err[0]); });
     r.out = drain(out[0]);
@@ -129,6 +152,30 @@ std::map<std::string, std::string> files_in(const std::string& dir) {
         ::closedir(d);
     }
     return files;
+}
+
+std::string bytes(std::initializer_list<int> list) {
+    std::string s;
+    for (int b : list) s.push_back(static_cast<char>(b));
+    return s;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    return lines;
+}
+
+std::string upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
 }
 
 std::string branta() { return BRANTA_EXE; }

@@ -1,6 +1,10 @@
 // Helpers for tests that run the built programs in a fresh temporary directory.
 #pragma once
 
+#include <sys/types.h>
+
+#include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,11 +38,33 @@ struct RunResult {
 RunResult run(const std::string& exe, const std::vector<std::string>& args, const std::string& dir,
               const std::string& stdout_path = "", int as_user = -1);
 
+// The surroundings of a run beyond those of run() above.
+struct RunOptions {
+    std::string stdout_path;      // as for run()
+    int as_user = -1;             // as for run()
+    std::vector<int> closed;      // standard descriptors (0..2) left closed; a closed 1 or 2 captures nothing
+    long file_size_limit = -1;    // RLIMIT_FSIZE in bytes, or -1
+    long descriptor_limit = -1;   // RLIMIT_NOFILE, or -1; with a limit, only 0..2 are passed on
+    std::function<void(pid_t)> meanwhile;  // called while the program runs, before its output is read
+};
+
+RunResult run(const std::string& exe, const std::vector<std::string>& args, const std::string& dir,
+              const RunOptions& options);
+
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 
 // Every regular file directly in `dir`, by name, with its bytes.
 std::map<std::string, std::string> files_in(const std::string& dir);
+
+// The bytes given as numbers 0..255.
+std::string bytes(std::initializer_list<int> list);
+
+// The lines of a text, without their newlines; a last line without one is kept.
+std::vector<std::string> lines_of(const std::string& text);
+
+// The text with the letters a..z turned to A..Z.
+std::string upper(std::string s);
 
 // The full path of a program found on PATH, or an empty string.
 std::string on_path(const std::string& name);

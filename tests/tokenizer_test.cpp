@@ -1,4 +1,4 @@
-// Tests of character classes, splitting a line into words, and recognising mnemonics.
+// Tests of splitting a line into words, and of recognising mnemonics.
 #include "assembler/tokenizer.h"
 
 #include <gtest/gtest.h>
@@ -24,22 +24,21 @@ std::ostream& operator<<(std::ostream& os, const Got& g) {
 
 // Reads `line` the way statement assembly does: flag cleared, then getword until it returns 0.
 // The final call (count 0) is included, so its word ("") and the flag it leaves are checked too.
-std::vector<Got> split(brant::Assembler& a, const std::string& line) {
+std::vector<Got> split(const std::string& line) {
     std::vector<Got> out;
-    a.flag = 0;
+    int flag = 0;
     const char* p = line.c_str();
     for (;;) {
         char dest[brant::kWordSize];
         std::memset(dest, 'X', sizeof dest);
-        int n = brant::getword(a, p, dest);
-        out.push_back({dest, n, a.flag});
+        int n = brant::getword(flag, p, dest);
+        out.push_back({dest, n, flag});
         if (n == 0) return out;
         p += n;
     }
 }
 
 TEST(Tokenizer, WordsSeparatorsAndFlag) {
-    static brant::Assembler a;
     struct Case { const char* what; std::string line; std::vector<Got> words; };
     const Case cases[] = {
         {"empty line", "", {{"", 0, 0}}},
@@ -63,13 +62,12 @@ TEST(Tokenizer, WordsSeparatorsAndFlag) {
         {"line starting with form feed", "\fMOV 0,1", {{"", 0, 0}}},
         {"line starting with carriage return", "\rMOV", {{"", 0, 0}}},
     };
-    for (const Case& c : cases) EXPECT_EQ(split(a, c.line), c.words) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(split(c.line), c.words) << c.what;
 }
 
 // Every byte value alone on a line: separators are skipped and counted, the other blanks end
 // the line at once, everything else (128..255 included) is a one-character word.
 TEST(Tokenizer, EveryByteAlone) {
-    static brant::Assembler a;
     for (int c = 1; c < 256; ++c) {
         const std::string line(1, static_cast<char>(c));
         std::vector<Got> want;
@@ -79,42 +77,29 @@ TEST(Tokenizer, EveryByteAlone) {
             want = {{"", 0, 0}};
         else
             want = {{line, 1, 0}, {"", 0, 0}};
-        EXPECT_EQ(split(a, line), want) << "byte " << c;
+        EXPECT_EQ(split(line), want) << "byte " << c;
     }
-}
-
-TEST(Tokenizer, CharacterClassesLeaveHighBytesOut) {
-    for (int c = 128; c < 256; ++c) {
-        const auto u = static_cast<unsigned char>(c);
-        EXPECT_FALSE(brant::is_blank(u) || brant::is_digit(u) || brant::is_letter(u) || brant::is_alnum(u)) << c;
-        EXPECT_EQ(brant::to_upper(u), u);
-        EXPECT_EQ(brant::to_lower(u), u);
-    }
-    int blanks = 0;
-    for (int c = 0; c < 256; ++c) blanks += brant::is_blank(static_cast<unsigned char>(c));
-    EXPECT_EQ(blanks, 6);  // space, tab, line feed, vertical tab, form feed, carriage return
 }
 
 // A word longer than the buffer keeps its first 63 characters, is consumed whole, and nothing
 // past the 64-byte buffer is touched.
 TEST(Tokenizer, LongWordsStayInTheBuffer) {
-    static brant::Assembler a;
     for (std::size_t n : {62u, 63u, 64u, 65u, 255u, 100000u}) {
         std::string word;
         for (std::size_t i = 0; i < n; ++i) word.push_back(static_cast<char>(i % 2 ? 0xC3 : 'a' + i % 26));
         const std::string line = " \t" + word + ",next";
         struct { char dest[brant::kWordSize]; char guard[16]; } buf;
         std::memset(&buf, '#', sizeof buf);
-        a.flag = 0;
-        int got = brant::getword(a, line.c_str(), buf.dest);
+        int flag = 0;
+        int got = brant::getword(flag, line.c_str(), buf.dest);
         EXPECT_EQ(got, static_cast<int>(n + 2)) << n;
-        EXPECT_EQ(a.flag, 2);
+        EXPECT_EQ(flag, 2);
         EXPECT_EQ(std::string(buf.dest), word.substr(0, 63)) << n;
         EXPECT_EQ(std::string(buf.guard, sizeof buf.guard), std::string(16, '#')) << n;
 
         // The caller's next call carries on right after the whole long word.
         char next[brant::kWordSize];
-        EXPECT_EQ(brant::getword(a, line.c_str() + got, next), 5);
+        EXPECT_EQ(brant::getword(flag, line.c_str() + got, next), 5);
         EXPECT_STREQ(next, "next");
     }
 }
@@ -128,16 +113,6 @@ TEST(Tokenizer, Recognize) {
         {"M0V", 12}, {"MOV ", 12}, {"M\xcfV", 12}, {"\xcdOV", 12}, {"loop", 12},
     };
     for (const Case& c : cases) EXPECT_EQ(brant::recognize(c.word), c.index) << '"' << c.word << '"';
-}
-
-TEST(Tokenizer, SameIgnoringCase) {
-    EXPECT_TRUE(brant::same_ignoring_case("Loop", "lOOP"));
-    EXPECT_TRUE(brant::same_ignoring_case("", ""));
-    EXPECT_FALSE(brant::same_ignoring_case("loop", "loops"));
-    EXPECT_FALSE(brant::same_ignoring_case("loops", "loop"));
-    EXPECT_FALSE(brant::same_ignoring_case("a_", "A\x7f"));   // only a..z fold
-    EXPECT_FALSE(brant::same_ignoring_case("[", "{"));        // '[' + 32 == '{'
-    EXPECT_FALSE(brant::same_ignoring_case("\xe9", "\xc9"));  // no folding above 127
 }
 
 }  // namespace
