@@ -9,6 +9,7 @@
 #include "assembler/driver.h"
 #include "assembler/filenames.h"
 #include "assembler/listing.h"
+#include "brant_version.h"
 #include "common/exitstatus.h"
 #include "common/filelookup.h"
 #include "common/objectfile.h"
@@ -44,6 +45,22 @@ const char* const kHelp[22] = {
     "\t@\tIndirect addressing\n\t<\tIndirect with pre-decrement",
 };
 
+const char kUsage[] =
+    "Usage: branta NAME\n"
+    "       branta '?'\n"
+    "       branta --help | --version\n"
+    "Assembles the Redcode source NAME.RDC, or NAME itself when its last component holds a\n"
+    "point, into the object file NAME.MRS and the listing NAME.LST beside it.\n"
+    "NAME is at most 12 characters long, taken in upper case and found ignoring case.\n"
+    "\n"
+    "  ?          print a summary of the source syntax\n"
+    "  --help     print this text\n"
+    "  --version  print the version\n"
+    "\n"
+    "Exit status: 0 assembled without errors, 10 assembled with errors, 20 stopped\n"
+    "(bad argument, a file that could not be opened or written, lost console output).\n";
+static_assert(brant::kMaxArgument == 12, "the usage text states the length limit of NAME");
+
 constexpr const char* kProgram = "branta";
 
 int finish(int status) { return brant::finish_stdout(kProgram, status); }
@@ -77,6 +94,14 @@ void cannot_write(const char* file, const std::string& name, const std::string& 
 
 int main(int argc, char** argv) {
     if (!brant::hold_standard_descriptors()) return brant::kExitFailure;
+    if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(kUsage, stdout);
+        return finish(brant::kExitOk);
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::fputs("branta " BRANT_VERSION "\n", stdout);
+        return finish(brant::kExitOk);
+    }
     std::printf("%s\n", brant::kBanner);
     if (argc < 2) {
         std::fputs("No source file specified.\n", stdout);

@@ -13,9 +13,10 @@ struct FileNames {
     std::string source, object, listing;
 };
 
-// From the argument, already in upper case: the source name gets ".RDC" when the argument
-// holds no '.'; the object and listing names are the argument up to its first '.' followed
-// by ".MRS" and ".LST".
+// From the argument, already in upper case: the source name gets ".RDC" when the last
+// component of the argument holds no '.'; the object and listing names are the argument up
+// to the first '.' of its last component followed by ".MRS" and ".LST", so all three files
+// lie in the same directory.
 FileNames derive_names(const std::string& argument);
 
 // The argument with the letters a..z turned to A..Z.

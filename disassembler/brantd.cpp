@@ -27,6 +27,22 @@ constexpr const char* kProgram = "brantd";
 
 int finish(int status) { return brant::finish_stdout(kProgram, status); }
 
+const char kUsage[] =
+    "Usage: brantd NAME [-a | -l]\n"
+    "       brantd --help | --version\n"
+    "Prints the object file NAME, or NAME.mrs when NAME holds no point, as Redcode text,\n"
+    "one line per instruction. The file is found ignoring case.\n"
+    "\n"
+    "  -a         also show the location that each operand other than an immediate one\n"
+    "             designates (any second argument whose second character is a or A, as /A)\n"
+    "  -l         print the object as a load file instead, Redcode that simulators read\n"
+    "             (any second argument whose second character is l or L, as /L)\n"
+    "  --help     print this text\n"
+    "  --version  print the version\n"
+    "\n"
+    "Exit status: 0 the file was read through, 20 no argument, a file that could not be\n"
+    "opened, an object that -l cannot load or lost output, 1 the file could not be closed.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -36,6 +52,14 @@ int main(int argc, char** argv) {
     if (argc < 2) {
         std::fputs("BRANTD Redcode disassembler, version " BRANT_VERSION "\nUsage: BRANTD <filename(.type)>\n", stdout);
         return finish(brant::kExitFailure);
+    }
+    if (std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(kUsage, stdout);
+        return finish(brant::kExitOk);
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::fputs("brantd " BRANT_VERSION "\n", stdout);
+        return finish(brant::kExitOk);
     }
     if (argc == 3 && std::strlen(argv[2]) >= 2) {
         unsigned char c = static_cast<unsigned char>(argv[2][1]);

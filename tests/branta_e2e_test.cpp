@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include "brant_version.h"
 #include "testutil.h"
 
 using namespace testutil;
@@ -326,6 +327,62 @@ TEST(BrantaSource, DevicesAndNamedPipesAreRefused) {
         EXPECT_EQ(r.out, "BRANTA Redcode assembler, version 1.1\n\nSource file \"DEV.RDC\" cannot be read twice.\n")
             << c.what;
         EXPECT_TRUE(files_in(work.path()).empty()) << c.what;
+    }
+}
+
+// ---- --help, --version, and sources in other directories. ----
+
+// --help and --version, as the whole first argument, answer on standard output with status 0 and
+// no banner; every other argument keeps its meaning as a source name.
+TEST(BrantaCommandLine, HelpAndVersion) {
+    TempDir work;
+    RunResult help = run(branta(), {"--help"}, work.path());
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out.rfind("Usage: branta NAME\n", 0), 0u) << help.out;
+    for (const char* option : {"?", "--help", "--version"})
+        EXPECT_NE(help.out.find(std::string("\n  ") + option + " "), std::string::npos) << option;
+    EXPECT_EQ(run(branta(), {"--help", "x"}, work.path()).out, help.out);
+
+    RunResult version = run(branta(), {"--version"}, work.path());
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "branta " BRANT_VERSION "\n");
+
+    struct Case { std::vector<std::string> args; const char* source; };
+    const Case others[] = {
+        {{"-h"}, "-H.RDC"}, {{"--HELP"}, "--HELP.RDC"}, {{"--versions"}, "--VERSIONS.RDC"}, {{"x", "--help"}, "X.RDC"},
+    };
+    for (const Case& c : others) {
+        RunResult r = run(branta(), c.args, work.path());
+        EXPECT_EQ(r.status, 20) << c.source;
+        // The banner carries the same version.
+        EXPECT_EQ(r.out, "BRANTA Redcode assembler, version " BRANT_VERSION "\n\nSource file \"" +
+                             std::string(c.source) + "\" not found.\n");
+    }
+    EXPECT_TRUE(files_in(work.path()).empty());
+
+    if (::access("/dev/full", W_OK) == 0) {
+        RunResult lost = run(branta(), {"--version"}, work.path(), "/dev/full");
+        EXPECT_EQ(lost.status, 20);
+        EXPECT_EQ(lost.err, "branta: error writing output\n");
+    }
+}
+
+// Run from a subdirectory, ../mice.rdc is read and the object and listing go beside it: the
+// points of ".." are no extension.
+TEST(BrantaCommandLine, SourceInTheParentDirectory) {
+    for (const char* arg : {"../mice.rdc", "../MICE"}) {
+        SCOPED_TRACE(arg);
+        TempDir work;
+        ASSERT_EQ(::mkdir(work.file("sub").c_str(), 0755), 0);
+        write_file(work.file("mice.rdc"), "start\tJMP\tstart\n");
+        RunResult r = run(branta(), {arg}, work.file("sub"));
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_TRUE(files_in(work.file("sub")).empty());
+        auto files = files_in(work.path());
+        EXPECT_EQ(files.size(), 3u);
+        EXPECT_EQ(files["MICE.MRS"], word_bytes(0) + word_bytes(0x1004) + word_bytes(0) + word_bytes(0));
+        EXPECT_NE(files["MICE.LST"].find("start   JMP     start\n"), std::string::npos) << files["MICE.LST"];
     }
 }
 

@@ -1,5 +1,6 @@
 // End-to-end tests of brantd: command line, file names, output text and exit statuses.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "brant_version.h"
 #include "testutil.h"
 
 using namespace testutil;
@@ -82,6 +84,7 @@ TEST(Brantd, OptionForms) {
         {{"prog", "-l"}, load},         {{"prog", "-L"}, load},        {{"prog", "/l"}, load},
         {{"prog", "/L"}, load},         {{"prog", "-la"}, load},       {{"prog", "-al"}, absolute},
         {{"prog", "l"}, plain},         {{"prog", "-l", "-l"}, plain}, {{"prog", "x", "-l"}, plain},
+        {{"prog", "--help"}, plain},    {{"prog", "--version"}, plain},
     };
     TempDir dir;
     write_file(dir.file("prog.mrs"), kWorked);
@@ -149,6 +152,35 @@ TEST(Brantd, UsageWithoutArgument) {
     RunResult r = brantd_in(dir.path(), {});
     EXPECT_EQ(r.status, 20);
     EXPECT_EQ(r.out, kUsage);
+}
+
+// --help and --version, as the whole first argument, answer on standard output with status 0;
+// every other argument keeps its meaning as an object file name.
+TEST(Brantd, HelpAndVersion) {
+    TempDir dir;
+    RunResult help = brantd_in(dir.path(), {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: brantd NAME [-a | -l]\n", 0), 0u) << help.out;
+    for (const char* option : {"-a", "-l", "--help", "--version"})
+        EXPECT_NE(help.out.find(std::string("\n  ") + option + " "), std::string::npos) << option;
+    EXPECT_EQ(brantd_in(dir.path(), {"--help", "-a"}).out, help.out);
+
+    RunResult version = brantd_in(dir.path(), {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "brantd " BRANT_VERSION "\n");
+    EXPECT_NE(kUsage.find(", version " BRANT_VERSION "\n"), std::string::npos) << "the usage carries the same version";
+
+    for (const char* arg : {"-h", "--HELP", "--versions"}) {
+        const std::string name = std::string(arg) + ".mrs";
+        RunResult r = brantd_in(dir.path(), {arg}, "brantd: " + name + ": No such file or directory\n");
+        EXPECT_EQ(r.status, 20) << arg;
+        EXPECT_EQ(r.out, open_error(name));
+    }
+    if (::access("/dev/full", W_OK) == 0) {
+        RunResult lost = run(brantd(), {"--help"}, dir.path(), "/dev/full");
+        EXPECT_EQ(lost.status, 20);
+        EXPECT_EQ(lost.err, "brantd: error writing output\n");
+    }
 }
 
 // Which file an argument opens: the derived name, found ignoring case where it does not

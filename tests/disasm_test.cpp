@@ -96,10 +96,8 @@ TEST(Disasm, OperandsShownPerOpcode) {
         "\tJMZ\t@5\t7\t", "\tJMN\t@5\t7\t", "\tDJN\t@5\t7\t", "\tCMP\t@5\t7\t", "\tSPL\t7\t",
     };
     for (int op = 0; op <= 9; ++op) {
-        char hex[32];
-        std::snprintf(hex, sizeof hex, "0000  %d 2-0005 1-0007   ", op);
-        EXPECT_EQ(disassemble(kNoStart + bytes({op, 0x21, 0x05, 0x00, 0x07, 0x00})),
-                  std::string(hex) + text[op] + "\n");
+        const std::string hex = "0000  " + std::to_string(op) + " 2-0005 1-0007   ";
+        EXPECT_EQ(disassemble(kNoStart + bytes({op, 0x21, 0x05, 0x00, 0x07, 0x00})), hex + text[op] + "\n");
     }
 }
 

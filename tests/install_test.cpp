@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,6 +44,18 @@ std::string replace_all(std::string s, const std::string& from, const std::strin
     for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
         s.replace(at, from.size(), to);
     return s;
+}
+
+// `text` with each decimal number that stands between `before` and `after` written as `placeholder`:
+// number_as("record 3: opcode 12 is", "opcode ", " ", "n") gives "record 3: opcode n is".
+std::string number_as(std::string text, const std::string& before, const std::string& after,
+                      const std::string& placeholder) {
+    for (std::size_t at = text.find(before); at != std::string::npos; at = text.find(before, at + 1)) {
+        std::size_t digits = at + before.size(), end = digits;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+        if (end > digits && text.compare(end, after.size(), after) == 0) text.replace(digits, end - digits, placeholder);
+    }
+    return text;
 }
 
 // Installs this build tree under a fresh prefix once for all the tests that look at it.
@@ -278,9 +289,10 @@ TEST_F(ManualPages, BrantdDescribesEveryConsoleMessage) {
         EXPECT_EQ(r.status, 20) << r.out;
         std::string line = r.out.substr(0, r.out.find('\n'));
         line = replace_all(line, "prog.mrs", "name");
-        line = std::regex_replace(line, std::regex("record [0-9]+"), "record k");
-        line = std::regex_replace(line, std::regex("(opcode|mode) [0-9]+"), "$1 n");
-        line = std::regex_replace(line, std::regex("[0-9]+ of 6"), "n of 6");
+        line = number_as(line, "record ", "", "k");
+        line = number_as(line, "opcode ", " ", "n");
+        line = number_as(line, "mode ", " ", "n");
+        line = number_as(line, ", ", " of 6", "n");
         EXPECT_TRUE(has_line(page, line)) << "\"" << line << "\" is not in the manual page";
     }
 }

@@ -210,4 +210,10 @@ std::vector<std::string> corpus_programs() {
     return names;
 }
 
+std::string shared_missing(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) return {};
+    return path + " is absent: this test needs the shared folder (configure with -DBRANT_SHARED_DIR=FOLDER)";
+}
+
 }  // namespace testutil

@@ -81,4 +81,8 @@ std::string corpus_dir();   // the shared corpus of real programs beside the pro
 // The file names of the corpus's sources (NAME.rdc), sorted; none when the corpus is absent.
 std::vector<std::string> corpus_programs();
 
+// Empty when `path`, in the shared folder, exists; otherwise the reason for a test that needs it
+// to skip: if (auto why = shared_missing(corpus_dir()); !why.empty()) GTEST_SKIP() << why;
+std::string shared_missing(const std::string& path);
+
 }  // namespace testutil
