@@ -46,6 +46,14 @@ const char* const kHelp[22] = {
 
 constexpr const char* kProgram = "branta";
 
+// A second argument whose second character is w or W (-w, /W) turns warnings on; any other
+// further argument is ignored.
+bool asks_for_warnings(int argc, char** argv) {
+    if (argc < 3 || argv[2][0] == '\0') return false;
+    unsigned char c = static_cast<unsigned char>(argv[2][1]);
+    return c == 'w' || c == 'W';
+}
+
 int finish(int status) { return brant::finish_stdout(kProgram, status); }
 
 // True for a source that exists but is neither a regular file nor a directory: it is read
@@ -128,6 +136,7 @@ int main(int argc, char** argv) {
 
     static brant::Assembler a;
     a.diag.ipfile = names.source;
+    a.diag.warnings = asks_for_warnings(argc, argv);
     a.source.file = source;
     a.listing = listing.stream;
     brant::assemble(a);
