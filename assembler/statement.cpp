@@ -55,7 +55,9 @@ void take_operand(Statement& st, int& ok, uint16_t mode, const SymbolTable& t, D
                  static_cast<unsigned>(static_cast<uint16_t>(value)), value);
         if (e.early_equate >= 0) {
             const symbol& sym = t.symboltable[e.early_equate];
-            warn(d, "equate \"%s\" is used before its EQU line gives it a value: it stands for %u here, the location of that line",
+            warn(d,
+                 "equate \"%s\" is used before its EQU line gives it a value: it stands for %u here, the location "
+                 "of that line",
                  sym.name, static_cast<unsigned>(sym.value));
         }
     }
@@ -142,7 +144,9 @@ void warn_line(const Statement& st, const SymbolTable& t, const Diagnostics& d) 
         int start = evaluate(t, "start", 0);
         if (start == kUndefined) start = 0;
         if (named != kUndefined && named != start)
-            warn(d, "the operand \"%s\" of END is ignored: the program starts at %d, not %d; a label named start sets it",
+            warn(d,
+                 "the operand \"%s\" of END is ignored: the program starts at %d, not %d; a label named start "
+                 "sets it",
                  text(st.words[0]).c_str(), start, named);
     }
 }
