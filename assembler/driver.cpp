@@ -45,6 +45,7 @@ void assemble_line(Assembler& a) {
 
 void assemble(Assembler& a) {
     write_header(a.listing);
+    a.image.program.assign(1, 0);  // the start word; the second pass appends the records
     a.image.progptr = 1;
     for (a.ps.pass = 0; a.diag.errors < kErrorCutoff && a.ps.pass < 2; ++a.ps.pass) {
         std::fprintf(a.diag.console, "Pass %d\n", a.ps.pass + 1);
@@ -61,6 +62,7 @@ void assemble(Assembler& a) {
         start = 0;
     }
     a.image.program[0] = static_cast<uint16_t>(start);
+    pad(a.image, object_words(a.ps.curloc));
     if (a.ps.curloc == 0)
         std::fputs("Warning: no code was assembled - program length is zero\n", a.diag.console);
     write_end_blocks(a.listing, a.ps.curloc, a.image.program[0], a.start_assumed, a.symbols);

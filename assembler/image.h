@@ -9,8 +9,9 @@
 
 namespace brant {
 
-// Room of the image: the start word and three words for each of 65536 locations. Past that the
-// location counter has wrapped, and further records are not kept.
+// Largest image: the start word and three words for each of 65536 locations. Past that the
+// location counter has wrapped, and further records are not kept. The image starts with the
+// start word alone and grows as records are appended, so a small program pays for its own size.
 constexpr std::size_t kImageWords = 1 + 3 * 65536;
 
 // The most instructions a program may have: locations are 16-bit, and a further one would wrap.
@@ -20,14 +21,21 @@ constexpr unsigned kMaxInstructions = 65535;
 using Record3 = std::array<uint16_t, 3>;
 
 struct Image {
-    std::vector<uint16_t> program = std::vector<uint16_t>(kImageWords, 0);  // word 0: the start word
+    std::vector<uint16_t> program = std::vector<uint16_t>(1, 0);  // word 0: the start word
     std::size_t progptr = 1;  // index of the next free word; only stored records advance it
 };
 
 // Appends a record at progptr, while there is room.
 inline void append(Image& image, const Record3& r) {
-    if (image.progptr + 3 > image.program.size()) return;
-    for (uint16_t w : r) image.program[image.progptr++] = w;
+    if (image.progptr + 3 > kImageWords) return;
+    image.program.resize(image.progptr);  // the image ends at progptr: the record goes on its end
+    image.program.insert(image.program.end(), r.begin(), r.end());
+    image.progptr += 3;
+}
+
+// Extends the image with zero words to `words`, for instructions counted but never stored.
+inline void pad(Image& image, std::size_t words) {
+    if (image.program.size() < words) image.program.resize(words, 0);
 }
 
 // Words of the object file for `curloc` counted instructions: the start word and three per

@@ -16,7 +16,7 @@ constexpr int kCtrlZ = 0x1A;
 // The next byte of the source, or EOF; refills the block when it is used up.
 int getbyte(SourceReader& in) {
     if (in.pos == in.len) {
-        in.len = std::fread(in.block.data(), 1, in.block.size(), in.file);
+        in.len = std::fread(in.block.get(), 1, kBlockSize, in.file);
         in.pos = 0;
         if (in.len == 0) {
             // A failed read ends the source like its end would; the driver then stops the run.
@@ -81,7 +81,7 @@ int getline(SourceReader& in, char* ptr) {
     ptr[count++] = static_cast<char>(c);
     if (c != '\n' && c != ':' && !in.eof) {
         while (count < kLineSize - 1) {
-            const unsigned char* p = in.block.data() + in.pos;
+            const unsigned char* p = in.block.get() + in.pos;
             std::size_t room = std::min(in.len - in.pos, static_cast<std::size_t>(kLineSize - 1 - count));
             std::size_t k = 0;
             while (k < room && !special(p[k])) ++k;

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 #include <cstdio>
-#include <vector>
+#include <memory>
 
 namespace brant {
 
@@ -12,11 +12,15 @@ namespace brant {
 // and uses one byte more while it reads.
 constexpr int kLineSize = 256;
 
+// Bytes read from the source at a time.
+constexpr std::size_t kBlockSize = 1 << 16;
+
 // The source of one run, read twice (rewind_source between the passes).
 struct SourceReader {
     std::FILE* file = nullptr;  // opened by the caller, which also closes it
     // Bytes read ahead of the line in hand: block[pos..len) are still to be read.
-    std::vector<unsigned char> block = std::vector<unsigned char>(1 << 16);
+    // Left uninitialised: every byte is read into before it is used.
+    std::unique_ptr<unsigned char[]> block = std::make_unique_for_overwrite<unsigned char[]>(kBlockSize);
     std::size_t pos = 0;
     std::size_t len = 0;
     int pushback = -1;      // the look-ahead character given back by getline, or -1

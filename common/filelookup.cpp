@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -16,6 +17,12 @@ namespace {
 bool exists(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0;
+}
+
+// "." or "..", tested without a call into the C library (each first call of a function there
+// costs a symbol lookup at run time, which is much of the cost of a run on a small file).
+bool dot_or_dotdot(const std::string& s) {
+    return (s.size() == 1 || s.size() == 2) && s[0] == '.' && s.back() == '.';
 }
 
 // The entry of `dir` that matches `name` ignoring case, or an empty string.
@@ -35,11 +42,10 @@ std::string find_in_directory(const std::string& dir, const std::string& name) {
 std::string resolve_path(const std::string& path) {
     if (path.empty() || exists(path)) return path;
     std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (true) {
-        std::size_t slash = path.find('/', start);
-        parts.push_back(path.substr(start, slash - start));
-        if (slash == std::string::npos) break;
+    for (auto start = path.begin();;) {
+        auto slash = std::find(start, path.end(), '/');
+        parts.emplace_back(start, slash);
+        if (slash == path.end()) break;
         start = slash + 1;
     }
     // `dir` is the resolved prefix, with its trailing slash; "" stands for the current directory.
@@ -48,12 +54,20 @@ std::string resolve_path(const std::string& path) {
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const std::string& part = parts[i];
         std::string next = part;
-        if (!lost && !part.empty() && part != "." && part != ".." && !exists(dir + part)) {
-            std::string found = find_in_directory(dir, part);
-            if (found.empty())
-                lost = true;
-            else
-                next = found;
+        if (!lost && !part.empty() && !dot_or_dotdot(part) && !exists(dir + part)) {
+            // Of the names that differ from `part` in case only, the one in upper case comes first
+            // in byte order: when it exists, it is the match, found without reading the directory.
+            std::string up = part;
+            for (char& c : up) c = static_cast<char>(to_upper(static_cast<unsigned char>(c)));
+            if (exists(dir + up)) {
+                next = up;
+            } else {
+                std::string found = find_in_directory(dir, part);
+                if (found.empty())
+                    lost = true;
+                else
+                    next = found;
+            }
         }
         dir += next;
         if (i + 1 < parts.size()) dir += '/';

@@ -1,8 +1,6 @@
 // The mnemonic table shared by both programs.
 #include "common/opcodes.h"
 
-#include <cstring>
-
 namespace brant {
 
 namespace {
@@ -24,9 +22,10 @@ constexpr bool in_index_order() {
 }
 static_assert(in_index_order(), "the mnemonics must follow the order of enum Opcode");
 
+// Copies at most three characters of `name` into the slot, by hand: the table is built before
+// main, where a call into the C library would be its first use and cost the program's start.
 void put(OpcodeTable& t, int slot, const char* name) {
-    std::strncpy(t[slot].data(), name, 3);
-    t[slot][3] = '\0';
+    for (int i = 0; i < 3 && name[i] != '\0'; ++i) t[slot][i] = name[i];
 }
 
 }  // namespace

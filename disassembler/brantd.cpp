@@ -1,4 +1,5 @@
 // BRANTD: the command line of the Redcode disassembler.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
         if (c == 'l' || c == 'L') loadfile = true;
     }
     std::string name = argv[1];
-    if (name.find('.') == std::string::npos) name += ".mrs";
+    if (std::find(name.begin(), name.end(), '.') == name.end()) name += ".mrs";
     std::FILE* in = brant::open_existing(name);
     if (!in) {
         int err = errno;

@@ -1,10 +1,13 @@
-// Tests of the runs that the driver refuses part way: a failed read, too many instructions.
+// Tests of the object image that a run leaves, and of the runs that the driver refuses part way:
+// a failed read, too many instructions.
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +72,38 @@ std::string lines(const std::string& line, long n) {
     std::string s;
     for (long i = 0; i < n; ++i) s += line;
     return s;
+}
+
+// The image holds what the counter counted: appended records, then zero records for the
+// instructions that were counted but never stored, however the run went.
+TEST(Assemble, ImageFollowsTheCounter) {
+    using W = std::vector<uint16_t>;
+    const std::string comment300 = ";" + std::string(300, 'x') + "\n";  // error 0 in each pass
+    const struct {
+        const char* why;
+        std::string source;
+        W words;
+    } cases[] = {
+        {"no code: the start word alone", "", W{0}},
+        {"two records", "\tDAT\t1\nstart\tDAT\t2\n", W{1, 0x100, 0, 1, 0x100, 0, 2}},
+        {"a record refused in the second pass: the later ones move up, zeros at the end",
+         "\tDAT\t1\n\tDAT\tnowhere\n\tDAT\t3\n", W{0, 0x100, 0, 1, 0x100, 0, 3, 0, 0, 0}},
+        {"cut off in the first pass: zeros for both counted instructions",
+         "start\tDAT\t1\n\tDAT\t2\n" + lines(comment300, 16), W{0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        auto a = std::make_unique<brant::Assembler>();
+        a->diag.ipfile = "T.RDC";
+        a->source.file = std::tmpfile();
+        std::fwrite(c.source.data(), 1, c.source.size(), a->source.file);
+        a->diag.console = std::tmpfile();
+        a->listing = std::tmpfile();
+        brant::assemble(*a);
+        for (std::FILE* f : {a->source.file, a->diag.console, a->listing}) std::fclose(f);
+        ASSERT_LE(brant::object_words(*a), a->image.program.size());
+        EXPECT_EQ(W(a->image.program.begin(), a->image.program.begin() + brant::object_words(*a)), c.words);
+    }
 }
 
 TEST(Assemble, ReadErrorEndsTheRunWhereItIsMet) {
