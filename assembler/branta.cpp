@@ -46,13 +46,21 @@ const char* const kHelp[22] = {
 };
 
 const char kUsage[] =
-    "Usage: branta NAME\n"
+    "Usage: branta NAME [-w]\n"
     "       branta '?'\n"
     "       branta --help | --version\n"
     "Assembles the Redcode source NAME.RDC, or NAME itself when its last component holds a\n"
     "point, into the object file NAME.MRS and the listing NAME.LST beside it.\n"
     "NAME is at most 12 characters long, taken in upper case and found ignoring case.\n"
     "\n"
+    "  -w         warn of code that assembles without an error into something else\n"
+    "             (a second argument whose second character is w or W: -w, /W):\n"
+    "               a label and operands with no opcode (a misspelt mnemonic);\n"
+    "               an equate used before its EQU line, which stands for that line's location;\n"
+    "               a second operand of DAT or SPL, which is dropped;\n"
+    "               an operand of END that names another start than the program gets;\n"
+    "               a value that does not fit in 16 bits;\n"
+    "               a label that can never be used (too long, or not a name)\n"
     "  ?          print a summary of the source syntax\n"
     "  --help     print this text\n"
     "  --version  print the version\n"
@@ -62,6 +70,14 @@ const char kUsage[] =
 static_assert(brant::kMaxArgument == 12, "the usage text states the length limit of NAME");
 
 constexpr const char* kProgram = "branta";
+
+// A second argument whose second character is w or W (-w, /W) turns warnings on; any other
+// further argument is ignored.
+bool asks_for_warnings(int argc, char** argv) {
+    if (argc < 3 || argv[2][0] == '\0') return false;
+    unsigned char c = static_cast<unsigned char>(argv[2][1]);
+    return c == 'w' || c == 'W';
+}
 
 int finish(int status) { return brant::finish_stdout(kProgram, status); }
 
@@ -153,6 +169,7 @@ int main(int argc, char** argv) {
 
     static brant::Assembler a;
     a.diag.ipfile = names.source;
+    a.diag.warnings = asks_for_warnings(argc, argv);
     a.source.file = source;
     a.listing = listing.stream;
     brant::assemble(a);

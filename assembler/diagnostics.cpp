@@ -1,5 +1,7 @@
-// The thirteen error messages and the one way of reporting them.
+// The thirteen error messages and the one way of reporting them; the form of a warning.
 #include "assembler/diagnostics.h"
+
+#include <cstdarg>
 
 namespace brant {
 
@@ -48,6 +50,16 @@ void report(Diagnostics& d, Error n) {
     std::fprintf(d.console, "Error %d in %s line %ld : %s\n", static_cast<int>(n), d.ipfile.c_str(), d.curline,
                  errormsg[n]);
     ++d.errors;
+}
+
+void warn(const Diagnostics& d, const char* format, ...) {
+    if (!d.warnings) return;
+    std::fprintf(d.console, "Warning in %s line %ld : ", d.ipfile.c_str(), d.curline);
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(d.console, format, args);
+    va_end(args);
+    std::fputc('\n', d.console);
 }
 
 }  // namespace brant

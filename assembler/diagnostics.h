@@ -1,4 +1,5 @@
-// Error reports: the numbered messages, the report line and the count of a run.
+// Error reports: the numbered messages, the report line and the count of a run; and the
+// warnings a user can ask for, which are neither counted nor change what is assembled.
 #pragma once
 
 #include <array>
@@ -37,10 +38,16 @@ struct Diagnostics {
     std::string ipfile;           // source name as reports show it
     long curline = 0;             // the line that reports name: the number of the line in its pass, from 1
     int errors = 0;               // reports so far in the whole run, both passes; never lowered
+    bool warnings = false;        // the user asked for warnings about code that assembles into something else
 };
 
 // Prints error `n` on the console for the current line and counts it. What the report does to
 // the line is the caller's business: statement assembly cancels the line's opcode.
 void report(Diagnostics& d, Error n);
+
+// When warnings are on, prints "Warning in <source> line <n> : <message>" for the current line,
+// the message made from `format` as printf makes it. A warning is not counted and changes
+// nothing else: not the line, not the object, not the listing, not the exit status.
+void warn(const Diagnostics& d, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 }  // namespace brant

@@ -28,6 +28,7 @@ void assemble_line(Assembler& a) {
         if (st.opc == END) skip_to_end(a.source);
         return;
     }
+    warn_line(st, a.symbols, a.diag);
     if (is_instruction(st.opc)) {
         place_operands(st);
         check_operands(st, a.diag);

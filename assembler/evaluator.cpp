@@ -1,6 +1,8 @@
 // Evaluating operand expressions with a value stack and an operator stack.
 #include "assembler/evaluator.h"
 
+#include <algorithm>
+
 #include "common/ascii.h"
 
 namespace brant {
@@ -19,10 +21,23 @@ const oprec olist[5] = {
 // Room of the term buffer: the longest name (16) and any useful number fit.
 constexpr int kTermSize = 32;
 
+bool fits_word(long v) { return v >= kLeastWord && v <= kGreatestWord; }
+
+// The result of + - * before it wraps (a quotient always fits).
+long exact(int left, char o, int right) {
+    switch (o) {
+        case '+': return long(left) + right;
+        case '-': return long(left) - right;
+        case '*': return long(left) * right;
+        default: return 0;
+    }
+}
+
 void reduce(Evaluator& e) {
     int right = pop(e);
     char o = e.opstk[--e.opsptr];
     int left = pop(e);
+    if (left != kUndefined && right != kUndefined && !fits_word(exact(left, o, right))) e.out_of_range = true;
     push(e, operate(left, o, right));
 }
 
@@ -86,15 +101,22 @@ int getexp(Evaluator& e, const SymbolTable& t, const char* source, int offset) {
             if (!same_ignoring_case(sym.name, s)) continue;
             // An upper-case name is an equate, whose value is absolute; a label is taken
             // relative to the offset.
-            long v = is_upper(static_cast<unsigned char>(sym.name[0])) ? long(sym.value) : long(sym.value) - offset;
+            bool equate = is_upper(static_cast<unsigned char>(sym.name[0]));
+            if (equate && !t.valued[i] && e.early_equate < 0) e.early_equate = i;
+            long v = equate ? long(sym.value) : long(sym.value) - offset;
             return wrap(wrap(v) * e.unary);
         }
         return kUndefined;
     }
     long number = 0;
+    long written = 0;  // the number as written, held at just past the word's range once beyond it
     int i = 0;
-    for (; is_digit(static_cast<unsigned char>(s[i])); ++i) number = (number * 10 + (s[i] - '0')) & 0xFFFF;
+    for (; is_digit(static_cast<unsigned char>(s[i])); ++i) {
+        number = (number * 10 + (s[i] - '0')) & 0xFFFF;
+        written = std::min(written * 10 + (s[i] - '0'), kGreatestWord + 1);
+    }
     if (s[i] != '\0') return kUndefined;
+    if (!fits_word(written * e.unary)) e.out_of_range = true;
     return wrap(wrap(number) * e.unary);
 }
 

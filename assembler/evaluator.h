@@ -27,7 +27,14 @@ struct Evaluator {
     int stackptr = 0;
     int len = 0;    // characters consumed by the last getexp
     int unary = 1;  // sign of the term being read: 1, -1, or 2 when the term is invalid
+    // What the evaluations on this evaluator met, for the warnings of the caller; never reset.
+    bool out_of_range = false;  // a number, or a result of + - *, outside -32768..65535: it wrapped
+    int early_equate = -1;      // the entry of the first equate used before its EQU line gave it a value
 };
+
+// The values a 16-bit word holds, read as signed or as unsigned; anything outside wraps.
+constexpr long kLeastWord = -32768;
+constexpr long kGreatestWord = 65535;
 
 // The value, in 16 bits, of `expression` as seen from location `offset`, or kUndefined.
 // A label yields its location less `offset`, an equate its value, '!' the offset itself.

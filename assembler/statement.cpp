@@ -1,6 +1,8 @@
 // Taking a line apart word by word, and the checks and record of its instruction.
 #include "assembler/statement.h"
 
+#include <string>
+
 #include "assembler/evaluator.h"
 #include "assembler/tokenizer.h"
 #include "common/ascii.h"
@@ -30,10 +32,11 @@ const char* take_mode(PassState& ps, Diagnostics& d, const char* operand) {
 }
 
 // An operand word in the second pass: stored, or reported. `ok` is set once error 1 has been
-// reported, so that a line draws it at most once.
+// reported, so that a line draws it at most once. `word` is the word as written.
 void take_operand(Statement& st, int& ok, uint16_t mode, const SymbolTable& t, Diagnostics& d,
-                  const char* charptr) {
-    int value = evaluate(t, charptr, st.wasloc);
+                  const char* charptr, std::string_view word) {
+    Evaluator e;
+    int value = evaluate(e, t, charptr, st.wasloc);
     if (value == kUndefined && st.opc == NO_OPCODE) {
         if (ok != 1) report(d, kInvalidOpcode);
         ok = 1;
@@ -45,8 +48,25 @@ void take_operand(Statement& st, int& ok, uint16_t mode, const SymbolTable& t, D
     } else {
         st.modes[st.curop] = mode;
         st.values[st.curop] = static_cast<uint16_t>(value);
+        st.words[st.curop] = word;
         ++st.curop;
+        if (e.out_of_range)
+            warn(d, "\"%s\" does not fit in 16 bits: its value is taken as %04X (%d)", charptr,
+                 static_cast<unsigned>(static_cast<uint16_t>(value)), value);
+        if (e.early_equate >= 0) {
+            const symbol& sym = t.symboltable[e.early_equate];
+            warn(d,
+                 "equate \"%s\" is used before its EQU line gives it a value: it stands for %u here, the location "
+                 "of that line",
+                 sym.name, static_cast<unsigned>(sym.value));
+        }
     }
+}
+
+// The text of a word without its addressing-mode character, as the evaluator takes it.
+std::string expression_of(std::string_view word) {
+    if (!word.empty() && (word[0] == '#' || word[0] == '$' || word[0] == '@' || word[0] == '<')) word.remove_prefix(1);
+    return std::string(word);
 }
 
 }  // namespace
@@ -59,7 +79,12 @@ Statement parse_line(const char* line, PassState& ps, SymbolTable& t, Diagnostic
     int flag = 0;                 // separators skipped so far: 0 while the word began in column 0
     const char* lineptr = line;
     char operand[kWordSize];
-    while (int n = getword(flag, lineptr, operand)) {
+    while (true) {
+        const int skipped_before = flag;
+        const int n = getword(flag, lineptr, operand);
+        if (n == 0) break;
+        const int skipped = flag - skipped_before;
+        const std::string_view word(lineptr + skipped, static_cast<std::size_t>(n - skipped));
         lineptr += n;
         if (operand[0] == ';') break;  // a comment: the rest of the line is not looked at
         const int before = d.errors;
@@ -80,19 +105,50 @@ Statement parse_line(const char* line, PassState& ps, SymbolTable& t, Diagnostic
                 }
             }
         } else if (flag == 0) {
-            if (ps.pass == 0) define_label(t, d, operand, ps.curloc);
+            if (ps.pass == 0) {
+                const int symbols = t.symbols;
+                define_label(t, d, operand, ps.curloc);
+                if (d.errors == before && t.symbols != symbols) warn_label(d, operand);
+            }
+            st.label = word;
         } else if (ps.pass == 1) {
-            take_operand(st, ok, ps.mode, t, d, charptr);
+            take_operand(st, ok, ps.mode, t, d, charptr, word);
         }
         // A report cancels the line's opcode: the line then produces nothing, unless a later
         // word is still taken as an opcode (while `ok` is 0).
         if (d.errors != before) st.opc = NO_OPCODE;
     }
-    if (d.errors != lasterr) {
+    st.reported = d.errors != lasterr;
+    if (st.reported) {
         st.modes[0] = st.modes[1] = 0;
         st.values[0] = st.values[1] = 0;
     }
     return st;
+}
+
+void warn_line(const Statement& st, const SymbolTable& t, const Diagnostics& d) {
+    if (!d.warnings || st.reported) return;
+    auto text = [](std::string_view w) { return std::string(w); };
+    if (st.opc == NO_OPCODE && st.curop > 0) {
+        if (!st.label.empty())
+            warn(d, "no opcode on the line: \"%s\" is taken as a label and \"%s\" is ignored", text(st.label).c_str(),
+                 text(st.words[0]).c_str());
+        else
+            warn(d, "no opcode on the line: \"%s\" is ignored", text(st.words[0]).c_str());
+    } else if ((st.opc == DAT || st.opc == SPL) && st.curop == 2) {
+        warn(d, "%s takes one operand: \"%s\" is dropped", st.opc == DAT ? "DAT" : "SPL", text(st.words[1]).c_str());
+    } else if (st.opc == END && st.curop > 0) {
+        // The program starts at the symbol named start, as the end of the run takes it; the
+        // operand names a start counted the same way, from the first instruction.
+        int named = evaluate(t, expression_of(st.words[0]).c_str(), 0);
+        int start = evaluate(t, "start", 0);
+        if (start == kUndefined) start = 0;
+        if (named != kUndefined && named != start)
+            warn(d,
+                 "the operand \"%s\" of END is ignored: the program starts at %d, not %d; a label named start "
+                 "sets it",
+                 text(st.words[0]).c_str(), start, named);
+    }
 }
 
 void place_operands(Statement& st) {

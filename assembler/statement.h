@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "assembler/diagnostics.h"
 #include "assembler/image.h"
@@ -33,12 +34,22 @@ struct Statement {
     uint16_t modes[2] = {};   // addressing modes of the A and the B operand
     uint16_t values[2] = {};  // their values; both slots are cleared after any report on the line
     bool stored = false;      // an instruction that check_operands let through: its record is appended
+    bool reported = false;    // the word scan reported an error on the line
+    // Second pass, as written in the line (mode character included): the label, and the word
+    // of each stored operand. They point into the line's text.
+    std::string_view label;
+    std::string_view words[2];
 };
 
 // The word scan of one line (at most 254 characters). First pass: counts instructions in
 // curloc and defines labels. Second pass: evaluates the operands. Reports errors 1, 2, 3, 4,
 // 6 and 10 as it meets them.
 Statement parse_line(const char* line, PassState& ps, SymbolTable& t, Diagnostics& d);
+
+// Second pass, after the word scan of a line that drew no report: warns about what the line
+// writes but does not assemble. Operands with no opcode to take them, the second operand that
+// DAT and SPL drop, and an END operand that names another start than the program gets.
+void warn_line(const Statement& st, const SymbolTable& t, const Diagnostics& d);
 
 // Puts the operands of an instruction where its record holds them: the single operand of DAT
 // and SPL moves from A to B, and A becomes #0. A second operand of DAT or SPL is lost.

@@ -28,6 +28,18 @@ void define_label(SymbolTable& t, Diagnostics& d, const char* word, uint16_t loc
     ++t.symbols;
 }
 
+void warn_label(const Diagnostics& d, const char* word) {
+    // An expression names a symbol with a term of letters and digits that begins with a letter.
+    bool nameable = is_letter(static_cast<unsigned char>(word[0]));
+    for (const char* p = word; *p != '\0' && nameable; ++p) nameable = is_alnum(static_cast<unsigned char>(*p));
+    if (!nameable)
+        warn(d, "label \"%s\" can never be used: a name in an operand is a letter followed by letters and digits",
+             word);
+    else if (std::strlen(word) > kNameLength)
+        warn(d, "label \"%s\" is longer than %d characters: only \"%.*s\" is kept", word, kNameLength, kNameLength,
+             word);
+}
+
 void mark_equate(SymbolTable& t, Diagnostics& d, uint16_t location) {
     if (t.symbols != 0 && t.symboltable[t.symbols - 1].value == location) {
         symbol& s = t.symboltable[t.symbols - 1];
@@ -46,8 +58,10 @@ void give_equate(SymbolTable& t, long line, uint16_t value) {
     // Runs are kept in line order, and the second pass meets the lines in the same order. An EQU
     // line inside a run was marked: one that was not drew a report, which would have ended the run.
     while (t.next_equate < t.equates.size() && t.equates[t.next_equate].last < line) ++t.next_equate;
-    if (t.next_equate < t.equates.size() && t.equates[t.next_equate].first <= line)
+    if (t.next_equate < t.equates.size() && t.equates[t.next_equate].first <= line) {
         t.symboltable[t.equates[t.next_equate].entry].value = value;
+        t.valued[t.equates[t.next_equate].entry] = true;
+    }
 }
 
 int compare_names(const char* x, const char* y) {

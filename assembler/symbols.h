@@ -37,6 +37,7 @@ struct SymbolTable {
     // pass gives each entry its value at the same lines.
     std::vector<EquateRun> equates;
     std::size_t next_equate = 0;  // the second pass's place in `equates`
+    bool valued[kMaxSymbols] = {};  // the equates that the second pass has given their value so far
 };
 
 // Defines the label `word` (the whole first word of a line) at `location`, first pass.
@@ -45,6 +46,11 @@ struct SymbolTable {
 // Reports error 4 when the word already evaluates (an existing name, a number...); then
 // nothing is defined.
 void define_label(SymbolTable& t, Diagnostics& d, const char* word, uint16_t location);
+
+// Warns about a label just defined from `word` that no operand can ever name as it was
+// written: one holding a character other than letters and digits, or not beginning with a
+// letter, or one longer than the kNameLength characters that are kept.
+void warn_label(const Diagnostics& d, const char* word);
 
 // At the end of an EQU line in the first pass: the entry defined last becomes an equate if
 // its value is the line's location; otherwise error 11.

@@ -339,8 +339,8 @@ TEST(BrantaCommandLine, HelpAndVersion) {
     RunResult help = run(branta(), {"--help"}, work.path());
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
-    EXPECT_EQ(help.out.rfind("Usage: branta NAME\n", 0), 0u) << help.out;
-    for (const char* option : {"?", "--help", "--version"})
+    EXPECT_EQ(help.out.rfind("Usage: branta NAME [-w]\n", 0), 0u) << help.out;
+    for (const char* option : {"-w", "?", "--help", "--version"})
         EXPECT_NE(help.out.find(std::string("\n  ") + option + " "), std::string::npos) << option;
     EXPECT_EQ(run(branta(), {"--help", "x"}, work.path()).out, help.out);
 
@@ -383,6 +383,103 @@ TEST(BrantaCommandLine, SourceInTheParentDirectory) {
         EXPECT_EQ(files.size(), 3u);
         EXPECT_EQ(files["MICE.MRS"], word_bytes(0) + word_bytes(0x1004) + word_bytes(0) + word_bytes(0));
         EXPECT_NE(files["MICE.LST"].find("start   JMP     start\n"), std::string::npos) << files["MICE.LST"];
+    }
+}
+
+// The console without the lines that begin "Warning in ".
+std::string without_warnings(const std::string& out) {
+    std::string kept;
+    for (const std::string& l : lines_of(out))
+        if (l.rfind("Warning in ", 0) != 0) kept += l + "\n";
+    return kept;
+}
+
+std::vector<std::string> warnings_of(const std::string& out) {
+    std::vector<std::string> found;
+    for (const std::string& l : lines_of(out))
+        if (l.rfind("Warning in ", 0) == 0) found.push_back(l);
+    return found;
+}
+
+// Each slip that assembles silently into something else, with the warnings that -w adds for it
+// (none for the rows that are no slip). The option adds those lines to the console and changes
+// nothing else: the rest of the console, the status, the object and the listing are the same.
+TEST(BrantaWarnings, EachSlipWarnsOnceAndChangesNothingElse) {
+    struct Case {
+        const char* source;
+        std::vector<std::string> warnings;  // after "Warning in P.RDC line "
+    };
+    const Case cases[] = {
+        {"start\tMOV\t0, 1\nbomb\t#0\n\tDAT\t#0\n",
+         {"2 : no opcode on the line: \"bomb\" is taken as a label and \"#0\" is ignored"}},
+        {"start\tMOV\t0, 1\nJMPP\tstart\n",
+         {"2 : no opcode on the line: \"JMPP\" is taken as a label and \"start\" is ignored"}},
+        {"start\tMOV\t0, 1\n\t@1\t2\n", {"2 : no opcode on the line: \"@1\" is ignored"}},
+        {"start\tMOV\t#n, 1\nn\tEQU\t50\n\tADD\t#n, 1\n",
+         {"1 : equate \"N\" is used before its EQU line gives it a value: it stands for 1 here, the location of "
+          "that line"}},
+        {"start\tDAT\t#0, #5\n\tSPL\t2, 7\n",
+         {"1 : DAT takes one operand: \"#5\" is dropped", "2 : SPL takes one operand: \"7\" is dropped"}},
+        {"\tDAT\t#0\ndwarf\tMOV\t0, 1\n\tEND\tdwarf\n",
+         {"3 : the operand \"dwarf\" of END is ignored: the program starts at 0, not 1; a label named start sets "
+          "it"}},
+        {"go\tDAT\t#0\nstart\tMOV\t0, 1\n\tEND\t0\n",
+         {"3 : the operand \"0\" of END is ignored: the program starts at 1, not 0; a label named start sets it"}},
+        {"start\tDAT\t#99999\n\tDAT\t300*300\n\tMOV\t#-40000, 1\n\tDAT\t-99999\n",
+         {"1 : \"99999\" does not fit in 16 bits: its value is taken as 869F (-31073)",
+          "2 : \"300*300\" does not fit in 16 bits: its value is taken as 5F90 (24464)",
+          "3 : \"-40000\" does not fit in 16 bits: its value is taken as 63C0 (25536)",
+          "4 : \"-99999\" does not fit in 16 bits: its value is taken as 7961 (31073)"}},
+        {"start\tDAT\t#0\nmy_lbl\tDAT\t#1\n#mark\tDAT\t#2\n2nd\tDAT\t#3\n",
+         {"2 : label \"my_lbl\" can never be used: a name in an operand is a letter followed by letters and digits",
+          "3 : label \"#mark\" can never be used: a name in an operand is a letter followed by letters and digits",
+          "4 : label \"2nd\" can never be used: a name in an operand is a letter followed by letters and digits"}},
+        {"start\tDAT\t#0\naVeryLongLabelName\tJMP\taVeryLongLabelNa\n",
+         {"2 : label \"aVeryLongLabelName\" is longer than 16 characters: only \"aVeryLongLabelNa\" is kept"}},
+        // No slip: equates before use, one operand for DAT and SPL, END naming the start, numbers
+        // that a word holds (read signed or unsigned), a label on its own line, a comment.
+        {"n\tEQU\t5\nstart\tMOV\t#n, 1\n\tDAT\t#65535\n\tDAT\t-32768\n\tDAT\t#40000\nloop\n\tSPL\tloop ; x\n"
+         "\tEND\tstart\n",
+         {}},
+        {"\tDAT\t#0\n\tEND\t0\n", {}},
+        // A line that draws an error is reported by the error alone.
+        {"start\tMOV\tfoo, 1\nbomb\tnowhere\n\tDAT\t1, 2, 3\n_x\tDAT\t#0\n\tEND\tfoo\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        TempDir plain, warned;
+        write_file(plain.file("p.rdc"), c.source);
+        write_file(warned.file("p.rdc"), c.source);
+        RunResult a = run(branta(), {"p"}, plain.path());
+        RunResult w = run(branta(), {"p", "-w"}, warned.path());
+        std::vector<std::string> want;
+        for (const std::string& tail : c.warnings) want.push_back("Warning in P.RDC line " + tail);
+        EXPECT_EQ(warnings_of(w.out), want) << w.out;
+        EXPECT_EQ(warnings_of(a.out), std::vector<std::string>{});
+        expect_same("console without the warnings", a.out, without_warnings(w.out));
+        EXPECT_EQ(w.status, a.status);
+        EXPECT_EQ(files_in(warned.path()), files_in(plain.path()));
+    }
+}
+
+// Warnings are on when the second argument's second character is w or W; any other further
+// argument is ignored as before.
+TEST(BrantaWarnings, SecondArgumentTurnsThemOn) {
+    const std::string source = "start\tDAT\t#0, #5\n";
+    const std::string warning = "Warning in P.RDC line 1 : DAT takes one operand: \"#5\" is dropped\n";
+    const struct { std::vector<std::string> args; bool on; } cases[] = {
+        {{"p", "-w"}, true},  {{"p", "/W"}, true},  {{"p", "-warn"}, true}, {{"p", "xw"}, true},
+        {{"p", "-w", "x"}, true}, {{"p"}, false},     {{"p", "w"}, false},    {{"p", "-x"}, false},
+        {{"p", ""}, false},   {{"p", "ww"}, true},  {{"p", "-a", "-w"}, false},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        write_file(dir.file("p.rdc"), source);
+        RunResult r = run(branta(), c.args, dir.path());
+        std::string shown;
+        for (const std::string& a : c.args) shown += "[" + a + "]";
+        EXPECT_EQ(r.status, 0) << shown;
+        EXPECT_EQ(r.out.find(warning) != std::string::npos, c.on) << shown << "\n" << r.out;
     }
 }
 

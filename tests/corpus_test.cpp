@@ -6,6 +6,8 @@
 
 #include <cctype>
 #include <cstdio>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,14 @@ std::vector<std::string> listed_instructions(const std::string& listing) {
     return out;
 }
 
+// The programs whose END names another start than the label start gives (or than 0, without
+// one): the only warning the corpus draws, once in each of them.
+const std::set<std::string> kEndNamesAnotherStart = {
+    "astrogem", "breadman", "bubbles", "cleaner",  "crazyimp", "dude",     "dwarf",    "dwarfpp", "dwarven",
+    "echo",     "fairy1",   "fleas2",  "geminica", "impcanno", "is2",      "kirin",    "kirin2",  "lobot",
+    "mutagen2", "nimpy092", "parasite", "pinup",   "pitscan1", "sad",      "shrimp1",  "sting2",
+};
+
 // Everything about one program; failures name the file.
 void check_program(const std::string& file) {
     SCOPED_TRACE(file);
@@ -88,6 +98,28 @@ void check_program(const std::string& file) {
 
     auto files = files_in(dir.path());
     EXPECT_EQ(files.size(), 3u);
+
+    // With warnings asked for: the same files and status, and at most the END warning.
+    TempDir warned;
+    write_file(warned.file(file), source);
+    RunResult w = run(branta(), {stem, "-w"}, warned.path());
+    EXPECT_EQ(w.status, a.status);
+    EXPECT_EQ(files_in(warned.path()), files);
+    std::string end_warning;
+    std::string rest;
+    for (const std::string& l : lines_of(w.out)) {
+        if (l.rfind("Warning in ", 0) == 0)
+            end_warning += l + "\n";
+        else
+            rest += l + "\n";
+    }
+    EXPECT_EQ(rest, a.out);
+    if (kEndNamesAnotherStart.count(stem))
+        EXPECT_TRUE(std::regex_match(end_warning, std::regex("Warning in [A-Z0-9]+\\.RDC line [0-9]+ : the operand "
+                                                              "\"[A-Za-z0-9]+\" of END is ignored: [^\n]*\n")))
+            << end_warning;
+    else
+        EXPECT_EQ(end_warning, "");
     ASSERT_TRUE(files.count(object_name));
     ASSERT_TRUE(files.count(listing_name));
     const std::string object = files[object_name];

@@ -126,6 +126,28 @@ TEST(Evaluator, GetexpConsumesWholeTerm) {
     }
 }
 
+// What an evaluation notes for the warnings: a number or a result of + - * that no 16-bit word
+// holds (it wrapped), and the first equate met before its EQU line gave it a value.
+TEST(Evaluator, NotesWrapsAndEarlyEquates) {
+    auto t = with_symbols();
+    put_symbol(*t, "LATE", 9);  // entry 3, an equate not given its value yet
+    t->valued[2] = true;        // SIZE has its value
+    const struct { std::string text; bool out_of_range; int early_equate; } cases[] = {
+        {"65535", false, -1},     {"65536", true, -1},     {"99999", true, -1},   {"-32768", false, -1},
+        {"-32769", true, -1},     {"-65535", true, -1},    {"40000", false, -1},  {std::string(30, '9'), true, -1},
+        {"300*300", true, -1},    {"200*200", false, -1},  {"-300*300", true, -1}, {"30000+30000", false, -1},
+        {"-20000-20000", true, -1}, {"-32768/-1", false, -1}, {"5%99999", true, -1}, {"99999a", false, -1},
+        {"size*2", false, -1},    {"late", false, 3},      {"1+LATE*size", false, 3}, {"loop-data", false, -1},
+        {"32767*9", false, -1},
+    };
+    for (const auto& c : cases) {
+        brant::Evaluator e;
+        brant::evaluate(e, *t, c.text.c_str(), 4);
+        EXPECT_EQ(e.out_of_range, c.out_of_range) << c.text;
+        EXPECT_EQ(e.early_equate, c.early_equate) << c.text;
+    }
+}
+
 TEST(Evaluator, OperatorTable) {
     EXPECT_EQ(brant::priory('+'), 1);
     EXPECT_EQ(brant::priory('-'), 1);

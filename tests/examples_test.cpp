@@ -68,6 +68,14 @@ TEST(Examples, EachAssemblesCleanlyAndShowsItsCode) {
         ASSERT_TRUE(files.count(upper(stem) + ".MRS"));
         EXPECT_TRUE(files.count(upper(stem) + ".LST"));
 
+        // Nothing in an example is a slip that warnings would point out.
+        TempDir warned;
+        write_file(warned.file(name), source);
+        RunResult w = run(branta(), {stem, "-w"}, warned.path());
+        EXPECT_EQ(w.out, a.out);
+        EXPECT_EQ(w.status, a.status);
+        EXPECT_EQ(files_in(warned.path()), files);
+
         RunResult d = run(brantd(), {upper(stem)}, dir.path());
         EXPECT_EQ(d.status, 0);
         auto shown = kShown.find(name);

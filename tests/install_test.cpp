@@ -260,6 +260,47 @@ TEST_F(ManualPages, BrantaDescribesEveryConsoleMessage) {
     EXPECT_TRUE(has_line(page, "Pass 1, Pass 2"));
     EXPECT_NE(r.out.find("\"foo\" not evaluated.\n"), std::string::npos) << r.out;
     EXPECT_TRUE(has_line(page, "\"text\" not evaluated."));
+
+    // Every warning of -w, provoked by its line of a source, as the page shows it; those about
+    // labels come in the first pass.
+    const struct { const char* line; const char* message; const char* shown; } warnings_of[] = {
+        {"my_lbl\tDAT\t1",
+         "label \"my_lbl\" can never be used: a name in an operand is a letter followed by letters and digits",
+         "label \"word\" can never be used: a name in an operand is a letter followed by letters and digits"},
+        {"aVeryLongLabelName\tDAT\t1",
+         "label \"aVeryLongLabelName\" is longer than 16 characters: only \"aVeryLongLabelNa\" is kept",
+         "label \"word\" is longer than 16 characters: only \"first16\" is kept"},
+        {"bomb\t#0", "no opcode on the line: \"bomb\" is taken as a label and \"#0\" is ignored",
+         "no opcode on the line: \"word\" is taken as a label and \"operand\" is ignored"},
+        {"\t@1\t2", "no opcode on the line: \"@1\" is ignored", "no opcode on the line: \"operand\" is ignored"},
+        {"start\tMOV\t#n, 1",
+         "equate \"N\" is used before its EQU line gives it a value: it stands for 3 here, the location of that line",
+         "equate \"NAME\" is used before its EQU line gives it a value: it stands for n here, the location of that "
+         "line"},
+        {"n\tEQU\t50", nullptr, nullptr},
+        {"\tDAT\t#0, #5", "DAT takes one operand: \"#5\" is dropped", "DAT takes one operand: \"operand\" is dropped"},
+        {"\tSPL\t2, 7", "SPL takes one operand: \"7\" is dropped", "SPL takes one operand: \"operand\" is dropped"},
+        {"\tDAT\t#99999", "\"99999\" does not fit in 16 bits: its value is taken as 869F (-31073)",
+         "\"expression\" does not fit in 16 bits: its value is taken as hhhh (n)"},
+        {"\tEND\t0", "the operand \"0\" of END is ignored: the program starts at 2, not 0; a label named start sets it",
+         "the operand \"operand\" of END is ignored: the program starts at s, not n; a label named start sets it"},
+    };
+    std::string source, want;
+    int number = 0;
+    for (const auto& w : warnings_of) {
+        source += std::string(w.line) + "\n";
+        ++number;
+        if (!w.message) continue;
+        want += "Warning in PROG.RDC line " + std::to_string(number) + " : " + w.message + "\n";
+        EXPECT_TRUE(has_line(page, w.shown)) << "\"" << w.shown << "\" is not in the manual page";
+    }
+    write_file(dir.file("prog.rdc"), source);
+    r = run(branta(), {"prog", "-w"}, dir.path());
+    std::string got;
+    for (const std::string& line : lines_of(r.out))
+        if (line.rfind("Warning in ", 0) == 0) got += line + "\n";
+    EXPECT_EQ(got, want) << r.out;
+    EXPECT_TRUE(has_line(page, "Warning in NAME line l : message"));
 }
 
 TEST_F(ManualPages, BrantdDescribesEveryConsoleMessage) {

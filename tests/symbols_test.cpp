@@ -71,6 +71,53 @@ TEST_F(Symbols, LabelsAreStoredInLowerCaseWithSixteenCharacters) {
     EXPECT_EQ(console(), "");
 }
 
+// With warnings on, a label that no operand can name as written draws one warning; others none.
+TEST_F(Symbols, WarnsOfLabelsNoOperandCanName) {
+    d.warnings = true;
+    d.curline = 3;
+    const struct { const char* word; const char* warning; } cases[] = {
+        {"loop", ""},
+        {"b2", ""},
+        {"abcdefghijklmnop", ""},
+        {"abcdefghijklmnopq",
+         "label \"abcdefghijklmnopq\" is longer than 16 characters: only \"abcdefghijklmnop\" is kept"},
+        {"my_lbl",
+         "label \"my_lbl\" can never be used: a name in an operand is a letter followed by letters and digits"},
+        {"#mark", "label \"#mark\" can never be used: a name in an operand is a letter followed by letters and digits"},
+        {"2nd", "label \"2nd\" can never be used: a name in an operand is a letter followed by letters and digits"},
+        {"na\xC3\xAFve_and_long_too",
+         "label \"na\xC3\xAFve_and_long_too\" can never be used: a name in an operand is a letter followed by "
+         "letters and digits"},
+    };
+    std::string want;
+    for (const auto& c : cases) {
+        brant::warn_label(d, c.word);
+        if (*c.warning) want += std::string("Warning in T.RDC line 3 : ") + c.warning + "\n";
+    }
+    EXPECT_EQ(console(), want);
+    EXPECT_EQ(d.errors, 0);
+    d.warnings = false;
+    brant::warn_label(d, "my_lbl");
+    EXPECT_EQ(console(), want);
+}
+
+// The second pass notes which equates have their value: an equate met before its EQU line is
+// the evaluator's to note.
+TEST_F(Symbols, EquatesAreValuedAtTheirLine) {
+    d.curline = 2;
+    brant::define_label(*a, d, "n", 1);
+    brant::mark_equate(*a, d, 1);
+    brant::Evaluator before;
+    EXPECT_EQ(brant::evaluate(before, *a, "n", 0), 1);
+    EXPECT_EQ(before.early_equate, 0);
+    EXPECT_FALSE(a->valued[0]);
+    brant::give_equate(*a, 2, 50);
+    EXPECT_TRUE(a->valued[0]);
+    brant::Evaluator after;
+    EXPECT_EQ(brant::evaluate(after, *a, "n", 0), 50);
+    EXPECT_EQ(after.early_equate, -1);
+}
+
 TEST_F(Symbols, WordsThatEvaluateAreDoubleDefinitions) {
     brant::define_label(*a, d, "Loop", 0);
     brant::define_label(*a, d, "size", 0);
