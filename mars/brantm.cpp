@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "brant_version.h"
 #include "common/exitstatus.h"
 #include "common/filelookup.h"
 #include "common/stdfds.h"
@@ -53,6 +54,15 @@ int main(int argc, char** argv) {
     if (argc < 2) {
         std::fputs(brant::usage_text(), stdout);
         return brant::finish_stdout("brantm", kFailure);
+    }
+    // As the whole first argument, --help and --version answer and end the run.
+    if (std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(brant::usage_text(), stdout);
+        return brant::finish_stdout("brantm", brant::kExitOk);
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::fputs("brantm " BRANT_VERSION "\n", stdout);
+        return brant::finish_stdout("brantm", brant::kExitOk);
     }
     brant::Options o;
     std::string error;

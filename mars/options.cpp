@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "brant_version.h"
 #include "mars/core.h"
 
 namespace brant {
@@ -19,8 +20,9 @@ constexpr uint32_t kMaxLength = kMaxCoreSize;
 constexpr int64_t kMaxSeed = 2147483646;
 
 const char kUsage[] =
-    "BRANTM Redcode battle simulator, version 1.1\n"
+    "BRANTM Redcode battle simulator, version " BRANT_VERSION "\n"
     "Usage: brantm [options] FILE...\n"
+    "       brantm --help | --version\n"
     "  -r N   rounds (1)                    -s N   core size (8000)\n"
     "  -c N   cycles until a tie (80000)    -p N   processes per program (8000)\n"
     "  -l N   maximum length (100)          -d N   minimum distance (the maximum length)\n"

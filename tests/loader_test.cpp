@@ -7,15 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "testutil.h"
+
 using namespace brant;
+using testutil::bytes;
 
 namespace {
-
-std::string bytes(std::initializer_list<int> list) {
-    std::string s;
-    for (int b : list) s.push_back(static_cast<char>(b));
-    return s;
-}
 
 Cell instruction(int opcode, Modifier mod, int amode, int a, int bmode, int b, uint32_t coresize = 8000) {
     Instruction in;

@@ -6,17 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "brant_version.h"
 #include "testutil.h"
 
 using namespace testutil;
 
 namespace {
-
-std::string bytes(std::initializer_list<int> list) {
-    std::string s;
-    for (int b : list) s.push_back(static_cast<char>(b));
-    return s;
-}
 
 // Start 1: DAT #0, #0; ADD #4, -1; MOV -2, @-2; JMP -2.
 const std::string kDwarf = bytes({0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x01, 0x04, 0x00, 0xFF, 0xFF,
@@ -25,8 +20,9 @@ const std::string kDwarf = bytes({0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00
 const std::string kImp = bytes({0x00, 0x00, 0x01, 0x11, 0x00, 0x00, 0x01, 0x00});
 
 const char kUsage[] =
-    "BRANTM Redcode battle simulator, version 1.1\n"
+    "BRANTM Redcode battle simulator, version " BRANT_VERSION "\n"
     "Usage: brantm [options] FILE...\n"
+    "       brantm --help | --version\n"
     "  -r N   rounds (1)                    -s N   core size (8000)\n"
     "  -c N   cycles until a tie (80000)    -p N   processes per program (8000)\n"
     "  -l N   maximum length (100)          -d N   minimum distance (the maximum length)\n"
@@ -127,6 +123,20 @@ TEST_F(BrantmRun, UsageWithoutArguments) {
     RunResult r = brantm_run({});
     EXPECT_EQ(r.out, kUsage);
     EXPECT_EQ(r.status, 20);
+}
+
+// --help and --version as the whole first argument answer with status 0; elsewhere they are
+// file names.
+TEST_F(BrantmRun, HelpAndVersion) {
+    RunResult help = brantm_run({"--help"});
+    EXPECT_EQ(help.out, kUsage);
+    EXPECT_EQ(help.status, 0);
+    RunResult version = brantm_run({"--version"});
+    EXPECT_EQ(version.out, "brantm " BRANT_VERSION "\n");
+    EXPECT_EQ(version.status, 0);
+    RunResult later = brantm_run({"imp", "--help"});
+    EXPECT_EQ(later.status, 20);
+    EXPECT_NE(later.err.find("--help"), std::string::npos) << later.err;
 }
 
 TEST_F(BrantmRun, LostOutputFails) {
