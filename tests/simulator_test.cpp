@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <ostream>
 #include <vector>
 
 using namespace brant;
@@ -47,6 +48,9 @@ struct Case {
     uint32_t coresize = 8000;
     int32_t start = 0;            // where the first task starts
 };
+
+// A case shows as what it tests, not as the bytes of its fields.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
 
 const Case kCases[] = {
     // MOV: what each modifier copies from the A operand's cell into the B operand's cell.
