@@ -4,9 +4,9 @@
 // each source is copied into a fresh temporary directory for its run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -114,12 +114,15 @@ void check_program(const std::string& file) {
             rest += l + "\n";
     }
     EXPECT_EQ(rest, a.out);
-    if (kEndNamesAnotherStart.count(stem))
-        EXPECT_TRUE(std::regex_match(end_warning, std::regex("Warning in [A-Z0-9]+\\.RDC line [0-9]+ : the operand "
-                                                              "\"[A-Za-z0-9]+\" of END is ignored: [^\n]*\n")))
-            << end_warning;
-    else
+    if (kEndNamesAnotherStart.count(stem)) {
+        // One line: "Warning in NAME.RDC line N : the operand "X" of END is ignored: ...".
+        EXPECT_EQ(std::count(end_warning.begin(), end_warning.end(), '\n'), 1) << end_warning;
+        EXPECT_EQ(end_warning.rfind("Warning in " + upper(stem) + ".RDC line ", 0), 0u) << end_warning;
+        EXPECT_NE(end_warning.find(" : the operand \""), std::string::npos) << end_warning;
+        EXPECT_NE(end_warning.find("\" of END is ignored: "), std::string::npos) << end_warning;
+    } else {
         EXPECT_EQ(end_warning, "");
+    }
     ASSERT_TRUE(files.count(object_name));
     ASSERT_TRUE(files.count(listing_name));
     const std::string object = files[object_name];
