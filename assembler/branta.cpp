@@ -145,6 +145,7 @@ int main(int argc, char** argv) {
     std::string object_path = brant::resolve_path(names.object);
     std::string listing_path = brant::resolve_path(names.listing);
     if (brant::same_file(object_path, source_path) || brant::same_file(listing_path, source_path)) {
+        std::fclose(source);
         std::printf("Source file \"%s\" would be overwritten.\n", names.source.c_str());
         return finish(brant::kExitFailure);
     }
@@ -153,12 +154,14 @@ int main(int argc, char** argv) {
     brant::OutputFile object, listing;
     std::string why = brant::open_output(object, object_path, "wb");
     if (!why.empty()) {
+        std::fclose(source);
         cannot_open(kObjectFile, names.object, why);
         return finish(brant::kExitFailure);
     }
     why = brant::open_output(listing, listing_path, "w");
     if (why.empty() && brant::same_output(object, listing)) why = "the same file as " + names.object;
     if (!why.empty()) {
+        std::fclose(source);
         brant::discard_output(object);
         brant::discard_output(listing);
         cannot_open(kListingFile, names.listing, why);
