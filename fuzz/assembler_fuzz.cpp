@@ -168,10 +168,8 @@ ListingLine parse_listing_line(const std::string& l, long number) {
 void check_run(const uint8_t* data, std::size_t size) {
     fuzzcheck::MemIn source(data, size);
     fuzzcheck::MemOut console, listing;
-    // A run starts from a fresh state; copying one keeps the large image from being allocated anew.
-    static const brant::Assembler fresh;
-    static brant::Assembler a;
-    a = fresh;
+    // A run starts from a fresh state, as the program's does.
+    brant::Assembler a;
     a.diag.ipfile = kSourceName;
     a.source.file = source.file();
     a.diag.console = console.file();
