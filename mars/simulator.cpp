@@ -55,6 +55,19 @@ struct Operands {
 
 [[gnu::always_inline]] inline Operands evaluate(Cell* const core, const uint32_t size, uint32_t pc, Cell ir) {
     auto wrap = [size](uint32_t x) { return x >= size ? x - size : x; };
+    // The cell a direct, indirect or predecrement operand designates, from the cell `at` that its
+    // field names; a predecrement lowers that cell's B field first.
+    auto target = [core, size, &wrap](uint32_t at, int mode) {
+        if (mode != DIRECT) {
+            uint32_t t = core[at].b;
+            if (mode == PREDECREMENT) {
+                t = (t == 0 ? size : t) - 1;
+                core[at].b = static_cast<uint16_t>(t);
+            }
+            at = wrap(at + t);
+        }
+        return at;
+    };
     Operands o;
     const int amode = (ir.code >> 2) & 3, bmode = ir.code & 3;
     if (amode == IMMEDIATE) {
@@ -62,31 +75,12 @@ struct Operands {
         o.aa = ir.a;
         o.ab = ir.b;
     } else {
-        o.ra = wrap(pc + ir.a);
-        if (amode != DIRECT) {
-            uint32_t t = core[o.ra].b;
-            if (amode == PREDECREMENT) {
-                t = (t == 0 ? size : t) - 1;
-                core[o.ra].b = static_cast<uint16_t>(t);
-            }
-            o.ra = wrap(o.ra + t);
-        }
+        o.ra = target(wrap(pc + ir.a), amode);
         o.aa = core[o.ra].a;
         o.ab = core[o.ra].b;
     }
-    if (bmode == IMMEDIATE) {
-        o.rb = pc;  // the B operand of an immediate is the cell as it is now
-    } else {
-        o.rb = wrap(pc + ir.b);
-        if (bmode != DIRECT) {
-            uint32_t t = core[o.rb].b;
-            if (bmode == PREDECREMENT) {
-                t = (t == 0 ? size : t) - 1;
-                core[o.rb].b = static_cast<uint16_t>(t);
-            }
-            o.rb = wrap(o.rb + t);
-        }
-    }
+    // The B operand of an immediate is the cell as it is now.
+    o.rb = bmode == IMMEDIATE ? pc : target(wrap(pc + ir.b), bmode);
     return o;
 }
 
