@@ -10,6 +10,7 @@
 #include "assembler/filenames.h"
 #include "assembler/listing.h"
 #include "brant_version.h"
+#include "common/ascii.h"
 #include "common/exitstatus.h"
 #include "common/filelookup.h"
 #include "common/objectfile.h"

@@ -19,7 +19,4 @@ struct FileNames {
 // lie in the same directory.
 FileNames derive_names(const std::string& argument);
 
-// The argument with the letters a..z turned to A..Z.
-std::string upper_case(std::string s);
-
 }  // namespace brant

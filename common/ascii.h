@@ -2,6 +2,8 @@
 // no class and have no case, whatever the locale.
 #pragma once
 
+#include <string>
+
 namespace brant {
 
 inline bool is_blank(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }  // also LF VT FF CR
@@ -12,6 +14,12 @@ inline bool is_letter(unsigned char c) { return is_upper(c) || is_lower(c); }
 inline bool is_alnum(unsigned char c) { return is_letter(c) || is_digit(c); }
 inline unsigned char to_upper(unsigned char c) { return is_lower(c) ? static_cast<unsigned char>(c - 'a' + 'A') : c; }
 inline unsigned char to_lower(unsigned char c) { return is_upper(c) ? static_cast<unsigned char>(c - 'A' + 'a') : c; }
+
+// `s` with the letters a..z turned to A..Z.
+inline std::string upper_case(std::string s) {
+    for (char& c : s) c = static_cast<char>(to_upper(static_cast<unsigned char>(c)));
+    return s;
+}
 
 // Equal when of the same length and the same bytes, the letters a..z taken as A..Z.
 inline bool same_ignoring_case(const char* a, const char* b) {

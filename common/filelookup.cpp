@@ -57,8 +57,7 @@ std::string resolve_path(const std::string& path) {
         if (!lost && !part.empty() && !dot_or_dotdot(part) && !exists(dir + part)) {
             // Of the names that differ from `part` in case only, the one in upper case comes first
             // in byte order: when it exists, it is the match, found without reading the directory.
-            std::string up = part;
-            for (char& c : up) c = static_cast<char>(to_upper(static_cast<unsigned char>(c)));
+            std::string up = upper_case(part);
             if (exists(dir + up)) {
                 next = up;
             } else {
