@@ -9,6 +9,9 @@
 
 namespace brant {
 
+// Bytes of one word in the file, and so of the start word that opens it.
+constexpr std::size_t kWordBytes = 2;
+
 // Word 0 of a record: opcode in bits 0..7, B mode in bits 8..11, A mode in bits 12..15.
 constexpr uint16_t pack_word0(int opcode, int amode, int bmode) {
     return static_cast<uint16_t>(opcode + amode * 4096 + bmode * 256);

@@ -11,7 +11,7 @@ namespace {
 
 const OpcodeTable kOpcode = make_opcode_table("", "");
 const char kModechar[kModeCount] = {'#', '$', '@', '<'};
-constexpr std::size_t kStartBytes = 2;
+constexpr std::size_t kStartBytes = kWordBytes;  // the start word
 // Output is handed to the stream in blocks of about this size.
 constexpr std::size_t kBlock = 1 << 16;
 

@@ -5,15 +5,14 @@
 #include <cstddef>
 #include <cstring>
 
+#include "common/objectfile.h"
+
 namespace brant {
 
 namespace {
 
-constexpr std::size_t kWordBytes = 2;
-
 uint16_t word_at(const std::string& bytes, std::size_t at) {
-    return static_cast<uint16_t>(static_cast<unsigned char>(bytes[at]) |
-                                 (static_cast<unsigned char>(bytes[at + 1]) << 8));
+    return combine_word(static_cast<unsigned char>(bytes[at]), static_cast<unsigned char>(bytes[at + 1]));
 }
 
 }  // namespace
