@@ -5,6 +5,7 @@
 
 #include "common/opcodes.h"
 #include "mars/placement.h"
+#include "mars/rules86.h"
 #include "mars/simulator.h"
 
 namespace brant {
@@ -48,11 +49,17 @@ Tally run_battle(const Options& o, const std::vector<Program>& programs, int32_t
     Placement place{o.coresize, o.distance, seed, {}};
     Tally t;
     tally_init(t, n);
+    // The rules choose, once, what fills the core, which cells the programs load and which loop runs.
+    const bool r86 = o.rules == Rules::r86;
+    const Cell blank = r86 ? kEmptyCell86 : kEmptyCell;
+    std::vector<Cell> Program::*const code = r86 ? &Program::code86 : &Program::code;
+    using RoundLoop = RoundEnd (*)(Mars&, std::size_t, uint64_t);
+    const RoundLoop round_of = r86 ? static_cast<RoundLoop>(run_round86) : run_round;
     for (uint32_t round = 0; round < o.rounds; ++round) {
         draw_positions(place, n);
-        clear_core(m);
-        for (std::size_t i = 0; i < n; ++i) place_program(m, i, programs[i].code, place.positions[i], programs[i].start);
-        tally_round(t, run_round(m, round % n, o.cycles));
+        clear_core(m, blank);
+        for (std::size_t i = 0; i < n; ++i) place_program(m, i, programs[i].*code, place.positions[i], programs[i].start);
+        tally_round(t, round_of(m, round % n, o.cycles));
     }
     return t;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/objectfile.h"
+#include "mars/rules86.h"
 
 namespace brant {
 
@@ -56,10 +57,15 @@ bool load_program(const std::string& bytes, uint32_t coresize, uint32_t max_leng
     Program p;
     p.start = static_cast<uint32_t>(start);
     p.code.reserve(length);
+    p.code86.reserve(length);
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    for (std::size_t at = kWordBytes; at < bytes.size(); at += kRecordBytes)
-        p.code.push_back(record_cell(record_from_bytes(data + at), coresize));
+    for (std::size_t at = kWordBytes; at < bytes.size(); at += kRecordBytes) {
+        const Record r = record_from_bytes(data + at);
+        p.code.push_back(record_cell(r, coresize));
+        p.code86.push_back(rules86_cell(r, coresize));
+    }
     out.code = std::move(p.code);
+    out.code86 = std::move(p.code86);
     out.start = p.start;
     return true;
 }

@@ -14,6 +14,7 @@ namespace brant {
 struct Program {
     std::string name;        // shown in the results
     std::vector<Cell> code;  // one cell per record
+    std::vector<Cell> code86;  // the same records as the '86 rules run them
     uint32_t start = 0;      // offset of the first task, less than the code's length
 };
 

@@ -7,6 +7,7 @@
 
 #include "brant_version.h"
 #include "mars/core.h"
+#include "mars/rules86.h"
 
 namespace brant {
 
@@ -28,7 +29,9 @@ const char kUsage[] =
     "  -l N   maximum length (100)          -d N   minimum distance (the maximum length)\n"
     "  -F N   position of the second program in the first round\n"
     "  -g N   seed of the positions         -f     seed from the programs\n"
-    "  -k     wins and ties, one line per program\n";
+    "  -k     wins and ties, one line per program\n"
+    "  --rules 86|88  the rules of ICWS'86 or ICWS'88 (88); -8 is --rules 88\n"
+    "                 under 86 a program has at most 64 tasks unless -p is given\n";
 
 bool parse_number(const std::string& text, int64_t& out) {
     if (text.empty() || text.size() > 12) return false;
@@ -75,9 +78,17 @@ const char* usage_text() { return kUsage; }
 
 bool parse_options(const std::vector<std::string>& args, Options& out, std::string& error) {
     Options o;
-    bool distance_given = false;
+    bool distance_given = false, processes_given = false, eight_given = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        if (arg == "--rules") {
+            if (i + 1 == args.size()) return fail(error, "--rules: 86 or 88 is missing");
+            const std::string& value = args[++i];
+            if (value == "86") o.rules = Rules::r86;
+            else if (value == "88") o.rules = Rules::r88;
+            else return fail(error, "--rules %s: the rules are 86 or 88", value.c_str());
+            continue;
+        }
         if (arg.size() < 2 || arg[0] != '-') {
             o.files.push_back(arg);
             continue;
@@ -86,7 +97,8 @@ bool parse_options(const std::vector<std::string>& args, Options& out, std::stri
         if (arg.size() == 2 && (letter == 'k' || letter == 'f' || letter == 'b' || letter == '8')) {
             if (letter == 'k') o.koth = true;
             if (letter == 'f') o.fixed_series = true;
-            continue;  // -b and -8 are what BRANTM always does: no listing, '88 rules
+            if (letter == '8') eight_given = true;
+            continue;  // -b is what BRANTM always does: no listing
         }
         const Numeric* n = nullptr;
         for (const Numeric& candidate : kNumerics)
@@ -109,13 +121,15 @@ bool parse_options(const std::vector<std::string>& args, Options& out, std::stri
             case 'r': o.rounds = u; break;
             case 's': o.coresize = u; break;
             case 'c': o.cycles = u; break;
-            case 'p': o.processes = u; break;
+            case 'p': o.processes = u; processes_given = true; break;
             case 'l': o.max_length = u; break;
             case 'd': o.distance = u; distance_given = true; break;
             case 'F': o.fixed_position = u; break;
             case 'g': o.seed = static_cast<int32_t>(v); break;
         }
     }
+    if (eight_given && o.rules == Rules::r86) return fail(error, "-8 asks for the '88 rules: it cannot go with --rules 86");
+    if (o.rules == Rules::r86 && !processes_given) o.processes = kTaskLimit86;
     if (o.files.empty()) return fail(error, "no object file given");
     if (o.files.size() > kMaxPrograms)
         return fail(error, "%zu object files: at most %zu can battle", o.files.size(), kMaxPrograms);

@@ -10,17 +10,21 @@ namespace brant {
 
 constexpr std::size_t kMaxPrograms = 36;
 
+// The rules a battle runs by: those of ICWS'88, or those of ICWS'86 (--rules 86).
+enum class Rules { r88, r86 };
+
 struct Options {
     uint32_t rounds = 1;          // -r
     uint32_t coresize = 8000;     // -s
     uint32_t cycles = 80000;      // -c: turns of each program before a round is a tie
-    uint32_t processes = 8000;    // -p: tasks one program may have
+    uint32_t processes = 8000;    // -p: tasks one program may have; 64 under the '86 rules unless given
     uint32_t max_length = 100;    // -l: instructions in one program
     uint32_t distance = 0;        // -d: least distance between programs; 0 until parsed, then -l if not given
     std::optional<uint32_t> fixed_position;  // -F: the second program's position in the first round
     std::optional<int32_t> seed;             // -g: the position generator's first state
     bool fixed_series = false;    // -f: the seed is taken from the programs themselves
     bool koth = false;            // -k: one line of wins and ties per program
+    Rules rules = Rules::r88;     // --rules 86|88; -8 is --rules 88
     std::vector<std::string> files;
 };
 

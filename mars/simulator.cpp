@@ -29,8 +29,8 @@ void mars_init(Mars& m, uint32_t coresize, uint32_t processes, std::size_t progr
     m.next.assign(programs, 0);
 }
 
-void clear_core(Mars& m) {
-    std::fill(m.core.begin(), m.core.end(), kEmptyCell);
+void clear_core(Mars& m, Cell blank) {
+    std::fill(m.core.begin(), m.core.end(), blank);
     for (TaskQueue& q : m.tasks) q.clear();
 }
 
@@ -257,7 +257,7 @@ RoundEnd run_round(Mars& m, std::size_t first, uint64_t cycles) {
             end.died_among[w] = left;
             // A death on the very last turn leaves none: the round ends there, where the
             // reference simulator would run on without a limit.
-            turns = turns - 1 - (turns - 1) / left;
+            turns = turns_after_death(turns, left);
             if (--left < 2) break;
             w = m.next[prev] = m.next[w];
         } else {

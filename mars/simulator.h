@@ -19,6 +19,8 @@ struct TaskQueue {
     uint32_t size() const { return tail - head; }
     void clear() { head = tail = 0; }
     void push(uint32_t location) { slots[tail++ & mask] = static_cast<uint16_t>(location); }
+    // Queues a task to run before all the others (the '86 rules' SPL).
+    void push_front(uint32_t location) { slots[--head & mask] = static_cast<uint16_t>(location); }
     uint32_t pop() { return slots[head++ & mask]; }
     // The queued locations, next first.
     std::vector<uint32_t> contents() const;
@@ -36,8 +38,8 @@ struct Mars {
 // Sizes the core and `programs` task queues.
 void mars_init(Mars& m, uint32_t coresize, uint32_t processes, std::size_t programs);
 
-// Fills the core with empty cells and empties every task queue.
-void clear_core(Mars& m);
+// Fills the core with `blank` cells and empties every task queue.
+void clear_core(Mars& m, Cell blank = kEmptyCell);
 
 // Copies a program's cells to the core from `position` on, and gives it one task at
 // `position` + `start`.
@@ -54,6 +56,10 @@ struct RoundEnd {
     std::vector<uint32_t> died_among;
     uint32_t alive = 0;
 };
+
+// The turns left in a round after a program dies on one of them, `alive` programs having been
+// alive before the death: the dead program's share of what is left is taken away.
+inline int64_t turns_after_death(int64_t turns, uint32_t alive) { return turns - 1 - (turns - 1) / alive; }
 
 // Runs one round of programs already placed, `first` moving first, then the others in turn.
 // The round has `cycles` turns for each program; it ends early when one program is left, or
