@@ -28,7 +28,9 @@ const char kUsage[] =
     "  -l N   maximum length (100)          -d N   minimum distance (the maximum length)\n"
     "  -F N   position of the second program in the first round\n"
     "  -g N   seed of the positions         -f     seed from the programs\n"
-    "  -k     wins and ties, one line per program\n";
+    "  -k     wins and ties, one line per program\n"
+    "  --rules 86|88  the rules of ICWS'86 or ICWS'88 (88); -8 is --rules 88\n"
+    "                 under 86 a program has at most 64 tasks unless -p is given\n";
 
 class BrantmRun : public ::testing::Test {
 protected:
@@ -110,12 +112,30 @@ TEST_F(BrantmRun, BadFilesAndOptionsFailWithOneMessage) {
         {{"start.MRS"}, "brantm: start.MRS: start 4 is outside its 4 instructions\n"},
         {{"-s", "70000", "imp"}, std::string("brantm: -s 70000: the core size must be a number from 2 to 65535\n") + kUsage},
         {{"-k"}, std::string("brantm: no object file given\n") + kUsage},
+        {{"-8", "--rules", "86", "imp"},
+         std::string("brantm: -8 asks for the '88 rules: it cannot go with --rules 86\n") + kUsage},
     };
     for (const Failure& f : failures) {
         RunResult r = brantm_run(f.args);
         EXPECT_EQ(r.err, f.err);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.status, 20);
+    }
+}
+
+// The '86 rules draw the same positions: -f takes its seed from the programs as under the '88
+// rules, and the seed line is the same.
+TEST_F(BrantmRun, RulesOf86KeepTheSeed) {
+    for (const std::vector<std::string>& seed : {std::vector<std::string>{"-f"}, {"-g", "3900"}}) {
+        std::vector<std::string> args = seed;
+        args.insert(args.end(), {"-r", "3", "dwarf", "imp"});
+        RunResult r88 = brantm_run(args);
+        args.insert(args.begin(), {"--rules", "86"});
+        RunResult r86 = brantm_run(args);
+        ASSERT_EQ(r86.status, 0) << r86.err;
+        auto last_line = [](const std::string& out) { return lines_of(out).back(); };
+        EXPECT_EQ(last_line(r86.out), last_line(r88.out)) << seed[0];
+        EXPECT_EQ(last_line(r86.out).rfind("seed ", 0), 0u) << r86.out;
     }
 }
 

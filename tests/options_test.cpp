@@ -21,6 +21,7 @@ TEST(Options, DefaultsAreThoseOfTheReferenceSimulator) {
     EXPECT_EQ(o.max_length, 100u);
     EXPECT_EQ(o.distance, 100u);
     EXPECT_FALSE(o.fixed_position || o.seed || o.fixed_series || o.koth);
+    EXPECT_EQ(o.rules, Rules::r88);
     EXPECT_EQ(o.files, (std::vector<std::string>{"a", "b"}));
 }
 
@@ -45,6 +46,31 @@ TEST(Options, ValuesJoinedOrApartAndFilesAnywhere) {
     EXPECT_EQ(o.seed, 0);
     ASSERT_TRUE(parse_options({"-f", "x"}, o, error)) << error;
     EXPECT_TRUE(o.fixed_series);
+}
+
+// --rules picks the rules; under 86 a program has 64 tasks unless -p says otherwise, wherever
+// -p stands; -8 is the '88 rules.
+TEST(Options, RulesAndTheirTaskLimit) {
+    struct Row {
+        std::vector<std::string> args;
+        Rules rules;
+        uint32_t processes;
+    };
+    const Row rows[] = {
+        {{"--rules", "86", "a"}, Rules::r86, 64},
+        {{"a", "--rules", "86", "-p", "8000"}, Rules::r86, 8000},
+        {{"-p5", "--rules", "86", "a"}, Rules::r86, 5},
+        {{"--rules", "86", "--rules", "88", "a"}, Rules::r88, 8000},
+        {{"-8", "--rules", "88", "a"}, Rules::r88, 8000},
+    };
+    for (const Row& r : rows) {
+        Options o;
+        std::string error;
+        ASSERT_TRUE(parse_options(r.args, o, error)) << error;
+        EXPECT_EQ(o.rules, r.rules) << r.args[0] << " " << r.args[1];
+        EXPECT_EQ(o.processes, r.processes) << r.args[0] << " " << r.args[1];
+        EXPECT_EQ(o.files, std::vector<std::string>{"a"});
+    }
 }
 
 struct Refused {
@@ -75,6 +101,11 @@ const Refused kRefused[] = {
     {{"-F", "7901", "a", "b"}, "-F 7901: the position must be from the minimum distance 100 to the core size less it, 7900"},
     {{"-F", "200", "-g", "1", "a", "b"}, "-F, -g and -f exclude each other"},
     {{"-f", "-g", "1", "a", "b"}, "-F, -g and -f exclude each other"},
+    {{"a", "--rules"}, "--rules: 86 or 88 is missing"},
+    {{"--rules", "87", "a"}, "--rules 87: the rules are 86 or 88"},
+    {{"--rules=86", "a"}, "unknown option --rules=86"},
+    {{"-8", "--rules", "86", "a"}, "-8 asks for the '88 rules: it cannot go with --rules 86"},
+    {{"--rules", "86", "a", "-8"}, "-8 asks for the '88 rules: it cannot go with --rules 86"},
 };
 
 TEST(Options, RefusedWithTheOptionThatIsWrong) {
