@@ -145,4 +145,67 @@ TEST(Battle, OneProgramAlone) {
     EXPECT_EQ(score(bomb, 0), 0u);
 }
 
+// Real battles whose outcome turns on the rules: one round each, the second program at the given
+// position. Each row's '86 outcome also turns on at least one of the '86 rules: SPL's new task at
+// the front, the 64-task limit, the decrements after both operands are read, ADD and SUB on B
+// alone, or the tests of JMZ, JMN and DJN on the value register.
+TEST(Battle, CorpusBattlesThatTheRulesDecide) {
+    if (auto why = shared_missing(corpus_dir()); !why.empty()) GTEST_SKIP() << why;
+    struct Row {
+        const char* first;
+        const char* second;
+        uint32_t position;
+        int result86, result88;  // 1: the first wins, 2: the second wins, 0: a tie
+    };
+    const Row rows[] = {
+        {"dwarfgun", "dwarfer2", 1844, 2, 1},
+        {"moonston", "coke", 6867, 0, 2},
+        {"acme", "w2", 7843, 2, 0},
+        {"acme", "w2", 937, 0, 2},
+        {"ultima", "protonda", 1441, 1, 2},
+        {"imp", "gnat2a", 996, 0, 2},
+        {"divnconq", "shrapnel", 4158, 1, 0},
+        {"divnconq", "shrapnel", 2189, 0, 1},
+        {"tiedie", "bscanliv", 6187, 1, 2},
+        {"asir", "antivamp", 1874, 1, 0},
+        {"wipe5", "asir", 2931, 2, 0},
+    };
+    std::vector<std::string> names;
+    for (const Row& row : rows) names.insert(names.end(), {row.first, row.second});
+    TempDir dir;
+    std::map<std::string, Program> programs = assemble(dir, names);
+    for (const Row& row : rows) {
+        for (Rules rules : {Rules::r86, Rules::r88}) {
+            std::vector<std::string> args = {row.first, row.second};
+            if (rules == Rules::r86) args.insert(args.begin(), {"--rules", "86"});
+            Options o;
+            std::string error;
+            ASSERT_TRUE(parse_options(args, o, error)) << error;
+            o.fixed_position = row.position;
+            std::vector<Program> pair = {programs[row.first], programs[row.second]};
+            Tally t = run_battle(o, pair, first_seed(o, pair));
+            int result = t.survived[0][0] ? 1 : t.survived[1][0] ? 2 : 0;
+            EXPECT_EQ(result, rules == Rules::r86 ? row.result86 : row.result88)
+                << row.first << " against " << row.second << " at " << row.position << " under the "
+                << (rules == Rules::r86 ? "'86" : "'88") << " rules";
+        }
+    }
+}
+
+// Under the '86 rules the core starts as zero records: a DAT #0 compares equal to an empty
+// cell, where under the '88 rules the empty cell is DAT $0, $0 and does not.
+TEST(Battle, CoreOfZeroRecordsUnderThe86Rules) {
+    const Record compare = {8, 0x11, 2, 50};  // CMP 2, 50: skips to the DAT when equal
+    const Record loop = {4, 0x10, 0, 0};      // JMP 0
+    Options o;
+    o.distance = o.max_length;
+    o.cycles = 100;
+    o.rules = Rules::r86;
+    Tally t = run_battle(o, {code_of({compare, loop, kBomb})}, 1);
+    EXPECT_EQ(losses(t, 0), 1u);
+    o.rules = Rules::r88;
+    t = run_battle(o, {code_of({compare, loop, kBomb})}, 1);
+    EXPECT_EQ(losses(t, 0), 0u);
+}
+
 }  // namespace

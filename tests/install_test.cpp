@@ -345,7 +345,8 @@ TEST_F(ManualPages, BrantmDescribesItsFixedMessages) {
     TempDir dir;
     write_file(dir.file("p.mrs"), std::string("\0\0\x01\x11\0\0\x01\0", 8));
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"-k"}, std::vector<std::string>{"-f", "-g", "1", "p", "p"}}) {
+         {std::vector<std::string>{"-k"}, std::vector<std::string>{"-f", "-g", "1", "p", "p"},
+          std::vector<std::string>{"-8", "--rules", "86", "p"}, std::vector<std::string>{"p", "--rules"}}) {
         RunResult r = run(brantm(), args, dir.path());
         EXPECT_EQ(r.status, 20);
         std::string first = r.err.substr(0, r.err.find('\n'));
