@@ -1,4 +1,4 @@
-// What a round reports, step by step, to whoever records it.
+// What a round reports, step by step, to whoever records it: the hooks of the round loop.
 #pragma once
 
 #include <cstdint>
@@ -7,17 +7,21 @@
 
 namespace brant {
 
-// The observer of a round that records nothing. A round loop is a template over its observer,
-// and every call into it stands in `if constexpr (Observer::kActive)`, so a plain battle
-// compiles to the loop it would be without the hooks.
+// The hooks do nothing here, so their parameters go unused.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+
+// What a round reports, step by step, to whoever records it.
 struct NoObserver {
     static constexpr bool kActive = false;
-    void executed(int /*program*/, uint32_t /*address*/, Cell /*cell*/) {}  // before it acts; cell as fetched
-    void wrote(uint32_t /*address*/, Cell /*cell*/) {}        // every store into the core, the
-                                                              // predecrement included, and a store
-                                                              // that leaves the cell unchanged
-    void queued(int /*program*/, uint32_t /*address*/, bool /*front*/) {}  // each task added, in order
-    void died(int /*program*/) {}                             // the program's last task ended
+    void executed(int program, uint32_t address, Cell cell) {}  // before it acts; cell as fetched
+    void wrote(uint32_t address, Cell cell) {}        // every store into the core, the
+                                                      // predecrement included, and a store
+                                                      // that leaves the cell unchanged
+    void queued(int program, uint32_t address, bool front) {}  // each task added, in order
+    void died(int program) {}                          // the program's last task ended
 };
+
+#pragma GCC diagnostic pop
 
 }  // namespace brant
