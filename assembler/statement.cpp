@@ -174,8 +174,6 @@ void check_operands(Statement& st, Diagnostics& d) {
     }
 }
 
-Record3 encode(const Statement& st) {
-    return {pack_word0(st.opc, st.modes[0], st.modes[1]), st.values[0], st.values[1]};
-}
+Record encode(const Statement& st) { return make_record(st.opc, st.modes[0], st.modes[1], st.values[0], st.values[1]); }
 
 }  // namespace brant

@@ -14,15 +14,6 @@ const char* const kModifierNames[kModifierCount] = {"A", "B", "AB", "BA", "F", "
 
 const char* modifier_name(Modifier m) { return kModifierNames[static_cast<int>(m)]; }
 
-Record record_from_bytes(const unsigned char* p) {
-    Record r;
-    r.opcode = p[0];
-    r.modes = p[1];
-    r.a = combine_word(p[2], p[3]);
-    r.b = combine_word(p[4], p[5]);
-    return r;
-}
-
 Modifier default_modifier(int opcode, int amode, int bmode) {
     switch (opcode) {
         case MOV:

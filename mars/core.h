@@ -15,6 +15,12 @@ constexpr uint32_t kMaxCoreSize = 65535;
 // Opcode number of a cell that holds a record no instruction stands for; running it ends the task.
 constexpr int kIllegalOpcode = 10;
 
+// A signed field value as a location in a core of `coresize` cells: 0..coresize-1.
+constexpr uint32_t core_value(int16_t v, uint32_t coresize) {
+    int32_t m = static_cast<int32_t>(v) % static_cast<int32_t>(coresize);
+    return static_cast<uint32_t>(m < 0 ? m + static_cast<int32_t>(coresize) : m);
+}
+
 // A cell's instruction as one number: opcode, modifier, A mode and B mode, so that the
 // simulator can choose the code that runs it with one look-up.
 constexpr uint16_t cell_code(int opcode, int modifier, int amode, int bmode) {
