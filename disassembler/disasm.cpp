@@ -13,7 +13,6 @@ namespace brant {
 namespace {
 
 const OpcodeTable kOpcode = make_opcode_table("???", "");
-const char kModechar[5] = {'#', '$', '@', '<', '?'};
 
 // The fields of a whole record, clamped as the listing shows them.
 void take_record(Disassembler& d, const Record& r) {
@@ -52,7 +51,7 @@ bool show(Disassembler& d, BlockWriter& w) {
 
 // Formatted by hand, since this runs twice for every record of the file.
 char* putoper(const Disassembler& d, char* p, int mode, int16_t value) {
-    if (mode != DIRECT) *p++ = kModechar[mode];
+    if (mode != DIRECT) *p++ = mode < kModeCount ? kModeChars[mode] : '?';  // '?' for a mode above 3
     unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
     if (value < 0) *p++ = '-';
     char digits[8];
@@ -94,8 +93,8 @@ void putline(const Disassembler& d, std::string& out) {
     const char* mnemonic = kOpcode[d.opcode].data();
     while (*mnemonic) *p++ = *mnemonic++;
     *p++ = '\t';
-    if (d.opcode != DAT && d.opcode != SPL) p = putoper(d, p, d.amode, d.avalue);
-    if (d.opcode != JMP) p = putoper(d, p, d.bmode, d.bvalue);
+    if (shows_a(d.opcode)) p = putoper(d, p, d.amode, d.avalue);
+    if (shows_b(d.opcode)) p = putoper(d, p, d.bmode, d.bvalue);
     out.append(buf, static_cast<std::size_t>(p - buf));
 }
 

@@ -11,7 +11,6 @@ namespace brant {
 namespace {
 
 const OpcodeTable kOpcode = make_opcode_table("", "");
-const char kModechar[kModeCount] = {'#', '$', '@', '<'};
 
 }  // namespace
 
@@ -75,7 +74,7 @@ bool write_loadfile(std::string_view object, const std::string& name, std::FILE*
         to_instruction(rec, in);
         char line[64];
         int n = std::snprintf(line, sizeof line, "%s.%s %c%d, %c%d\n", kOpcode[in.opcode].data(),
-                              modifier_name(in.modifier), kModechar[in.amode], in.a, kModechar[in.bmode], in.b);
+                              modifier_name(in.modifier), kModeChars[in.amode], in.a, kModeChars[in.bmode], in.b);
         w.text.append(line, static_cast<std::size_t>(n));
         if (!spill(w)) return false;
     }
