@@ -104,7 +104,7 @@ Statement parse_line(const char* line, PassState& ps, SymbolTable& t, Diagnostic
         } else if (flag == 0) {
             if (ps.pass == 0) {
                 const int symbols = t.symbols;
-                define_label(t, d, operand, ps.curloc);
+                define_label(t, d, operand, ps.curloc, evaluates);
                 if (d.errors == before && t.symbols != symbols) warn_label(d, operand);
             }
             st.label = word;
