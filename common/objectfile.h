@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -82,13 +83,53 @@ struct ObjectReader {
 ObjectReader object_reader(std::string_view bytes);
 ObjectReader object_reader(std::FILE* in);
 
+namespace detail {
+
+// Takes the next N bytes into `out`; when fewer are left, keeps them as the tail instead. A
+// stream is read a byte at a time from its own buffer. Inline, as it runs for every record.
+template <std::size_t N>
+inline bool take_whole(ObjectReader& r, unsigned char (&out)[N]) {
+    if (r.in) {
+#pragma GCC unroll 6
+        for (std::size_t i = 0; i < N; ++i) {
+            const int c = getc_unlocked(r.in);
+            if (c == EOF) [[unlikely]] {
+                std::memcpy(r.tail, out, i);
+                r.tail_size = i;
+                return false;
+            }
+            out[i] = static_cast<unsigned char>(c);
+        }
+        return true;
+    }
+    const std::size_t left = r.bytes.size() - r.at;
+    const std::size_t got = left < N ? left : N;
+    std::memcpy(got == N ? out : r.tail, r.bytes.data() + r.at, got);
+    r.at += got;
+    if (got == N) return true;
+    r.tail_size = got;
+    return false;
+}
+
+}  // namespace detail
+
 // Reads the start word. False when the file ends before it: `tail` then holds the 0 or 1 byte
 // that was there.
-bool read_start(ObjectReader& r, uint16_t& start);
+inline bool read_start(ObjectReader& r, uint16_t& start) {
+    unsigned char w[kWordBytes];
+    if (!detail::take_whole(r, w)) return false;
+    start = combine_word(w[0], w[1]);
+    return true;
+}
 
 // Reads the next record. False at the end of the file: `tail` then holds the bytes of a record
 // cut short, if any (1 to 5).
-bool read_record(ObjectReader& r, Record& out);
+inline bool read_record(ObjectReader& r, Record& out) {
+    unsigned char b[kRecordBytes];
+    if (!detail::take_whole(r, b)) return false;
+    out = record_from_bytes(b);
+    return true;
+}
 
 // The error number of a failed read of the stream, or 0 (always 0 for bytes in memory). errno
 // is taken as the read left it, so a caller clears it before reading.

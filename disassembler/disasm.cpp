@@ -13,6 +13,8 @@ namespace brant {
 namespace {
 
 const OpcodeTable kOpcode = make_opcode_table("???", "");
+// The mode characters, and '?' for a mode field above 3 (clamped to 4).
+constexpr char kModechar[kModeCount + 1] = {kModeChars[0], kModeChars[1], kModeChars[2], kModeChars[3], '?'};
 
 // The fields of a whole record, clamped as the listing shows them.
 void take_record(Disassembler& d, const Record& r) {
@@ -39,19 +41,11 @@ void take_tail(Disassembler& d, const ObjectReader& r) {
     d.bvalue = static_cast<int16_t>(combine_word(tail_byte(r, 4), tail_byte(r, 5)));
 }
 
-// Shows the current record on its line and moves to the next location.
-bool show(Disassembler& d, BlockWriter& w) {
-    putline(d, w.text);
-    w.text.push_back('\n');
-    d.index = static_cast<int16_t>(d.index + 1);
-    return spill(w);
-}
-
 }  // namespace
 
 // Formatted by hand, since this runs twice for every record of the file.
 char* putoper(const Disassembler& d, char* p, int mode, int16_t value) {
-    if (mode != DIRECT) *p++ = mode < kModeCount ? kModeChars[mode] : '?';  // '?' for a mode above 3
+    if (mode != DIRECT) *p++ = kModechar[mode];
     unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
     if (value < 0) *p++ = '-';
     char digits[8];
@@ -107,13 +101,19 @@ bool disassemble(Disassembler& d, std::FILE* in, std::FILE* out) {
     d.index = 0;
     if (!whole) return true;  // no record follows a start word cut short
     Record rec;
-    while (read_record(r, rec)) {
-        take_record(d, rec);
-        if (!show(d, w)) return false;
-    }
-    if (r.tail_size > 0) {
-        take_tail(d, r);
-        if (!show(d, w)) return false;
+    for (bool more = true; more;) {
+        if (read_record(r, rec)) {
+            take_record(d, rec);
+        } else if (r.tail_size > 0) {
+            take_tail(d, r);
+            more = false;
+        } else {
+            break;
+        }
+        putline(d, w.text);
+        w.text.push_back('\n');
+        d.index = static_cast<int16_t>(d.index + 1);
+        if (!spill(w)) return false;
     }
     return flush_block(w);
 }
