@@ -27,6 +27,17 @@ constexpr const char* kProgram = "brantd";
 
 int finish(int status) { return brant::finish_stdout(kProgram, status); }
 
+// Closes the object file once it has been read (errno cleared before the reading). Returns
+// kExitFailure after a read error, whose reason goes to standard error: part of an object is not
+// the object. Otherwise kExitCloseFailed when the close failed, or kExitOk.
+int end_reading(std::FILE* in, const std::string& name) {
+    int read_error = std::ferror(in) ? (errno ? errno : EIO) : 0;
+    int status = std::fclose(in) == 0 ? brant::kExitOk : brant::kExitCloseFailed;
+    if (read_error == 0) return status;
+    brant::tell_reason(kProgram, name, read_error);
+    return brant::kExitFailure;
+}
+
 const char kUsage[] =
     "Usage: brantd NAME [-a | -l]\n"
     "       brantd --help | --version\n"
@@ -80,13 +91,8 @@ int main(int argc, char** argv) {
         std::string object;
         errno = 0;
         read_all(in, object);
-        int read_error = std::ferror(in) ? (errno ? errno : EIO) : 0;
-        int status = std::fclose(in) == 0 ? brant::kExitOk : brant::kExitCloseFailed;
-        if (read_error != 0) {
-            // Part of an object is not the object: nothing of the load file is written.
-            brant::tell_reason(kProgram, name, read_error);
-            return finish(brant::kExitFailure);
-        }
+        int status = end_reading(in, name);
+        if (status == brant::kExitFailure) return finish(status);
         if (brant::ObjectFault fault = brant::check_object(object)) {
             std::fputs(brant::fault_message(fault, name).c_str(), stdout);
             return finish(brant::kExitFailure);
@@ -96,13 +102,8 @@ int main(int argc, char** argv) {
     }
     errno = 0;
     bool written = brant::disassemble(d, in, stdout);
-    int read_error = std::ferror(in) ? (errno ? errno : EIO) : 0;
-    int status = std::fclose(in) == 0 ? brant::kExitOk : brant::kExitCloseFailed;
-    if (read_error != 0) {
-        // What was shown ends where the read failed: not a whole program.
-        brant::tell_reason(kProgram, name, read_error);
-        status = brant::kExitFailure;
-    }
+    // What was shown ends where a failed read stopped it: not a whole program.
+    int status = end_reading(in, name);
     if (!written) status = brant::kExitFailure;
     return finish(status);
 }

@@ -72,7 +72,8 @@ template <class Observer>
 // Whether two whole cells compare equal: two DATs when their B modes and B values are, whatever
 // their A fields; any other two when they are the same in every part.
 inline bool equal_cells(Cell x, Cell y) {
-    if (x.code >> 7 == DAT && y.code >> 7 == DAT) return (x.code & 3) == (y.code & 3) && x.b == y.b;
+    if (code_opcode(x.code) == DAT && code_opcode(y.code) == DAT)
+        return code_bmode(x.code) == code_bmode(y.code) && x.b == y.b;
     return x == y;
 }
 
@@ -86,7 +87,7 @@ template <class Observer>
     const Cell ir = core[pc];
     if constexpr (Observer::kActive) obs.executed(program, pc, ir);
     if (ir.code >= cell_code(kIllegalOpcode, 0, 0, 0)) return;  // the task ends
-    const int op = ir.code >> 7, amode = (ir.code >> 2) & 3, bmode = ir.code & 3;
+    const int op = code_opcode(ir.code), amode = code_amode(ir.code), bmode = code_bmode(ir.code);
     const Operand a = evaluate(core, size, pc, ir, amode, ir.a);
     const Operand b = evaluate(core, size, pc, ir, bmode, ir.b);
     if (a.decrements) decrement(core, size, a.pointer, obs);

@@ -69,7 +69,7 @@ struct Operands {
         return at;
     };
     Operands o;
-    const int amode = (ir.code >> 2) & 3, bmode = ir.code & 3;
+    const int amode = code_amode(ir.code), bmode = code_bmode(ir.code);
     if (amode == IMMEDIATE) {
         o.ra = pc;
         o.aa = ir.a;
@@ -192,7 +192,7 @@ static_assert(kIllegalOpcode * 8 == 80, "the cases below cover every legal opcod
     const Cell ir = core[pc];
     if (ir.code >= cell_code(kIllegalOpcode, 0, 0, 0)) return;  // the task ends
     const Operands o = evaluate(core, size, pc, ir);
-    switch (ir.code >> 4) {
+    switch (code_opmod(ir.code)) {
         BRANT_CASE8(0)
         BRANT_CASE8(8)
         BRANT_CASE8(16)

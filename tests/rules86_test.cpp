@@ -162,7 +162,7 @@ TEST(Rules86, CompareOfWholeCells) {
             Program p = program_of({"CMP 1, 2", r.x, r.y});
             // A DAT's A field is not the assembler's to set: write one into the second cell.
             if (differ_in_a) p.code86[2].a = 7;
-            const bool dat = p.code86[1].code >> 7 == DAT && p.code86[2].code >> 7 == DAT;
+            const bool dat = code_opcode(p.code86[1].code) == DAT && code_opcode(p.code86[2].code) == DAT;
             Mars m;
             mars_init(m, kCoreSize, kTaskLimit86, 1);
             clear_core(m, kEmptyCell86);
