@@ -41,7 +41,7 @@ int32_t first_seed(const Options& o, const std::vector<Program>& programs) {
     return next_seed(static_cast<int32_t>(base & 0x7FFFFFFF));
 }
 
-Tally run_battle(const Options& o, const std::vector<Program>& programs, int32_t seed) {
+Tally run_battle(const Options& o, const std::vector<Program>& programs, int32_t seed, Recorder* record) {
     const std::size_t n = programs.size();
     Mars m;
     mars_init(m, o.coresize, o.processes, n);
@@ -52,6 +52,14 @@ Tally run_battle(const Options& o, const std::vector<Program>& programs, int32_t
         draw_positions(place, n);
         clear_core(m);
         for (std::size_t i = 0; i < n; ++i) place_program(m, i, programs[i].code, place.positions[i], programs[i].start);
+        if (record && round + 1 == o.recorded_round) {
+            std::vector<std::size_t> lengths;
+            for (const Program& p : programs) lengths.push_back(p.code.size());
+            begin_recording(*record, m, place.positions, lengths, round % n, o.cycles);
+            record->end = run_round(m, round % n, o.cycles, *record);
+            tally_round(t, record->end);
+            continue;
+        }
         tally_round(t, run_round(m, round % n, o.cycles));
     }
     return t;

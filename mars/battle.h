@@ -6,6 +6,7 @@
 
 #include "mars/loader.h"
 #include "mars/options.h"
+#include "mars/recorder.h"
 #include "mars/results.h"
 
 namespace brant {
@@ -15,7 +16,8 @@ namespace brant {
 int32_t first_seed(const Options& o, const std::vector<Program>& programs);
 
 // Runs `o.rounds` rounds and returns their tally. The first program stands at 0 and moves first
-// in the first round; each round the next program moves first.
-Tally run_battle(const Options& o, const std::vector<Program>& programs, int32_t seed);
+// in the first round; each round the next program moves first. With `record`, round
+// `o.recorded_round` is recorded into it.
+Tally run_battle(const Options& o, const std::vector<Program>& programs, int32_t seed, Recorder* record = nullptr);
 
 }  // namespace brant

@@ -7,6 +7,7 @@
 
 #include "brant_version.h"
 #include "mars/core.h"
+#include "mars/recorder.h"
 
 namespace brant {
 
@@ -28,7 +29,10 @@ const char kUsage[] =
     "  -l N   maximum length (100)          -d N   minimum distance (the maximum length)\n"
     "  -F N   position of the second program in the first round\n"
     "  -g N   seed of the positions         -f     seed from the programs\n"
-    "  -k     wins and ties, one line per program\n";
+    "  -k     wins and ties, one line per program\n"
+    "  --replay FILE.html   also write a page that replays a round in a browser\n"
+    "  --trace FILE         also write the round's events as text (- for standard output)\n"
+    "  --round N            the round that --replay and --trace record (1)\n";
 
 bool parse_number(const std::string& text, int64_t& out) {
     if (text.empty() || text.size() > 12) return false;
@@ -75,9 +79,36 @@ const char* usage_text() { return kUsage; }
 
 bool parse_options(const std::vector<std::string>& args, Options& out, std::string& error) {
     Options o;
-    bool distance_given = false;
+    bool distance_given = false, round_given = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        if (arg.size() > 2 && arg[0] == '-' && arg[1] == '-') {
+            // A long option: its value follows, after '=' or in the next argument.
+            std::string name = arg, value;
+            bool has_value = false;
+            if (std::size_t eq = arg.find('='); eq != std::string::npos) {
+                name = arg.substr(0, eq);
+                value = arg.substr(eq + 1);
+                has_value = true;
+            }
+            if (name != "--replay" && name != "--trace" && name != "--round")
+                return fail(error, "unknown option %s", name.c_str());
+            if (!has_value) {
+                if (i + 1 >= args.size()) return fail(error, "%s: the value is missing", name.c_str());
+                value = args[++i];
+            }
+            if (name == "--round") {
+                int64_t v;
+                if (!parse_number(value, v) || v < 1 || v > kMaxRounds)
+                    return fail(error, "--round %s: the round must be a number from 1 to the rounds (-r)", value.c_str());
+                o.recorded_round = static_cast<uint32_t>(v);
+                round_given = true;
+                continue;
+            }
+            if (value.empty()) return fail(error, "%s: the file name is empty", name.c_str());
+            (name == "--replay" ? o.replay_path : o.trace_path) = value;
+            continue;
+        }
         if (arg.size() < 2 || arg[0] != '-') {
             o.files.push_back(arg);
             continue;
@@ -132,6 +163,13 @@ bool parse_options(const std::vector<std::string>& args, Options& out, std::stri
     if (o.fixed_position && (*o.fixed_position < o.distance || *o.fixed_position > o.coresize - o.distance))
         return fail(error, "-F %u: the position must be from the minimum distance %u to the core size less it, %u",
                     *o.fixed_position, o.distance, o.coresize - o.distance);
+    const bool recording = !o.replay_path.empty() || !o.trace_path.empty();
+    if (round_given && !recording) return fail(error, "--round names the round of --replay or --trace, and neither is given");
+    if (o.recorded_round > o.rounds)
+        return fail(error, "--round %u: the round must be from 1 to the rounds (-r %u)", o.recorded_round, o.rounds);
+    if (recording && static_cast<uint64_t>(o.cycles) * o.files.size() > kMaxRecordedSteps)
+        return fail(error, "-c %u: a round of %zu programs is too long to record: at most %llu steps (programs times cycles)",
+                    o.cycles, o.files.size(), static_cast<unsigned long long>(kMaxRecordedSteps));
     out = std::move(o);
     return true;
 }

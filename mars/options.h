@@ -21,6 +21,9 @@ struct Options {
     std::optional<int32_t> seed;             // -g: the position generator's first state
     bool fixed_series = false;    // -f: the seed is taken from the programs themselves
     bool koth = false;            // -k: one line of wins and ties per program
+    std::string replay_path;      // --replay: the replay page to write, or ""
+    std::string trace_path;       // --trace: the trace to write, "-" for standard output, or ""
+    uint32_t recorded_round = 1;  // --round: the round that --replay and --trace record, from 1
     std::vector<std::string> files;
 };
 

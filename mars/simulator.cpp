@@ -5,6 +5,7 @@
 #include <bit>
 
 #include "common/opcodes.h"
+#include "mars/recorder.h"
 
 namespace brant {
 
@@ -53,16 +54,19 @@ struct Operands {
     uint32_t ra, aa, ab, rb;
 };
 
-[[gnu::always_inline]] inline Operands evaluate(Cell* const core, const uint32_t size, uint32_t pc, Cell ir) {
+template <class Observer>
+[[gnu::always_inline]] inline Operands evaluate(Cell* const core, const uint32_t size, uint32_t pc, Cell ir,
+                                                Observer& obs) {
     auto wrap = [size](uint32_t x) { return x >= size ? x - size : x; };
     // The cell a direct, indirect or predecrement operand designates, from the cell `at` that its
     // field names; a predecrement lowers that cell's B field first.
-    auto target = [core, size, &wrap](uint32_t at, int mode) {
+    auto target = [core, size, &wrap, &obs](uint32_t at, int mode) {
         if (mode != DIRECT) {
             uint32_t t = core[at].b;
             if (mode == PREDECREMENT) {
                 t = (t == 0 ? size : t) - 1;
                 core[at].b = static_cast<uint16_t>(t);
+                if constexpr (Observer::kActive) obs.wrote(at, core[at]);
             }
             at = wrap(at + t);
         }
@@ -87,9 +91,9 @@ struct Operands {
 // Carries out the instruction that `OpMod` (opcode * 8 + modifier) names, once its operands are
 // evaluated: it acts on the registers and on the cell the B operand designates, and queues what
 // comes next.
-template <unsigned OpMod>
+template <unsigned OpMod, class Observer>
 [[gnu::always_inline]] inline void act(Cell* const core, const uint32_t size, TaskQueue& q, uint32_t pc,
-                                       const Operands& o) {
+                                       const Operands& o, int program, Observer& obs) {
     constexpr int op = OpMod >> 3;
     constexpr auto mod = static_cast<Modifier>(OpMod & 7);
     if constexpr (op >= kIllegalOpcode || (OpMod & 7) >= kModifierCount) {
@@ -103,6 +107,14 @@ template <unsigned OpMod>
         const uint32_t next = pc + 1 == size ? 0 : pc + 1;
         auto set_a = [&dst](uint32_t v) { dst.a = static_cast<uint16_t>(v); };
         auto set_b = [&dst](uint32_t v) { dst.b = static_cast<uint16_t>(v); };
+        // A task added at the back of the queue, and the store into the B operand's cell.
+        auto push = [&q, program, &obs](uint32_t location) {
+            q.push(location);
+            if constexpr (Observer::kActive) obs.queued(program, location, false);
+        };
+        auto stored = [rb, &dst, &obs] {
+            if constexpr (Observer::kActive) obs.wrote(rb, dst);
+        };
 
         if constexpr (op == DAT) {
             return;
@@ -118,6 +130,7 @@ template <unsigned OpMod>
                 set_b(ab);
                 set_a(aa);
             }
+            stored();
         } else if constexpr (op == ADD || op == SUB) {
             auto f = [&](uint32_t x, uint32_t y) { return op == ADD ? wrap(x + y) : sub(x, y); };
             if constexpr (mod == Modifier::A) set_a(f(ba, aa));
@@ -126,8 +139,9 @@ template <unsigned OpMod>
             if constexpr (mod == Modifier::BA) set_a(f(ba, ab));
             if constexpr (mod == Modifier::F || mod == Modifier::I) { set_a(f(ba, aa)); set_b(f(bb, ab)); }
             if constexpr (mod == Modifier::X) { set_b(f(bb, aa)); set_a(f(ba, ab)); }
+            stored();
         } else if constexpr (op == JMP) {
-            q.push(ra);
+            push(ra);
             return;
         } else if constexpr (op == JMZ || op == JMN) {
             bool zero;
@@ -135,7 +149,7 @@ template <unsigned OpMod>
             else if constexpr (mod == Modifier::B || mod == Modifier::AB) zero = bb == 0;
             else zero = ba == 0 && bb == 0;  // JMN.F, .X and .I jump when either is not zero
             if (zero == (op == JMZ)) {
-                q.push(ra);
+                push(ra);
                 return;
             }
         } else if constexpr (op == DJN) {
@@ -151,8 +165,9 @@ template <unsigned OpMod>
                 set_a((dst.a == 0 ? size : dst.a) - 1);
                 stays = ba == 1 && bb == 1;
             }
+            stored();
             if (!stays) {
-                q.push(ra);
+                push(ra);
                 return;
             }
         } else if constexpr (op == CMP) {
@@ -165,33 +180,36 @@ template <unsigned OpMod>
             else if constexpr (mod == Modifier::X) equal = bb == aa && ba == ab;
             else equal = dst.code == core[ra].code && dst.raw == core[ra].raw && ba == aa && bb == ab;
             if (equal) {
-                q.push(next + 1 == size ? 0 : next + 1);
+                push(next + 1 == size ? 0 : next + 1);
                 return;
             }
         } else if constexpr (op == SPL) {
-            q.push(next);
-            if (q.size() < q.limit) q.push(ra);
+            push(next);
+            if (q.size() < q.limit) push(ra);
             return;
         }
-        q.push(next);
+        push(next);
     }
 }
 
 // One case per opcode and modifier, so that each instruction's code is compiled into the loop
 // that runs it.
 #define BRANT_CASE1(n) \
-    case (n): act<(n)>(core, size, q, pc, o); break;
+    case (n): act<(n)>(core, size, q, pc, o, program, obs); break;
 #define BRANT_CASE8(n)                                                                                \
     BRANT_CASE1(n) BRANT_CASE1(n + 1) BRANT_CASE1(n + 2) BRANT_CASE1(n + 3) BRANT_CASE1(n + 4) \
         BRANT_CASE1(n + 5) BRANT_CASE1(n + 6) BRANT_CASE1(n + 7)
 
 static_assert(kIllegalOpcode * 8 == 80, "the cases below cover every legal opcode and modifier");
 
-[[gnu::always_inline]] inline void run_next(Cell* const core, const uint32_t size, TaskQueue& q) {
+template <class Observer>
+[[gnu::always_inline]] inline void run_next(Cell* const core, const uint32_t size, TaskQueue& q, int program,
+                                            Observer& obs) {
     const uint32_t pc = q.pop();
     const Cell ir = core[pc];
+    if constexpr (Observer::kActive) obs.executed(program, pc, ir);
     if (ir.code >= cell_code(kIllegalOpcode, 0, 0, 0)) return;  // the task ends
-    const Operands o = evaluate(core, size, pc, ir);
+    const Operands o = evaluate(core, size, pc, ir, obs);
     switch (ir.code >> 4) {
         BRANT_CASE8(0)
         BRANT_CASE8(8)
@@ -212,9 +230,18 @@ static_assert(kIllegalOpcode * 8 == 80, "the cases below cover every legal opcod
 
 }  // namespace
 
-void step(Mars& m, std::size_t program) { run_next(m.core.data(), m.coresize, m.tasks[program]); }
+void step(Mars& m, std::size_t program) {
+    NoObserver none;
+    run_next(m.core.data(), m.coresize, m.tasks[program], static_cast<int>(program), none);
+}
 
 RoundEnd run_round(Mars& m, std::size_t first, uint64_t cycles) {
+    NoObserver none;
+    return run_round(m, first, cycles, none);
+}
+
+template <class Observer>
+RoundEnd run_round(Mars& m, std::size_t first, uint64_t cycles, Observer& obs) {
     const std::size_t n = m.tasks.size();
     RoundEnd end;
     end.died_among.assign(n, 0);
@@ -230,16 +257,19 @@ RoundEnd run_round(Mars& m, std::size_t first, uint64_t cycles) {
         // first death ends the round.
         TaskQueue& qa = m.tasks[first];
         TaskQueue& qb = m.tasks[first ^ 1];
+        const int pa = static_cast<int>(first), pb = static_cast<int>(first ^ 1);
         for (;;) {
-            run_next(core, size, qa);
+            run_next(core, size, qa, pa, obs);
             if (qa.size() == 0) {
+                if constexpr (Observer::kActive) obs.died(pa);
                 end.died_among[first] = 2;
                 end.alive = 1;
                 return end;
             }
             if (--turns <= 0) break;
-            run_next(core, size, qb);
+            run_next(core, size, qb, pb, obs);
             if (qb.size() == 0) {
+                if constexpr (Observer::kActive) obs.died(pb);
                 end.died_among[first ^ 1] = 2;
                 end.alive = 1;
                 return end;
@@ -252,8 +282,9 @@ RoundEnd run_round(Mars& m, std::size_t first, uint64_t cycles) {
     std::size_t w = first, prev = (first + n - 1) % n;
     for (;;) {
         TaskQueue& q = m.tasks[w];
-        run_next(core, size, q);
+        run_next(core, size, q, static_cast<int>(w), obs);
         if (q.size() == 0) {
+            if constexpr (Observer::kActive) obs.died(static_cast<int>(w));
             end.died_among[w] = left;
             // A death on the very last turn leaves none: the round ends there, where the
             // reference simulator would run on without a limit.
@@ -269,5 +300,7 @@ RoundEnd run_round(Mars& m, std::size_t first, uint64_t cycles) {
     end.alive = left;
     return end;
 }
+
+template RoundEnd run_round<Recorder>(Mars& m, std::size_t first, uint64_t cycles, Recorder& obs);
 
 }  // namespace brant

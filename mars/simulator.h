@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mars/core.h"
+#include "mars/observer.h"
 
 namespace brant {
 
@@ -59,5 +60,10 @@ struct RoundEnd {
 // The round has `cycles` turns for each program; it ends early when one program is left, or
 // none when only one was loaded. A death shortens what is left of the round in proportion.
 RoundEnd run_round(Mars& m, std::size_t first, uint64_t cycles);
+
+// The same, reporting each step to `obs` (see mars/observer.h). Compiled for the recorder of
+// mars/recorder.h; without an observer the round runs the loop above, free of any hook.
+template <class Observer>
+RoundEnd run_round(Mars& m, std::size_t first, uint64_t cycles, Observer& obs);
 
 }  // namespace brant
