@@ -40,9 +40,8 @@ std::vector<uint32_t> step_cycles(const Recorder& r) {
         if (r.steps[i].died && alive > 1) {
             turns = turns - 1 - (turns - 1) / alive;
             --alive;
-        } else {
-            --turns;
         }
+        --turns;
     }
     return out;
 }

@@ -71,8 +71,8 @@ inline std::size_t queue_end(const Recorder& r, std::size_t i) {
 }
 
 // The cycle of each step, from 1. A cycle is one turn of every living program, counted as the
-// round loop counts turns: the turns left, shared among the programs alive, are the cycles left;
-// a death takes away the dead program's share.
+// round loop counts turns: the turns left, shared among the programs alive, are the cycles left
+// (rounded up); a death takes away the dead program's share of them.
 std::vector<uint32_t> step_cycles(const Recorder& r);
 
 // The most steps a recorded round may have: programs times cycles. A replay holds every step in
