@@ -2,6 +2,8 @@
 #include "mars/replaypage.h"
 
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 
 #include "brant_version.h"
 #include "common/opcodes.h"
@@ -152,7 +154,10 @@ bool write_replay_page(std::FILE* out, const Recorder& r, const std::vector<std:
     const std::size_t at = page.find(kPlaceholder);
     auto list = [](auto begin, auto end, auto item) {
         std::string s = "[";
-        for (auto it = begin; it != end; ++it) s += (it == begin ? "" : ",") + item(*it);
+        for (auto it = begin; it != end; ++it) {
+            if (it != begin) s += ',';
+            s += item(*it);
+        }
         return s + "]";
     };
     auto number = [](uint64_t v) { return std::to_string(v); };
@@ -182,31 +187,51 @@ bool write_replay_page(std::FILE* out, const Recorder& r, const std::vector<std:
         i = k;
     }
 
+    // A list of numbers, "[1,2,3]".
+    auto numbers = [&](std::initializer_list<uint64_t> values) { return list(values.begin(), values.end(), number); };
+
     // Deaths: [program, step, cycle].
     std::vector<std::string> died;
     for (std::size_t i = 0; i < r.steps.size(); ++i)
-        if (r.steps[i].died) died.push_back("[" + number(r.steps[i].program) + "," + number(i + 1) + "," + number(cycle[i]) + "]");
+        if (r.steps[i].died) died.push_back(numbers({r.steps[i].program, i + 1, cycle[i]}));
 
     std::vector<unsigned> codes(kCellCodes >> 4);
     for (unsigned k = 0; k < codes.size(); ++k) codes[k] = k;
 
-    std::string data = "{\"version\":" + json_string(BRANT_VERSION) + ",\"round\":" + number(round) +
-                       ",\"coresize\":" + number(r.coresize) + ",\"cycles\":" + number(r.cycles) +
-                       ",\"first\":" + number(r.first) + ",\"steps\":" + number(r.steps.size());
-    data += ",\"names\":" + list(names.begin(), names.end(), json_string);
-    data += ",\"positions\":" + list(r.positions.begin(), r.positions.end(), number);
-    data += ",\"tasks\":" + list(r.initial_tasks.begin(), r.initial_tasks.end(),
-                                 [&](const std::vector<uint32_t>& q) { return list(q.begin(), q.end(), number); });
-    data += ",\"instructionCount\":" + number(kInstructionCount);
-    data += ",\"mnemonics\":" + list(codes.begin(), codes.end(), [](unsigned k) { return json_string(instruction_name(k)); });
-    data += ",\"modes\":" + json_string(kModeChars);
-    data += ",\"cycleRuns\":" + list(runs.begin(), runs.end(), [&](const std::pair<uint64_t, uint64_t>& run) {
-                return "[" + number(run.first) + "," + number(run.second) + "]";
-            });
-    data += ",\"end\":{\"alive\":" + number(r.end.alive) + ",\"died\":" +
-            list(died.begin(), died.end(), [](const std::string& s) { return s; }) + "}";
-    data += ",\"core\":\"" + base64(core) + "\"";
-    data += ",\"events\":\"" + base64(encode_steps(r)) + "\"}";
+    // The data as JSON, field after field.
+    std::string data = "{";
+    auto field = [&data](const char* name, const std::string& value) {
+        if (data.size() > 1) data += ',';
+        data += '"';
+        data += name;
+        data += "\":";
+        data += value;
+    };
+    field("version", json_string(BRANT_VERSION));
+    field("round", number(round));
+    field("coresize", number(r.coresize));
+    field("cycles", number(r.cycles));
+    field("first", number(r.first));
+    field("steps", number(r.steps.size()));
+    field("names", list(names.begin(), names.end(), json_string));
+    field("positions", list(r.positions.begin(), r.positions.end(), number));
+    field("tasks", list(r.initial_tasks.begin(), r.initial_tasks.end(),
+                        [&](const std::vector<uint32_t>& q) { return list(q.begin(), q.end(), number); }));
+    field("instructionCount", number(kInstructionCount));
+    field("mnemonics", list(codes.begin(), codes.end(), [](unsigned k) { return json_string(instruction_name(k)); }));
+    field("modes", json_string(kModeChars));
+    field("cycleRuns", list(runs.begin(), runs.end(), [&](const std::pair<uint64_t, uint64_t>& run) {
+              return numbers({run.first, run.second});
+          }));
+    std::string end = "{\"alive\":";
+    end += number(r.end.alive);
+    end += ",\"died\":";
+    end += list(died.begin(), died.end(), [](const std::string& d) { return d; });
+    end += '}';
+    field("end", end);
+    field("core", json_string(base64(core)));
+    field("events", json_string(base64(encode_steps(r))));
+    data += '}';
 
     bool ok = std::fwrite(page.data(), 1, at, out) == at;
     ok = ok && std::fwrite(data.data(), 1, data.size(), out) == data.size();

@@ -108,11 +108,11 @@ template <unsigned OpMod, class Observer>
         auto set_a = [&dst](uint32_t v) { dst.a = static_cast<uint16_t>(v); };
         auto set_b = [&dst](uint32_t v) { dst.b = static_cast<uint16_t>(v); };
         // A task added at the back of the queue, and the store into the B operand's cell.
-        auto push = [&q, program, &obs](uint32_t location) {
+        auto push = [&q, program, &obs](uint32_t location) __attribute__((always_inline)) {
             q.push(location);
             if constexpr (Observer::kActive) obs.queued(program, location, false);
         };
-        auto stored = [rb, &dst, &obs] {
+        auto stored = [rb, &dst, &obs]() __attribute__((always_inline)) {
             if constexpr (Observer::kActive) obs.wrote(rb, dst);
         };
 

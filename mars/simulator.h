@@ -19,7 +19,7 @@ struct TaskQueue {
 
     uint32_t size() const { return tail - head; }
     void clear() { head = tail = 0; }
-    void push(uint32_t location) { slots[tail++ & mask] = static_cast<uint16_t>(location); }
+    [[gnu::always_inline]] void push(uint32_t location) { slots[tail++ & mask] = static_cast<uint16_t>(location); }
     uint32_t pop() { return slots[head++ & mask]; }
     // The queued locations, next first.
     std::vector<uint32_t> contents() const;

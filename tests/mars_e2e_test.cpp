@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,10 @@ const char kUsage[] =
     "  -l N   maximum length (100)          -d N   minimum distance (the maximum length)\n"
     "  -F N   position of the second program in the first round\n"
     "  -g N   seed of the positions         -f     seed from the programs\n"
-    "  -k     wins and ties, one line per program\n";
+    "  -k     wins and ties, one line per program\n"
+    "  --replay FILE.html   also write a page that replays a round in a browser\n"
+    "  --trace FILE         also write the round's events as text (- for standard output)\n"
+    "  --round N            the round that --replay and --trace record (1)\n";
 
 class BrantmRun : public ::testing::Test {
 protected:
@@ -137,6 +141,78 @@ TEST_F(BrantmRun, HelpAndVersion) {
     RunResult later = brantm_run({"imp", "--help"});
     EXPECT_EQ(later.status, 20);
     EXPECT_NE(later.err.find("--help"), std::string::npos) << later.err;
+}
+
+// Recording a round changes no result; the trace on standard output comes before them.
+TEST_F(BrantmRun, ReplayAndTraceKeepTheResults) {
+    const std::vector<std::string> battle = {"-r", "3", "-F", "4000", "dwarf", "imp"};
+    RunResult plain = brantm_run(battle);
+    std::vector<std::string> args = {"--replay", "out.html", "--round", "2", "--trace=t.txt"};
+    args.insert(args.end(), battle.begin(), battle.end());
+    RunResult r = brantm_run(args);
+    EXPECT_EQ(r.out, plain.out);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    std::map<std::string, std::string> files = files_in(dir.path());
+    EXPECT_EQ(files.size(), 4u) << "the two objects, the page and the trace, and no file left over";
+    const std::string page = files["out.html"], trace = files["t.txt"];
+    EXPECT_EQ(page.compare(0, 15, "<!DOCTYPE html>"), 0);
+    EXPECT_EQ(page.find("@REPLAY_DATA@"), std::string::npos);
+    // Round 2: the second program moves first.
+    EXPECT_EQ(trace.compare(0, 23, "round 2 8000 80000 2 1\n"), 0) << trace.substr(0, 40);
+    EXPECT_EQ(trace.substr(trace.rfind("end ")), "end 160000 80000 2\n");
+
+    args = {"--trace", "-", "--round", "2"};
+    args.insert(args.end(), battle.begin(), battle.end());
+    r = brantm_run(args);
+    EXPECT_EQ(r.out, trace + plain.out);
+    EXPECT_EQ(r.status, 0);
+}
+
+// A page or trace that cannot be written is found before the battle; a run that fails leaves
+// the file it would have replaced as it was, and the path is taken as given, case and all.
+TEST_F(BrantmRun, ReplayOutputs) {
+    ::mkdir(dir.file("folder").c_str(), 0755);
+    write_file(dir.file("OLD.html"), "old");
+    const Failure failures[] = {
+        {{"--replay", "none/x.html", "imp"}, "brantm: none/x.html: cannot be written: No such file or directory\n"},
+        {{"--replay", "folder", "imp"}, "brantm: folder: cannot be written: Is a directory\n"},
+        {{"--trace", "t", "--replay", "./t", "imp"}, "brantm: t: cannot be written: the same file as ./t\n"},
+        {{"--round", "2", "-r", "2", "imp"},
+         std::string("brantm: --round names the round of --replay or --trace, and neither is given\n") + kUsage},
+        {{"--round", "3", "-r", "2", "--trace", "-", "imp"},
+         std::string("brantm: --round 3: the round must be from 1 to the rounds (-r 2)\n") + kUsage},
+        {{"--round", "0", "--trace", "-", "imp"},
+         std::string("brantm: --round 0: the round must be a number from 1 to the rounds (-r)\n") + kUsage},
+        {{"-c", "2000001", "--trace", "-", "imp", "dwarf"},
+         std::string("brantm: -c 2000001: a round of 2 programs is too long to record: at most 4000000 steps "
+                     "(programs times cycles)\n") + kUsage},
+        {{"imp", "--replay"}, std::string("brantm: --replay: the value is missing\n") + kUsage},
+        {{"--replays", "x", "imp"}, std::string("brantm: unknown option --replays\n") + kUsage},
+    };
+    for (const Failure& f : failures) {
+        RunResult r = brantm_run(f.args);
+        EXPECT_EQ(r.err, f.err) << f.args[1];
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.status, 20);
+        EXPECT_EQ(files_in(dir.path()).size(), 3u) << "nothing written by " << f.args[1];
+    }
+
+    // A page cut short by the file size limit: the old file stays, no new file is left.
+    RunOptions small;
+    small.file_size_limit = 4096;
+    RunResult r = run(brantm(), {"--replay", "OLD.html", "-F", "4000", "dwarf", "imp"}, dir.path(), small);
+    EXPECT_EQ(r.err, "brantm: OLD.html: cannot be written: File too large\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 20);
+    EXPECT_EQ(read_file(dir.file("OLD.html")), "old");
+    EXPECT_EQ(files_in(dir.path()).size(), 3u);
+
+    // old.html is another file than OLD.html.
+    r = brantm_run({"--replay", "old.html", "-c", "10", "imp"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read_file(dir.file("OLD.html")), "old");
+    EXPECT_NE(read_file(dir.file("old.html")).find("brantReplay"), std::string::npos);
 }
 
 TEST_F(BrantmRun, LostOutputFails) {
