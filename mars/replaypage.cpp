@@ -23,7 +23,7 @@ void put16(std::string& out, uint32_t v) {
 }
 
 // The bits of a step's flags byte.
-constexpr unsigned kWriteCountMask = 7;       // bits 0-2: the stores of the step
+// bits 0-2: the stores of the step
 constexpr unsigned kQueueCountShift = 3;      // bits 3-4: the tasks it added
 constexpr unsigned kDiedBit = 1u << 5;        // the program's last task ended
 constexpr unsigned kNextTaskShift = 6;        // bits 6-7: task 0 and 1 is the next cell, at the back

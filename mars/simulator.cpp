@@ -60,7 +60,7 @@ template <class Observer>
     auto wrap = [size](uint32_t x) { return x >= size ? x - size : x; };
     // The cell a direct, indirect or predecrement operand designates, from the cell `at` that its
     // field names; a predecrement lowers that cell's B field first.
-    auto target = [core, size, &wrap, &obs](uint32_t at, int mode) {
+    auto target = [&](uint32_t at, int mode) {
         if (mode != DIRECT) {
             uint32_t t = core[at].b;
             if (mode == PREDECREMENT) {
@@ -108,11 +108,11 @@ template <unsigned OpMod, class Observer>
         auto set_a = [&dst](uint32_t v) { dst.a = static_cast<uint16_t>(v); };
         auto set_b = [&dst](uint32_t v) { dst.b = static_cast<uint16_t>(v); };
         // A task added at the back of the queue, and the store into the B operand's cell.
-        auto push = [&q, program, &obs](uint32_t location) __attribute__((always_inline)) {
+        auto push = [&](uint32_t location) __attribute__((always_inline)) {
             q.push(location);
             if constexpr (Observer::kActive) obs.queued(program, location, false);
         };
-        auto stored = [rb, &dst, &obs]() __attribute__((always_inline)) {
+        auto stored = [&]() __attribute__((always_inline)) {
             if constexpr (Observer::kActive) obs.wrote(rb, dst);
         };
 
