@@ -21,11 +21,15 @@ struct Options {
     std::optional<int32_t> seed;             // -g: the position generator's first state
     bool fixed_series = false;    // -f: the seed is taken from the programs themselves
     bool koth = false;            // -k: one line of wins and ties per program
+    uint32_t threads = 0;         // -j: threads to run rounds on; 0 for one per core
+    bool round_robin = false;     // --round-robin: every pair of different programs in turn
+    uint32_t shard = 0, shards = 0;  // --shard K/N: only the K-th of N shares of the pairs; 0 for all
+    bool merge = false;           // --merge: the files are shards to combine into one table
     std::vector<std::string> files;
 };
 
 // Parses the arguments after the program's name. Options stand before, between or after the
-// files; a value follows its letter, in the same argument or the next. On failure returns
+// files; a value follows its letter (or --shard), in the same argument or the next. On failure returns
 // false with `error` saying which option is wrong and why.
 bool parse_options(const std::vector<std::string>& args, Options& out, std::string& error);
 
