@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "mars/loader.h"
 #include "mars/options.h"
 #include "mars/results.h"
+#include "mars/roundrobin.h"
+#include "mars/shard.h"
 
 namespace {
 
@@ -47,6 +50,58 @@ std::FILE* open_object(const std::string& name, std::string& path) {
     return nullptr;
 }
 
+// Reads the whole of a shard file, named exactly as given; on failure says why.
+bool read_shard_file(const std::string& name, std::string& text) {
+    std::FILE* in = std::fopen(name.c_str(), "rb");
+    if (!in) {
+        fail(name + ": cannot be opened: " + std::strerror(errno));
+        return false;
+    }
+    char block[65536];
+    std::size_t got;
+    while ((got = std::fread(block, 1, sizeof block, in)) > 0) text.append(block, got);
+    bool ok = !std::ferror(in);
+    std::fclose(in);
+    if (!ok) fail(name + ": cannot be read");
+    return ok;
+}
+
+// --merge: the round robin that the shard files make up, as one run prints it.
+int merge(const brant::Options& o) {
+    std::vector<brant::ShardFile> files(o.files.size());
+    for (std::size_t i = 0; i < o.files.size(); ++i) {
+        files[i].name = o.files[i];
+        if (!read_shard_file(o.files[i], files[i].text)) return kFailure;
+    }
+    brant::MergedRoundRobin m;
+    std::string error;
+    if (!brant::merge_shards(files, m, error)) return fail(error);
+    if (o.koth)
+        brant::write_pair_koth(stdout, m.pairs);
+    else
+        brant::write_ranking(stdout, brant::rank(m.names.size(), m.pairs), m.names, m.rounds, m.seed_line);
+    return brant::finish_stdout("brantm", brant::kExitOk);
+}
+
+// --round-robin: every pair, or the pairs of one shard.
+int round_robin(const brant::Options& o, const std::vector<brant::Program>& programs,
+                const std::vector<std::string>& names) {
+    std::optional<int32_t> seed = brant::common_seed(o, programs);
+    std::vector<brant::PairResult> pairs;
+    std::vector<brant::PairResult> all = brant::all_pairs(programs.size());
+    for (std::size_t k = 0; k < all.size(); ++k)
+        if (brant::in_shard(k, o.shard, o.shards)) pairs.push_back(all[k]);
+    brant::run_pairs(o, programs, pairs, seed);
+    if (o.shards)
+        brant::write_shard(stdout, o, programs, names, seed, pairs);
+    else if (o.koth)
+        brant::write_pair_koth(stdout, pairs);
+    else
+        brant::write_ranking(stdout, brant::rank(programs.size(), pairs), names, o.rounds,
+                             seed ? "seed " + std::to_string(*seed) : std::string());
+    return brant::finish_stdout("brantm", brant::kExitOk);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,6 +126,7 @@ int main(int argc, char** argv) {
         std::fputs(brant::usage_text(), stderr);
         return status;
     }
+    if (o.merge) return merge(o);
     std::vector<brant::Program> programs(o.files.size());
     std::vector<std::string> names;
     for (std::size_t i = 0; i < o.files.size(); ++i) {
@@ -82,6 +138,7 @@ int main(int argc, char** argv) {
         if (!loaded) return fail(path + ": " + error);
         names.push_back(brant::base_name(brant::resolve_path(path)));
     }
+    if (o.round_robin) return round_robin(o, programs, names);
     int32_t seed = brant::first_seed(o, programs);
     brant::Tally t = brant::run_battle(o, programs, seed);
     if (o.koth) {

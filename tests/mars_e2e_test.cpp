@@ -22,13 +22,18 @@ const std::string kImp = bytes({0x00, 0x00, 0x01, 0x11, 0x00, 0x00, 0x01, 0x00})
 const char kUsage[] =
     "BRANTM Redcode battle simulator, version " BRANT_VERSION "\n"
     "Usage: brantm [options] FILE...\n"
+    "       brantm --merge [-k] FILE...\n"
     "       brantm --help | --version\n"
     "  -r N   rounds (1)                    -s N   core size (8000)\n"
     "  -c N   cycles until a tie (80000)    -p N   processes per program (8000)\n"
     "  -l N   maximum length (100)          -d N   minimum distance (the maximum length)\n"
     "  -F N   position of the second program in the first round\n"
     "  -g N   seed of the positions         -f     seed from the programs\n"
-    "  -k     wins and ties, one line per program\n";
+    "  -k     wins and ties, one line per program\n"
+    "  -j N   threads (one per core)\n"
+    "  --round-robin   every pair of different programs, ranked by score\n"
+    "  --shard K/N     only the K-th of N shares of the round robin's pairs, to merge later\n"
+    "  --merge         the files are shards: print the round robin they make up\n";
 
 class BrantmRun : public ::testing::Test {
 protected:
@@ -145,6 +150,168 @@ TEST_F(BrantmRun, LostOutputFails) {
     RunResult r = run(brantm(), {"-k", "imp"}, dir.path(), "/dev/full");
     EXPECT_EQ(r.err, "brantm: error writing output\n");
     EXPECT_EQ(r.status, 20);
+}
+
+}  // namespace
+
+namespace {
+
+// Six programs for round robins: the dwarf and imp above, a dwarf of step 7, a program that jumps
+// in place, one that splits in place and one that dies at once.
+class RoundRobinRun : public BrantmRun {
+protected:
+    void SetUp() override {
+        BrantmRun::SetUp();
+        std::string dwarf7 = kDwarf;
+        dwarf7[10] = 7;
+        write_file(dir.file("dwarf7.mrs"), dwarf7);
+        write_file(dir.file("sitter.mrs"), bytes({0, 0, 4, 0x10, 0, 0, 0, 0}));
+        write_file(dir.file("spawner.mrs"), bytes({0, 0, 9, 0x11, 0, 0, 0, 0}));
+        write_file(dir.file("dies.mrs"), bytes({0, 0, 0, 0, 0, 0, 0, 0}));
+    }
+    const std::vector<std::string> six = {"dwarf", "imp", "dwarf7", "sitter", "spawner", "dies"};
+    std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& files) {
+        args.insert(args.end(), files.begin(), files.end());
+        return args;
+    }
+};
+
+// The table ranks by total score, equal scores in the order given; each pair's results are those
+// of that pair alone, with the same seed option; -k gives each pair's two lines in order.
+TEST_F(RoundRobinRun, RanksThePairsAsEachRunsAlone) {
+    // Two programs that die at once win against each other in turn, as each moves first.
+    write_file(dir.file("dies2.mrs"), read_file(dir.file("dies.mrs")));
+    RunResult r = brantm_run({"--round-robin", "-r", "40", "-g", "1234", "dies2", "sitter", "dies"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "rank program       wins     losses       ties      score  per round\n"
+              "   1 sitter          80          0          0        240       3.00\n"
+              "   2 dies2           20         60          0         60       0.75\n"
+              "   3 dies            20         60          0         60       0.75\n"
+              "seed 1234\n");
+    for (const char* seed : {"-g", "-f", "-F"}) {
+        std::vector<std::string> opts = {"-k", "-r", "25", seed};
+        if (std::string(seed) == "-g") opts.push_back("99");
+        if (std::string(seed) == "-F") opts.push_back("2500");
+        std::string alone;
+        for (std::size_t i = 0; i < six.size(); ++i)
+            for (std::size_t j = i + 1; j < six.size(); ++j) alone += brantm_run(with(opts, {six[i], six[j]})).out;
+        std::vector<std::string> rr = opts;
+        rr.insert(rr.begin(), "--round-robin");
+        RunResult all = brantm_run(with(rr, six));
+        EXPECT_EQ(all.out, alone) << seed;
+        rr.insert(rr.begin(), "-j3");
+        EXPECT_EQ(brantm_run(with(rr, six)).out, alone) << seed << " on 3 threads";
+    }
+}
+
+// Without a seed option one is drawn and printed; with -g it gives the same table again.
+TEST_F(RoundRobinRun, DrawnSeedIsPrintedAndRepeats) {
+    RunResult drawn = brantm_run(with({"--round-robin", "-r", "5"}, six));
+    ASSERT_EQ(drawn.status, 0) << drawn.err;
+    std::string seed = drawn.out.substr(drawn.out.rfind("seed ") + 5);
+    seed.pop_back();
+    EXPECT_EQ(brantm_run(with({"--round-robin", "-r", "5", "-g", seed}, six)).out, drawn.out);
+}
+
+// Shards run with one seed merge into the table of one run, in any order of the files; merging
+// refuses shards of other battles and pairs missing or given twice.
+TEST_F(RoundRobinRun, ShardsMergeIntoTheTableOfOneRun) {
+    const std::vector<std::string> rr = {"--round-robin", "-r", "20", "-g", "77"};
+    const std::string whole = brantm_run(with(rr, six)).out;
+    const std::string whole_k = brantm_run(with({"-k", "--round-robin", "-r", "20", "-g", "77"}, six)).out;
+    for (const char* k : {"1", "2", "3"}) {
+        RunResult s = brantm_run(with({"--round-robin", "-r", "20", "-g", "77", "--shard", std::string(k) + "/3"}, six));
+        ASSERT_EQ(s.status, 0) << s.err;
+        write_file(dir.file(std::string("s") + k), s.out);
+    }
+    RunResult merged = brantm_run({"--merge", "s3", "s1", "s2"});
+    EXPECT_EQ(merged.out, whole);
+    EXPECT_EQ(merged.status, 0) << merged.err;
+    EXPECT_EQ(brantm_run({"--merge", "-k", "s1", "s2", "s3"}).out, whole_k);
+
+    // The same programs under other names are the same battle.
+    write_file(dir.file("renamed.mrs"), read_file(dir.file("dies.mrs")));
+    std::vector<std::string> renamed = six;
+    renamed.back() = "renamed";
+    write_file(dir.file("r3"), brantm_run(with({"--round-robin", "-r", "20", "-g", "77", "--shard", "3/3"}, renamed)).out);
+    EXPECT_EQ(brantm_run({"--merge", "s1", "s2", "r3"}).out, whole);
+
+    auto shard3 = [&](std::vector<std::string> opts, const std::vector<std::string>& files, const char* name) {
+        opts.insert(opts.end(), {"--round-robin", "--shard", "3/3"});
+        write_file(dir.file(name), brantm_run(with(opts, files)).out);
+    };
+    shard3({"-r", "21", "-g", "77"}, six, "rounds");
+    shard3({"-r", "20", "-g", "78"}, six, "seed");
+    shard3({"-r", "20", "-g", "77", "-c", "1000"}, six, "cycles");
+    std::vector<std::string> other = six;
+    other.back() = "imp";
+    shard3({"-r", "20", "-g", "77"}, other, "programs");
+    const std::string s3 = read_file(dir.file("s3"));
+    write_file(dir.file("cut"), s3.substr(0, s3.rfind("end")));
+    const Failure failures[] = {
+        {{"--merge", "s1", "s2"}, "brantm: the pair DWARF against sitter is in none of the shards\n"},
+        {{"--merge", "s1", "s2", "s3", "s2"}, "brantm: s2: the pair DWARF against dwarf7 is also in s2\n"},
+        {{"--merge", "s1", "s2", "rounds"},
+         "brantm: rounds: a shard of another battle: \"battle -r 21 -s 8000 -c 80000 -p 8000 -l 100 -d 100 -g 77\", "
+         "not \"battle -r 20 -s 8000 -c 80000 -p 8000 -l 100 -d 100 -g 77\"\n"},
+        {{"--merge", "s1", "s2", "seed"},
+         "brantm: seed: a shard of another battle: \"battle -r 20 -s 8000 -c 80000 -p 8000 -l 100 -d 100 -g 78\", "
+         "not \"battle -r 20 -s 8000 -c 80000 -p 8000 -l 100 -d 100 -g 77\"\n"},
+        {{"--merge", "s1", "s2", "cycles"},
+         "brantm: cycles: a shard of another battle: \"battle -r 20 -s 8000 -c 1000 -p 8000 -l 100 -d 100 -g 77\", "
+         "not \"battle -r 20 -s 8000 -c 80000 -p 8000 -l 100 -d 100 -g 77\"\n"},
+        {{"--merge", "s1", "s2", "programs"},
+         "brantm: programs: a shard of another battle: its programs differ from those of s1\n"},
+        {{"--merge", "s1", "s2", "cut"}, "brantm: cut: the shard is cut short\n"},
+        {{"--merge", "s1", "imp.mrs"}, "brantm: imp.mrs: not a shard of a round robin\n"},
+    };
+    for (const Failure& f : failures) {
+        RunResult r = brantm_run(f.args);
+        EXPECT_EQ(r.err, f.err) << f.args.back();
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.status, 20);
+    }
+}
+
+// A six-program round robin run as three shards by GNU parallel merges into the table of one run.
+TEST_F(RoundRobinRun, ShardsThroughGnuParallel) {
+    const std::string parallel = on_path("parallel");
+    if (parallel.empty()) GTEST_SKIP() << "GNU parallel is not installed (Debian: apt-get install parallel)";
+    std::string command = "'" + brantm() + "' --round-robin -r 30 -g 5 --shard {}/3";
+    for (const std::string& p : six) command += " " + p;
+    command += " > shard{}.txt";
+    RunResult p = run(parallel, {"--will-cite", "--halt", "now,fail=1", command, ":::", "1", "2", "3"}, dir.path());
+    ASSERT_EQ(p.status, 0) << p.err;
+    RunResult merged = brantm_run({"--merge", "shard1.txt", "shard2.txt", "shard3.txt"});
+    EXPECT_EQ(merged.status, 0) << merged.err;
+    EXPECT_EQ(merged.out, brantm_run(with({"--round-robin", "-r", "30", "-g", "5"}, six)).out);
+}
+
+// Options that make no sense together are refused with one message.
+TEST_F(RoundRobinRun, RefusedCombinations) {
+    const Failure failures[] = {
+        {{"--shard", "1/2", "imp", "dwarf"}, "brantm: --shard shares out the pairs of a round robin: give --round-robin\n"},
+        {{"--round-robin", "--shard", "3/2", "imp", "dwarf"},
+         "brantm: --shard 3/2: K/N must name the K-th of N shares, 1 <= K <= N <= 1000000\n"},
+        {{"--round-robin", "imp"}, "brantm: --round-robin needs at least two object files\n"},
+        {{"--merge", "-r", "5", "s1"},
+         "brantm: --merge takes the options of the round robin from its shards: only -k and -j may be given\n"},
+        {{"--merge", "none"}, "brantm: none: cannot be opened: No such file or directory\n"},
+        {{"-j", "0", "imp"}, "brantm: -j 0: the number of threads must be a number from 1 to 1024\n"},
+    };
+    for (const Failure& f : failures) {
+        RunResult r = brantm_run(f.args);
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), f.err) << f.args[0];
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.status, 20);
+    }
+    // Beyond the 36 programs of one battle, a round robin runs every pair.
+    std::vector<std::string> many;
+    for (int i = 0; i < 40; ++i) many.push_back(i % 2 ? "imp" : "sitter");
+    RunResult r = brantm_run(with({"--round-robin", "-k", "-r", "1", "-c", "10", "-g", "1"}, many));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(lines_of(r.out).size(), 40u * 39u);
 }
 
 }  // namespace
