@@ -5,6 +5,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assembler/diagnostics.h"
@@ -82,9 +83,25 @@ TempDir* InstallTree::prefix_ = nullptr;
 RunResult InstallTree::install_;
 
 TEST_F(InstallTree, HoldsProgramsPagesAndDocumentation) {
-    EXPECT_TRUE(is_executable_file(installed("bin/branta")));
-    EXPECT_TRUE(is_executable_file(installed("bin/brantd")));
-    EXPECT_TRUE(is_executable_file(installed("bin/brantm")));
+    // The programs are installed stripped: smaller than the ones built, which carry their symbols.
+    for (const auto& [name, built] : {std::pair{"branta", branta()}, {"brantd", brantd()}, {"brantm", brantm()}}) {
+        std::string copy = installed(std::string("bin/") + name);
+        EXPECT_TRUE(is_executable_file(copy)) << copy;
+        EXPECT_LT(read_file(copy).size(), read_file(built).size()) << copy;
+    }
+    // The licence in Debian's machine-readable form, its text the one of LICENSE.
+    const std::string copyright = read_file(installed("share/doc/branta/copyright"));
+    EXPECT_EQ(copyright.rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0), 0u);
+    EXPECT_NE(copyright.find("\nLicense: Expat\n Permission is hereby granted"), std::string::npos) << copyright;
+    std::string license_text;
+    for (const std::string& line : lines_of(copyright.substr(copyright.find("\nLicense: Expat\n") + 16)))
+        license_text += (line == " ." ? "" : line.substr(1)) + "\n";
+    const std::string license = read_file(source_dir() + "/LICENSE");
+    EXPECT_EQ(license.substr(license.find("Permission is hereby granted")), license_text);
+    const std::size_t holder = license.find("Copyright (c) ") + 14;
+    EXPECT_NE(copyright.find("\nCopyright: " + license.substr(holder, license.find('\n', holder) - holder) + "\n"),
+              std::string::npos)
+        << copyright;
     for (const char* page : {"branta.1", "brantd.1", "brantm.1"}) {
         std::string copy = installed(std::string("share/man/man1/") + page);
         EXPECT_EQ(read_file(copy), read_file(man_page(page))) << copy;
