@@ -225,6 +225,8 @@ TEST(Brantd, FileNames) {
         {"lookup of a name with a point", {{"Imp.Obj", 14}}, "", "IMP.OBJ", 14, ""},
         {"exact match first", {{"IMP.MRS", 15}, {"imp.mrs", 16}, {"Imp.mrs", 17}}, "", "imp", 16, ""},
         {"else first in byte order", {{"iMP.MRS", 18}, {"Imp.mrs", 19}, {"IMP.MRS", 20}}, "", "imp", 20, ""},
+        {"first in byte order, none in upper case", {{"iMP.MRS", 29}, {"imp.MRs", 30}, {"Imp.mrs", 31}}, "", "imp",
+         31, ""},
         {"lookup through directories", {{"SUB/Dir/Imp.Mrs", 21}}, "", "sub/dir/imp", 21, ""},
         {"exact directory first", {{"sub/IMP.MRS", 22}, {"SUB/imp.mrs", 23}}, "", "sub/imp", 22, ""},
         {"directory in byte order", {{"Sub/imp.mrs", 24}, {"SUB/x.mrs", 25}}, "", "sub/imp", 0, "sub/imp.mrs"},

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "brant_version.h"
@@ -109,6 +112,139 @@ TEST_F(BrantmRun, BadFilesAndOptionsFailWithOneMessage) {
         EXPECT_EQ(r.err, f.err);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.status, 20);
+    }
+}
+
+// An object file of start word `start` and records {opcode, modes, A field, B field}.
+std::string object(uint16_t start, std::initializer_list<std::array<uint16_t, 4>> records) {
+    std::string out;
+    auto word = [&](uint16_t w) {
+        out.push_back(static_cast<char>(w & 0xFF));
+        out.push_back(static_cast<char>(w >> 8));
+    };
+    word(start);
+    for (const auto& r : records) {
+        word(static_cast<uint16_t>(r[0] | r[1] << 8));
+        word(r[2]);
+        word(r[3]);
+    }
+    return out;
+}
+
+constexpr uint16_t kDat = 0, kMov = 1, kJmp = 4;
+// The modes of A and B: #, #; $, $; $, #.
+constexpr uint16_t kImmediate = 0x00, kDirect = 0x11, kDirectA = 0x10;
+const std::array<uint16_t, 4> kDatZero = {kDat, kImmediate, 0, 0};
+const std::array<uint16_t, 4> kNext = {kJmp, kDirectA, 1, 0};  // JMP 1
+// JMP 0: never dies.
+const std::string kStay = object(0, {{kJmp, kDirectA, 0, 0}});
+// JMP 1, DAT #0: dies on its second instruction.
+const std::string kTwoSteps = object(0, {kNext, kDatZero});
+
+// Runs brantm in a fresh directory holding `files`.
+RunResult brantm_with(const std::vector<std::pair<std::string, std::string>>& files,
+                      const std::vector<std::string>& args) {
+    TempDir dir;
+    for (const auto& [name, bytes] : files) write_file(dir.file(name), bytes);
+    return run(brantm(), args, dir.path());
+}
+
+// With three programs, the round ends at the second death: the one left wins, though it would
+// die on its fourth instruction if the round ran on. Each program moves first in one round.
+TEST(BrantmRounds, SeveralProgramsEndWhenOneIsLeft) {
+    // Each dies on the instruction its name counts.
+    const std::string four = object(0, {kNext, kNext, kNext, kDatZero});
+    const std::string one = object(0, {kDatZero});
+    RunResult r = brantm_with({{"four.mrs", four}, {"one.mrs", one}, {"two.mrs", kTwoSteps}},
+                              {"-r", "3", "-g", "1", "four", "one", "two"});
+    EXPECT_EQ(r.out,
+              "program       wins     losses       ties      score\n"
+              "four             3          0          0         24\n"
+              "one              0          3          0          0\n"
+              "two              0          3          0          0\n"
+              "seed 1\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+// Each of two programs runs exactly -c instructions: one that dies on its second survives -c 1
+// and dies with -c 2, whether it moves first or second.
+TEST(BrantmRounds, EachOfTwoRunsTheCycles) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* out;  // -k: wins and ties of each program
+    };
+    const Case cases[] = {
+        {{"-c", "1", "two", "stay"}, "0 1\n0 1\n"},
+        {{"-c", "2", "two", "stay"}, "0 0\n1 0\n"},
+        {{"-c", "1", "stay", "two"}, "0 1\n0 1\n"},
+        {{"-c", "2", "stay", "two"}, "1 0\n0 0\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"-k", "-F", "4000"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        RunResult r = brantm_with({{"two.mrs", kTwoSteps}, {"stay.mrs", kStay}}, args);
+        EXPECT_EQ(r.out, c.out) << c.args[1] << " " << c.args[2] << " " << c.args[3];
+        EXPECT_EQ(r.status, 0);
+    }
+}
+
+// -F takes every position from the distance to the core size less it. The first program bombs
+// the cells at the distance on either side of it, so the second dies at either end and
+// survives one cell further in; one past either end is refused.
+TEST(BrantmRounds, PositionFromTheDistanceToTheCoreLessIt) {
+    struct Case {
+        std::vector<std::string> sizes;  // core size and distance
+        uint16_t distance;
+        const char* position;
+        int status;
+        const char* out;  // -k: wins and ties of each program
+    };
+    const Case cases[] = {
+        {{}, 100, "99", 20, ""},
+        {{}, 100, "100", 0, "1 0\n0 0\n"},
+        {{}, 100, "101", 0, "0 1\n0 1\n"},
+        {{}, 100, "7899", 0, "0 1\n0 1\n"},
+        {{}, 100, "7900", 0, "1 0\n0 0\n"},
+        {{}, 100, "7901", 20, ""},
+        {{"-s", "1000", "-d", "300"}, 300, "299", 20, ""},
+        {{"-s", "1000", "-d", "300"}, 300, "300", 0, "1 0\n0 0\n"},
+        {{"-s", "1000", "-d", "300"}, 300, "700", 0, "1 0\n0 0\n"},
+        {{"-s", "1000", "-d", "300"}, 300, "701", 20, ""},
+    };
+    for (const Case& c : cases) {
+        const uint16_t d = c.distance;
+        // MOV 3, d; MOV 2, -d-1; JMP 0; DAT #0: bombs the cells d and -d, then stays.
+        const std::string bomber = object(0, {{kMov, kDirect, 3, d},
+                                              {kMov, kDirect, 2, static_cast<uint16_t>(-d - 1)},
+                                              {kJmp, kDirectA, 0, 0},
+                                              kDatZero});
+        std::vector<std::string> args = c.sizes;
+        for (const char* a : {"-k", "-c", "100", "-F", c.position, "bomber", "stay"}) args.push_back(a);
+        RunResult r = brantm_with({{"bomber.mrs", bomber}, {"stay.mrs", kStay}}, args);
+        EXPECT_EQ(r.status, c.status) << "-d " << d << " -F " << c.position;
+        EXPECT_EQ(r.out, c.out) << "-d " << d << " -F " << c.position;
+    }
+}
+
+// Of several names that differ from the argument in case only, an exact match is read, else the
+// first in byte order; the table shows the name of the file read.
+TEST(BrantmFiles, NamesDifferingInCaseOnly) {
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"pROG.MRS", kImp}, {"prog.MRs", kImp}, {"Prog.mrs", object(0, {kDatZero})}};
+    struct Case {
+        const char* arg;
+        const char* row;  // the program's line of the table
+    };
+    const Case cases[] = {
+        {"prog", "Prog             0          1          0          0\n"},
+        {"PROG.mrs", "Prog             0          1          0          0\n"},
+        {"pROG.MRS", "pROG             0          0          1          0\n"},
+        {"prog.MRs", "prog             0          0          1          0\n"},
+    };
+    for (const Case& c : cases) {
+        RunResult r = brantm_with(files, {c.arg});
+        EXPECT_EQ(r.out, std::string("program       wins     losses       ties      score\n") + c.row) << c.arg;
+        EXPECT_EQ(r.status, 0);
     }
 }
 
