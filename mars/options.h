@@ -21,15 +21,20 @@ struct Options {
     std::optional<int32_t> seed;             // -g: the position generator's first state
     bool fixed_series = false;    // -f: the seed is taken from the programs themselves
     bool koth = false;            // -k: one line of wins and ties per program
+    bool help = false;            // --help: print the usage, run nothing
+    bool version = false;         // --version: print the version, run nothing
     std::vector<std::string> files;
 };
 
 // Parses the arguments after the program's name. Options stand before, between or after the
-// files; a value follows its letter, in the same argument or the next. On failure returns
-// false with `error` saying which option is wrong and why.
+// files. Short flags combine in one argument (-bk); a letter that takes a value takes the rest of
+// its argument (-r10, -br10) or else the next argument. A long option takes its value as the next
+// argument or after '=' (--name VALUE, --name=VALUE). --help anywhere sets `help` alone and ends
+// the parse. On failure returns false with `error` saying which option is wrong and why.
 bool parse_options(const std::vector<std::string>& args, Options& out, std::string& error);
 
-// The usage text, ending in a newline.
-const char* usage_text();
+// The usage text, ending in a newline: every option with its range and default, how files are
+// found, and the exit statuses.
+std::string usage_text();
 
 }  // namespace brant
