@@ -24,10 +24,11 @@ uint32_t checksum(const std::vector<Program>& programs) {
     uint32_t sum = 0, shuffle = 0;
     for (const Program& p : programs) {
         for (const Cell& c : p.code) {
-            uint32_t op = c.code >> 7;
-            uint32_t opcode = op < kInstructionCount ? kReferenceOpcode[op] * 8 + ((c.code >> 4) & 7) : c.raw & 0xFF;
-            uint32_t amode = op < kInstructionCount ? (c.code >> 2) & 3 : (c.raw >> 12) & 15;
-            uint32_t bmode = op < kInstructionCount ? c.code & 3 : (c.raw >> 8) & 15;
+            const int op = code_opcode(c.code);
+            const bool legal = op < kInstructionCount;
+            uint32_t opcode = legal ? kReferenceOpcode[op] * 8 + code_modifier(c.code) : raw_opcode(c.raw);
+            uint32_t amode = legal ? code_amode(c.code) : raw_amode(c.raw);
+            uint32_t bmode = legal ? code_bmode(c.code) : raw_bmode(c.raw);
             sum += opcode ^ shuffle++;
             sum += amode ^ shuffle++;
             sum += bmode ^ shuffle++;

@@ -1,6 +1,8 @@
 // BRANTM: the command line of the Redcode battle simulator.
-#include <cerrno>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -14,6 +16,7 @@
 #include "mars/battle.h"
 #include "mars/loader.h"
 #include "mars/options.h"
+#include "mars/programfile.h"
 #include "mars/results.h"
 #include "mars/roundrobin.h"
 #include "mars/shard.h"
@@ -21,33 +24,21 @@
 namespace {
 
 constexpr int kFailure = brant::kExitFailure;
+constexpr const char* kProgram = "brantm";
 
-int fail(const std::string& message) {
-    std::fprintf(stderr, "brantm: %s\n", message.c_str());
-    return kFailure;
+// Ends the run with what was written to standard output. Output to a standard output that was
+// closed at the start went nowhere: that is lost output too.
+int finish(int status, bool stdout_closed) {
+    if (stdout_closed) {
+        std::fprintf(stderr, "%s: error writing output\n", kProgram);
+        return kFailure;
+    }
+    return brant::finish_stdout(kProgram, status);
 }
 
-// Opens the object file `name`, or else `name` with .mrs added. On failure, says why and returns
-// nullptr; `path` is the name of the file opened.
-std::FILE* open_object(const std::string& name, std::string& path) {
-    path = name;
-    std::FILE* in = brant::open_existing(path);
-    if (in) return in;
-    int err = errno;
-    std::string alternative = name + ".mrs";
-    in = brant::open_existing(alternative);
-    if (in) {
-        path = alternative;
-        return in;
-    }
-    int alternative_err = errno;
-    if (err == ENOENT && alternative_err == ENOENT)
-        fail(name + ": cannot be opened, nor " + alternative + ": " + std::strerror(err));
-    else if (err == ENOENT)
-        fail(alternative + ": cannot be opened: " + std::strerror(alternative_err));
-    else
-        fail(name + ": cannot be opened: " + std::strerror(err));
-    return nullptr;
+int fail(const std::string& message) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
+    return kFailure;
 }
 
 // Reads the whole of a shard file, named exactly as given; on failure says why.
@@ -67,7 +58,7 @@ bool read_shard_file(const std::string& name, std::string& text) {
 }
 
 // --merge: the round robin that the shard files make up, as one run prints it.
-int merge(const brant::Options& o) {
+int merge(const brant::Options& o, bool stdout_closed) {
     std::vector<brant::ShardFile> files(o.files.size());
     for (std::size_t i = 0; i < o.files.size(); ++i) {
         files[i].name = o.files[i];
@@ -80,12 +71,12 @@ int merge(const brant::Options& o) {
         brant::write_pair_koth(stdout, m.pairs);
     else
         brant::write_ranking(stdout, brant::rank(m.names.size(), m.pairs), m.names, m.rounds, m.seed_line);
-    return brant::finish_stdout("brantm", brant::kExitOk);
+    return finish(brant::kExitOk, stdout_closed);
 }
 
 // --round-robin: every pair, or the pairs of one shard.
 int round_robin(const brant::Options& o, const std::vector<brant::Program>& programs,
-                const std::vector<std::string>& names) {
+                const std::vector<std::string>& names, bool stdout_closed) {
     std::optional<int32_t> seed = brant::common_seed(o, programs);
     std::vector<brant::PairResult> pairs;
     std::vector<brant::PairResult> all = brant::all_pairs(programs.size());
@@ -99,46 +90,43 @@ int round_robin(const brant::Options& o, const std::vector<brant::Program>& prog
     else
         brant::write_ranking(stdout, brant::rank(programs.size(), pairs), names, o.rounds,
                              seed ? "seed " + std::to_string(*seed) : std::string());
-    return brant::finish_stdout("brantm", brant::kExitOk);
+    return finish(brant::kExitOk, stdout_closed);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!brant::hold_standard_descriptors()) return kFailure;
+    unsigned filled = 0;
+    if (!brant::hold_standard_descriptors(&filled)) return kFailure;
+    const bool stdout_closed = (filled & brant::descriptor_bit(STDOUT_FILENO)) != 0;
     if (argc < 2) {
-        std::fputs(brant::usage_text(), stdout);
-        return brant::finish_stdout("brantm", kFailure);
-    }
-    // As the whole first argument, --help and --version answer and end the run.
-    if (std::strcmp(argv[1], "--help") == 0) {
-        std::fputs(brant::usage_text(), stdout);
-        return brant::finish_stdout("brantm", brant::kExitOk);
-    }
-    if (std::strcmp(argv[1], "--version") == 0) {
-        std::fputs("brantm " BRANT_VERSION "\n", stdout);
-        return brant::finish_stdout("brantm", brant::kExitOk);
+        std::fputs(brant::usage_text().c_str(), stdout);
+        return finish(kFailure, stdout_closed);
     }
     brant::Options o;
     std::string error;
     if (!brant::parse_options(std::vector<std::string>(argv + 1, argv + argc), o, error)) {
-        int status = fail(error);
-        std::fputs(brant::usage_text(), stderr);
-        return status;
+        std::fprintf(stderr, "%s: %s\nUsage: brantm [options] FILE...  (brantm --help lists the options)\n", kProgram,
+                     error.c_str());
+        return kFailure;
     }
-    if (o.merge) return merge(o);
+    if (o.help) {
+        std::fputs(brant::usage_text().c_str(), stdout);
+        return finish(brant::kExitOk, stdout_closed);
+    }
+    if (o.version) {
+        std::fputs("brantm " BRANT_VERSION "\n", stdout);
+        return finish(brant::kExitOk, stdout_closed);
+    }
+    if (o.merge) return merge(o, stdout_closed);
     std::vector<brant::Program> programs(o.files.size());
     std::vector<std::string> names;
     for (std::size_t i = 0; i < o.files.size(); ++i) {
         std::string path;
-        std::FILE* in = open_object(o.files[i], path);
-        if (!in) return kFailure;
-        bool loaded = brant::load_program(in, o.coresize, o.max_length, programs[i], error);
-        std::fclose(in);
-        if (!loaded) return fail(path + ": " + error);
+        if (!brant::read_program(o.files[i], o.coresize, o.max_length, programs[i], path, stderr)) return kFailure;
         names.push_back(brant::base_name(brant::resolve_path(path)));
     }
-    if (o.round_robin) return round_robin(o, programs, names);
+    if (o.round_robin) return round_robin(o, programs, names, stdout_closed);
     int32_t seed = brant::first_seed(o, programs);
     brant::Tally t = brant::run_battle(o, programs, seed);
     if (o.koth) {
@@ -148,5 +136,5 @@ int main(int argc, char** argv) {
         if (programs.size() > 1) seed_line = "seed " + std::to_string(seed);
         brant::write_summary(stdout, t, names, seed_line);
     }
-    return brant::finish_stdout("brantm", brant::kExitOk);
+    return finish(brant::kExitOk, stdout_closed);
 }

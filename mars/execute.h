@@ -29,12 +29,6 @@ struct Machine {
     uint32_t limit;  // the most tasks one program may have
 };
 
-// The parts of a cell code.
-constexpr int code_opcode(uint32_t code) { return static_cast<int>(code >> 7); }
-constexpr int code_modifier(uint32_t code) { return static_cast<int>((code >> 4) & 7); }
-constexpr int code_amode(uint32_t code) { return static_cast<int>((code >> 2) & 3); }
-constexpr int code_bmode(uint32_t code) { return static_cast<int>(code & 3); }
-
 // The first code that no instruction has: such a cell ends the task that runs it.
 constexpr uint32_t kIllegalCode = cell_code(kIllegalOpcode, 0, 0, 0);
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/objectfile.h"
 #include "testutil.h"
 
 using namespace brant;
@@ -76,13 +77,9 @@ TEST(Battle, TableOfReferenceResults) {
 }
 
 Program code_of(std::initializer_list<Record> records, uint16_t start = 0) {
-    std::string bytes = {static_cast<char>(start & 0xFF), static_cast<char>(start >> 8)};
-    for (const Record& r : records) {
-        for (uint16_t w : {static_cast<uint16_t>(r.opcode | (r.modes << 8)), r.a, r.b}) {
-            bytes.push_back(static_cast<char>(w & 0xFF));
-            bytes.push_back(static_cast<char>(w >> 8));
-        }
-    }
+    std::string bytes;
+    append_word(bytes, start);
+    for (const Record& r : records) append_record(bytes, r);
     Program p;
     std::string error;
     EXPECT_TRUE(load_program(bytes, 8000, 100, p, error)) << error;

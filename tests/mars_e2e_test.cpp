@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "brant_version.h"
+#include "mars/options.h"
 #include "testutil.h"
 
 using namespace testutil;
@@ -22,21 +23,8 @@ const std::string kDwarf = bytes({0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00
 // MOV 0, 1.
 const std::string kImp = bytes({0x00, 0x00, 0x01, 0x11, 0x00, 0x00, 0x01, 0x00});
 
-const char kUsage[] =
-    "BRANTM Redcode battle simulator, version " BRANT_VERSION "\n"
-    "Usage: brantm [options] FILE...\n"
-    "       brantm --merge [-k] FILE...\n"
-    "       brantm --help | --version\n"
-    "  -r N   rounds (1)                    -s N   core size (8000)\n"
-    "  -c N   cycles until a tie (80000)    -p N   processes per program (8000)\n"
-    "  -l N   maximum length (100)          -d N   minimum distance (the maximum length)\n"
-    "  -F N   position of the second program in the first round\n"
-    "  -g N   seed of the positions         -f     seed from the programs\n"
-    "  -k     wins and ties, one line per program\n"
-    "  -j N   threads (one per core)\n"
-    "  --round-robin   every pair of different programs, ranked by score\n"
-    "  --shard K/N     only the K-th of N shares of the round robin's pairs, to merge later\n"
-    "  --merge         the files are shards: print the round robin they make up\n";
+// What follows a message about the options on standard error.
+const char kUsageHint[] = "Usage: brantm [options] FILE...  (brantm --help lists the options)\n";
 
 class BrantmRun : public ::testing::Test {
 protected:
@@ -108,7 +96,7 @@ TEST_F(BrantmRun, BadFilesAndOptionsFailWithOneMessage) {
     write_file(dir.file("start.mrs"), bytes({4, 0}) + kDwarf.substr(2));
     ::mkdir(dir.file("folder.mrs").c_str(), 0755);
     const Failure failures[] = {
-        {{"imp", "none"}, "brantm: none: cannot be opened, nor none.mrs: No such file or directory\n"},
+        {{"imp", "none"}, "brantm: none: cannot be opened, nor none.mrs, nor none.rdc: No such file or directory\n"},
         {{"folder"}, "brantm: folder.mrs: cannot be opened: Is a directory\n"},
         {{"folder.mrs"}, "brantm: folder.mrs: cannot be opened: Is a directory\n"},
         {{"imp", "odd"}, "brantm: odd.mrs: cut short: an odd number of bytes (7)\n"},
@@ -116,8 +104,8 @@ TEST_F(BrantmRun, BadFilesAndOptionsFailWithOneMessage) {
         {{"empty"}, "brantm: empty.mrs: empty file, no start word\n"},
         {{"-l", "3", "imp", "long"}, "brantm: long.mrs: 4 instructions, more than the maximum length 3 (-l)\n"},
         {{"start.MRS"}, "brantm: start.MRS: start 4 is outside its 4 instructions\n"},
-        {{"-s", "70000", "imp"}, std::string("brantm: -s 70000: the core size must be a number from 2 to 65535\n") + kUsage},
-        {{"-k"}, std::string("brantm: no object file given\n") + kUsage},
+        {{"-s", "70000", "imp"}, std::string("brantm: -s 70000: the core size must be from 2 to 65535\n") + kUsageHint},
+        {{"-k"}, std::string("brantm: no object file given\n") + kUsageHint},
     };
     for (const Failure& f : failures) {
         RunResult r = brantm_run(f.args);
@@ -262,30 +250,83 @@ TEST(BrantmFiles, NamesDifferingInCaseOnly) {
 
 TEST_F(BrantmRun, UsageWithoutArguments) {
     RunResult r = brantm_run({});
-    EXPECT_EQ(r.out, kUsage);
+    EXPECT_EQ(r.out, brant::usage_text());
     EXPECT_EQ(r.status, 20);
 }
 
-// --help and --version as the whole first argument answer with status 0; elsewhere they are
-// file names.
+// --help anywhere on the line, a wrong one included, answers with status 0; --version too.
 TEST_F(BrantmRun, HelpAndVersion) {
-    RunResult help = brantm_run({"--help"});
-    EXPECT_EQ(help.out, kUsage);
-    EXPECT_EQ(help.status, 0);
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--help"}, {"imp", "--help"}, {"-x", "--help", "none"}}) {
+        RunResult help = brantm_run(args);
+        EXPECT_EQ(help.out, brant::usage_text());
+        EXPECT_EQ(help.err, "");
+        EXPECT_EQ(help.status, 0);
+    }
     RunResult version = brantm_run({"--version"});
     EXPECT_EQ(version.out, "brantm " BRANT_VERSION "\n");
     EXPECT_EQ(version.status, 0);
-    RunResult later = brantm_run({"imp", "--help"});
-    EXPECT_EQ(later.status, 20);
-    EXPECT_NE(later.err.find("--help"), std::string::npos) << later.err;
 }
 
+// Results that go nowhere are lost: a full device, or a standard output closed at the start.
 TEST_F(BrantmRun, LostOutputFails) {
-    struct stat st;
-    if (::stat("/dev/full", &st) != 0) GTEST_SKIP() << "no /dev/full";
-    RunResult r = run(brantm(), {"-k", "imp"}, dir.path(), "/dev/full");
+    RunOptions closed;
+    closed.closed = {1};
+    RunResult r = run(brantm(), {"-k", "imp"}, dir.path(), closed);
     EXPECT_EQ(r.err, "brantm: error writing output\n");
     EXPECT_EQ(r.status, 20);
+    struct stat st;
+    if (::stat("/dev/full", &st) != 0) GTEST_SKIP() << "no /dev/full";
+    r = run(brantm(), {"-k", "imp"}, dir.path(), "/dev/full");
+    EXPECT_EQ(r.err, "brantm: error writing output\n");
+    EXPECT_EQ(r.status, 20);
+}
+
+// A Redcode source runs as the object branta makes of it, and nothing is written beside it.
+TEST_F(BrantmRun, SourcesRunAsTheirObjects) {
+    const std::string bomber = read_file(source_dir() + "/examples/bomber.rdc");
+    write_file(dir.file("Bomber.RDC"), bomber);
+    auto before = files_in(dir.path());
+    RunResult from_source = brantm_run({"-k", "-r", "20", "-F", "4000", "bomber.rdc", "imp"});
+    EXPECT_EQ(from_source.err, "");
+    EXPECT_EQ(from_source.status, 0);
+    EXPECT_EQ(files_in(dir.path()), before);
+    // Without .mrs beside it, "bomber" finds the source; once branta has written BOMBER.MRS, the
+    // object comes first. Both give the same rounds; the summary names the file that was read.
+    RunResult found = brantm_run({"-r", "20", "-F", "4000", "bomber", "imp"});
+    EXPECT_EQ(found.status, 0);
+    TempDir other;
+    write_file(other.file("bomber.rdc"), bomber);
+    ASSERT_EQ(run(branta(), {"bomber"}, other.path()).status, 0);
+    write_file(dir.file("BOMBER.MRS"), read_file(other.file("BOMBER.MRS")));
+    RunResult from_object = brantm_run({"-k", "-r", "20", "-F", "4000", "bomber", "imp"});
+    EXPECT_EQ(from_object.out, from_source.out);
+    EXPECT_NE(found.out.find("\nBomber "), std::string::npos) << found.out;
+    RunResult named = brantm_run({"-r", "20", "-F", "4000", "bomber", "imp"});
+    EXPECT_NE(named.out.find("\nBOMBER "), std::string::npos) << named.out;
+}
+
+// A source with errors: its reports and one closing line on standard error, status 20, no round;
+// a text that is not named as a source is pointed to the assembler.
+TEST_F(BrantmRun, SourcesWithErrorsAndTextObjects) {
+    write_file(dir.file("bad.rdc"), "start\tMOV 0, 1\n\tJMP\n");
+    write_file(dir.file("far.rdc"), "\tMOV 0, 1\nstart\tEND\n");
+    write_file(dir.file("notes.txt"), "start\tMOV 0, 1\n");
+    const Failure failures[] = {
+        {{"imp", "bad"},
+         "Error 8 in bad.rdc line 2 : Too few operands\n"
+         "brantm: bad.rdc: 1 error in assembly: no battle\n"},
+        {{"far.rdc"}, "brantm: far.rdc: start 1 is outside its 1 instructions\n"},
+        {{"notes.txt"},
+         "brantm: notes.txt: cut short: an odd number of bytes (15); it looks like a Redcode source, which branta "
+         "assembles (or give it a name ending in .rdc)\n"},
+    };
+    for (const Failure& f : failures) {
+        RunResult r = brantm_run(f.args);
+        EXPECT_EQ(r.err, f.err);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.status, 20);
+    }
 }
 
 }  // namespace
@@ -434,7 +475,7 @@ TEST_F(RoundRobinRun, RefusedCombinations) {
         {{"--merge", "-r", "5", "s1"},
          "brantm: --merge takes the options of the round robin from its shards: only -k and -j may be given\n"},
         {{"--merge", "none"}, "brantm: none: cannot be opened: No such file or directory\n"},
-        {{"-j", "0", "imp"}, "brantm: -j 0: the number of threads must be a number from 1 to 1024\n"},
+        {{"-j", "0", "imp"}, "brantm: -j 0: the number of threads must be from 1 to 1024\n"},
     };
     for (const Failure& f : failures) {
         RunResult r = brantm_run(f.args);
