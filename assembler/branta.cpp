@@ -82,6 +82,18 @@ bool asks_for_warnings(int argc, char** argv) {
 
 int finish(int status) { return brant::finish_stdout(kProgram, status); }
 
+// Why an argument is refused for its length, and the way round it: a name with directories
+// fits once BRANTA runs in the source's folder.
+std::string too_long_reason(const std::string& argument) {
+    std::string reason = "longer than " + std::to_string(brant::kMaxArgument) + " characters, the most a name may have";
+    std::size_t slash = argument.rfind('/');
+    if (slash != std::string::npos && argument.size() - slash - 1 <= brant::kMaxArgument &&
+        slash + 1 < argument.size())
+        reason += "; run branta in the source's folder: cd " + argument.substr(0, slash == 0 ? 1 : slash) +
+                  " && branta " + argument.substr(slash + 1);
+    return reason;
+}
+
 // True for a source that exists but is neither a regular file nor a directory: it is read
 // twice, and a pipe or a device can neither be rewound nor always be opened or read to an end.
 // Nothing and a directory are left to the open, which refuses both as not found.
@@ -107,6 +119,105 @@ void cannot_write(const char* file, const std::string& name, const std::string& 
     say((std::string("Could not write ") + file).c_str(), name, ".", reason);
 }
 
+// The files of one run: the source, and the object file and listing written as new files,
+// which replace the old ones only once the run is done. What is still open when the run ends is
+// closed, and outputs not yet committed are discarded.
+struct RunFiles {
+    brant::FileNames names;
+    std::FILE* source = nullptr;
+    brant::OutputFile object, listing;
+
+    RunFiles() = default;
+    RunFiles(const RunFiles&) = delete;
+    RunFiles& operator=(const RunFiles&) = delete;
+    ~RunFiles() {
+        if (source) std::fclose(source);
+    }
+};
+
+// Finds and opens the source that `argument` names, and opens both outputs. On failure says
+// why and returns false.
+bool open_files(RunFiles& f, const char* argument) {
+    f.names = brant::derive_names(brant::upper_case(argument));
+    std::string source_path = brant::resolve_path(f.names.source);
+    if (unrewindable(source_path)) {
+        std::printf("Source file \"%s\" cannot be read twice.\n", f.names.source.c_str());
+        return false;
+    }
+    f.source = brant::open_existing(source_path);
+    if (!f.source) {
+        say("Source file", f.names.source, " not found.", std::strerror(errno));
+        return false;
+    }
+    std::string object_path = brant::resolve_path(f.names.object);
+    std::string listing_path = brant::resolve_path(f.names.listing);
+    if (brant::same_file(object_path, source_path) || brant::same_file(listing_path, source_path)) {
+        std::printf("Source file \"%s\" would be overwritten.\n", f.names.source.c_str());
+        return false;
+    }
+    std::string why = brant::open_output(f.object, object_path, "wb");
+    if (!why.empty()) {
+        cannot_open(kObjectFile, f.names.object, why);
+        return false;
+    }
+    why = brant::open_output(f.listing, listing_path, "w");
+    if (why.empty() && brant::same_output(f.object, f.listing)) why = "the same file as " + f.names.object;
+    if (!why.empty()) {
+        cannot_open(kListingFile, f.names.listing, why);
+        return false;
+    }
+    static char listbuf[1 << 16];
+    std::setvbuf(f.listing.stream, listbuf, _IOFBF, sizeof listbuf);
+    return true;
+}
+
+// Runs both passes over the source, writing the listing, and closes the source. False, having
+// said why, when the run is refused: the source could not be read, or holds too many instructions.
+bool assemble_source(RunFiles& f, brant::Assembler& a, bool warnings) {
+    a.diag.ipfile = f.names.source;
+    a.diag.warnings = warnings;
+    a.source.file = f.source;
+    a.listing = f.listing.stream;
+    brant::assemble(a);
+    std::fclose(f.source);
+    f.source = nullptr;
+    if (a.ps.too_many) {
+        std::printf("Source file \"%s\" holds more than %u instructions.\n", f.names.source.c_str(),
+                    brant::kMaxInstructions);
+        return false;
+    }
+    if (a.source.read_error != 0) {
+        say("Could not read source file", f.names.source, ".", std::strerror(a.source.read_error));
+        return false;
+    }
+    return true;
+}
+
+// Writes the object file, closes both outputs and puts them in place of the old ones. False,
+// having said why, when either could not be written.
+bool write_outputs(RunFiles& f, const brant::Assembler& a) {
+    std::string object_why;
+    if (!brant::write_words(f.object.stream, a.image.program.data(), brant::object_words(a)))
+        object_why = std::strerror(errno);
+    std::string closed = brant::close_output(f.object);
+    if (object_why.empty()) object_why = closed;
+    std::string listing_why = brant::close_output(f.listing);
+    if (!object_why.empty()) cannot_write(kObjectFile, f.names.object, object_why);
+    if (!listing_why.empty()) cannot_write(kListingFile, f.names.listing, listing_why);
+    if (!object_why.empty() || !listing_why.empty()) return false;
+    brant::OutputFile* const outputs[] = {&f.object, &f.listing};
+    std::size_t failed = 0;
+    std::string why = brant::commit_outputs(outputs, 2, failed);
+    if (!why.empty()) {
+        if (failed == 0)
+            cannot_write(kObjectFile, f.names.object, why);
+        else
+            cannot_write(kListingFile, f.names.listing, why);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -126,91 +237,17 @@ int main(int argc, char** argv) {
     }
     if (std::strlen(argv[1]) > brant::kMaxArgument) {
         std::printf("Bad source file name %s.\n", argv[1]);
+        brant::tell_reason(kProgram, argv[1], too_long_reason(argv[1]));
         return finish(brant::kExitFailure);
     }
     if (argv[1][0] == '?') {
         for (const char* line : kHelp) std::printf("%s\n", line);
         return finish(brant::kExitOk);
     }
-    brant::FileNames names = brant::derive_names(brant::upper_case(argv[1]));
-    std::string source_path = brant::resolve_path(names.source);
-    if (unrewindable(source_path)) {
-        std::printf("Source file \"%s\" cannot be read twice.\n", names.source.c_str());
-        return finish(brant::kExitFailure);
-    }
-    std::FILE* source = brant::open_existing(source_path);
-    if (!source) {
-        say("Source file", names.source, " not found.", std::strerror(errno));
-        return finish(brant::kExitFailure);
-    }
-    std::string object_path = brant::resolve_path(names.object);
-    std::string listing_path = brant::resolve_path(names.listing);
-    if (brant::same_file(object_path, source_path) || brant::same_file(listing_path, source_path)) {
-        std::fclose(source);
-        std::printf("Source file \"%s\" would be overwritten.\n", names.source.c_str());
-        return finish(brant::kExitFailure);
-    }
-
-    // Both outputs are written as new files and replace the old ones only once the run is done.
-    brant::OutputFile object, listing;
-    std::string why = brant::open_output(object, object_path, "wb");
-    if (!why.empty()) {
-        std::fclose(source);
-        cannot_open(kObjectFile, names.object, why);
-        return finish(brant::kExitFailure);
-    }
-    why = brant::open_output(listing, listing_path, "w");
-    if (why.empty() && brant::same_output(object, listing)) why = "the same file as " + names.object;
-    if (!why.empty()) {
-        std::fclose(source);
-        brant::discard_output(object);
-        brant::discard_output(listing);
-        cannot_open(kListingFile, names.listing, why);
-        return finish(brant::kExitFailure);
-    }
-    static char listbuf[1 << 16];
-    std::setvbuf(listing.stream, listbuf, _IOFBF, sizeof listbuf);
-
+    RunFiles files;
+    if (!open_files(files, argv[1])) return finish(brant::kExitFailure);
     static brant::Assembler a;
-    a.diag.ipfile = names.source;
-    a.diag.warnings = asks_for_warnings(argc, argv);
-    a.source.file = source;
-    a.listing = listing.stream;
-    brant::assemble(a);
-    std::fclose(source);
-    if (a.source.read_error != 0 || a.ps.too_many) {
-        brant::discard_output(object);
-        brant::discard_output(listing);
-        if (a.ps.too_many)
-            std::printf("Source file \"%s\" holds more than %u instructions.\n", names.source.c_str(),
-                        brant::kMaxInstructions);
-        else
-            say("Could not read source file", names.source, ".", std::strerror(a.source.read_error));
-        return finish(brant::kExitFailure);
-    }
-
-    int status = a.diag.errors > 0 ? brant::kExitErrors : brant::kExitOk;
-    std::string object_why;
-    if (!brant::write_words(object.stream, a.image.program.data(), brant::object_words(a))) object_why = std::strerror(errno);
-    std::string closed = brant::close_output(object);
-    if (object_why.empty()) object_why = closed;
-    std::string listing_why = brant::close_output(listing);
-    if (!object_why.empty()) cannot_write(kObjectFile, names.object, object_why);
-    if (!listing_why.empty()) cannot_write(kListingFile, names.listing, listing_why);
-    if (!object_why.empty() || !listing_why.empty()) {
-        brant::discard_output(object);
-        brant::discard_output(listing);
-        return finish(brant::kExitFailure);
-    }
-    brant::OutputFile* const outputs[] = {&object, &listing};
-    std::size_t failed = 0;
-    why = brant::commit_outputs(outputs, 2, failed);
-    if (!why.empty()) {
-        if (failed == 0)
-            cannot_write(kObjectFile, names.object, why);
-        else
-            cannot_write(kListingFile, names.listing, why);
-        return finish(brant::kExitFailure);
-    }
-    return finish(status);
+    if (!assemble_source(files, a, asks_for_warnings(argc, argv))) return finish(brant::kExitFailure);
+    if (!write_outputs(files, a)) return finish(brant::kExitFailure);
+    return finish(a.diag.errors > 0 ? brant::kExitErrors : brant::kExitOk);
 }

@@ -96,17 +96,14 @@ int getexp(Evaluator& e, const SymbolTable& t, const char* source, int offset) {
     s[n] = '\0';
 
     if (is_letter(static_cast<unsigned char>(s[0]))) {
-        for (int i = 0; i < t.symbols; ++i) {
-            const symbol& sym = t.symboltable[i];
-            if (!same_ignoring_case(sym.name, s)) continue;
-            // An upper-case name is an equate, whose value is absolute; a label is taken
-            // relative to the offset.
-            bool equate = is_upper(static_cast<unsigned char>(sym.name[0]));
-            if (equate && !t.valued[i] && e.early_equate < 0) e.early_equate = i;
-            long v = equate ? long(sym.value) : long(sym.value) - offset;
-            return wrap(wrap(v) * e.unary);
-        }
-        return kUndefined;
+        int i = find_symbol(t, s);
+        if (i < 0) return kUndefined;
+        // An equate's value is absolute; a label is taken relative to the offset.
+        const symbol& sym = t.symboltable[i];
+        bool equate = is_equate(sym);
+        if (equate && !t.valued[i] && e.early_equate < 0) e.early_equate = i;
+        long v = equate ? long(sym.value) : long(sym.value) - offset;
+        return wrap(wrap(v) * e.unary);
     }
     long number = 0;
     long written = 0;  // the number as written, held at just past the word's range once beyond it
@@ -139,6 +136,8 @@ int evaluate(Evaluator& e, const SymbolTable& t, const char* expression, int off
     while (e.opsptr > 0) reduce(e);
     return pop(e);
 }
+
+bool evaluates(const SymbolTable& t, const char* expression) { return evaluate(t, expression, 0) != kUndefined; }
 
 int evaluate(const SymbolTable& t, const char* expression, int offset) {
     Evaluator e;

@@ -40,6 +40,9 @@ constexpr long kGreatestWord = 65535;
 // A label yields its location less `offset`, an equate its value, '!' the offset itself.
 int evaluate(const SymbolTable& t, const char* expression, int offset);
 
+// Whether `expression` has a value, as a label's word is checked before it is defined.
+bool evaluates(const SymbolTable& t, const char* expression);
+
 // The same on a given evaluator, whose stacks it leaves as it found them.
 int evaluate(Evaluator& e, const SymbolTable& t, const char* expression, int offset);
 

@@ -21,8 +21,8 @@ void put_operand(std::string& line, uint16_t mode, uint16_t value) {
     line.append(buf, static_cast<std::size_t>(p - buf));
 }
 
-// The field shown in place of an operand that the record does not show: DAT's and SPL's A,
-// JMP's B.
+// The field shown in place of an operand that the record does not show (shows_a, shows_b):
+// DAT's and SPL's A, JMP's B.
 constexpr char kEmptyField[] = "0-0000 ";
 
 // "%4ld " by hand, as it is written for every line; line numbers count from 1.
@@ -84,14 +84,14 @@ void list_line(std::string& out, long curline, const Statement& st, const char* 
         out.push_back(' ');
         itoh(out, st.wasloc, 4, 2);
         itoh(out, static_cast<uint16_t>(st.opc), 1, 1);
-        if (st.opc == DAT || st.opc == SPL)
-            out += kEmptyField;
-        else
+        if (shows_a(st.opc))
             put_operand(out, st.modes[0], st.values[0]);
-        if (st.opc == JMP)
-            out += kEmptyField;  // a second operand of JMP is encoded all the same
         else
+            out += kEmptyField;
+        if (shows_b(st.opc))
             put_operand(out, st.modes[1], st.values[1]);
+        else
+            out += kEmptyField;  // a second operand of JMP is encoded all the same
     } else if (st.opc == END || st.opc == EQU) {
         out.push_back('(');
         itoh(out, st.opc == EQU ? st.values[0] : 0, 4, 0);

@@ -17,12 +17,9 @@ namespace {
 // leaves ps.mode as it was.
 const char* take_mode(PassState& ps, Diagnostics& d, const char* operand) {
     unsigned char c = static_cast<unsigned char>(operand[0]);
-    switch (c) {
-        case '#': ps.mode = IMMEDIATE; return operand + 1;
-        case '$': ps.mode = DIRECT; return operand + 1;
-        case '@': ps.mode = INDIRECT; return operand + 1;
-        case '<': ps.mode = PREDECREMENT; return operand + 1;
-        default: break;
+    if (int mode = mode_of_char(c); mode >= 0) {
+        ps.mode = static_cast<uint16_t>(mode);
+        return operand + 1;
     }
     if (is_alnum(c) || c == '+' || c == '-' || c == '!')
         ps.mode = DIRECT;
@@ -65,7 +62,7 @@ void take_operand(Statement& st, int& ok, uint16_t mode, const SymbolTable& t, D
 
 // The text of a word without its addressing-mode character, as the evaluator takes it.
 std::string expression_of(std::string_view word) {
-    if (!word.empty() && (word[0] == '#' || word[0] == '$' || word[0] == '@' || word[0] == '<')) word.remove_prefix(1);
+    if (!word.empty() && mode_of_char(static_cast<unsigned char>(word[0])) >= 0) word.remove_prefix(1);
     return std::string(word);
 }
 
@@ -107,7 +104,7 @@ Statement parse_line(const char* line, PassState& ps, SymbolTable& t, Diagnostic
         } else if (flag == 0) {
             if (ps.pass == 0) {
                 const int symbols = t.symbols;
-                define_label(t, d, operand, ps.curloc);
+                define_label(t, d, operand, ps.curloc, evaluates);
                 if (d.errors == before && t.symbols != symbols) warn_label(d, operand);
             }
             st.label = word;
@@ -135,8 +132,8 @@ void warn_line(const Statement& st, const SymbolTable& t, const Diagnostics& d) 
                  text(st.words[0]).c_str());
         else
             warn(d, "no opcode on the line: \"%s\" is ignored", text(st.words[0]).c_str());
-    } else if ((st.opc == DAT || st.opc == SPL) && st.curop == 2) {
-        warn(d, "%s takes one operand: \"%s\" is dropped", st.opc == DAT ? "DAT" : "SPL", text(st.words[1]).c_str());
+    } else if (is_instruction(st.opc) && opcode_info(st.opc).operands == Operands::b_only && st.curop == 2) {
+        warn(d, "%s takes one operand: \"%s\" is dropped", opcode_info(st.opc).mnemonic, text(st.words[1]).c_str());
     } else if (st.opc == END && st.curop > 0) {
         // The program starts at the symbol named start, as the end of the run takes it; the
         // operand names a start counted the same way, from the first instruction.
@@ -152,7 +149,7 @@ void warn_line(const Statement& st, const SymbolTable& t, const Diagnostics& d) 
 }
 
 void place_operands(Statement& st) {
-    if (st.opc == DAT || st.opc == SPL) {
+    if (opcode_info(st.opc).operands == Operands::b_only) {
         st.modes[1] = st.modes[0];
         st.values[1] = st.values[0];
         st.modes[0] = st.values[0] = 0;
@@ -160,10 +157,10 @@ void place_operands(Statement& st) {
 }
 
 void check_operands(Statement& st, Diagnostics& d) {
-    unsigned needed = (st.opc == DAT || st.opc == JMP || st.opc == SPL) ? 1 : 2;
-    bool b_refused = (st.opc == MOV || st.opc == ADD || st.opc == SUB) && st.modes[1] == IMMEDIATE;
-    bool a_refused = (st.opc == JMP || st.opc == JMZ || st.opc == JMN || st.opc == DJN) && st.modes[0] == IMMEDIATE;
-    if (st.curop < needed) {
+    const OpcodeInfo& info = opcode_info(st.opc);
+    bool a_refused = info.immediate_a_refused && st.modes[0] == IMMEDIATE;
+    bool b_refused = info.immediate_b_refused && st.modes[1] == IMMEDIATE;
+    if (st.curop < operands_needed(st.opc)) {
         report(d, kTooFewOperands);
         st.stored = false;
     } else if (a_refused || b_refused) {
@@ -174,8 +171,6 @@ void check_operands(Statement& st, Diagnostics& d) {
     }
 }
 
-Record3 encode(const Statement& st) {
-    return {pack_word0(st.opc, st.modes[0], st.modes[1]), st.values[0], st.values[1]};
-}
+Record encode(const Statement& st) { return make_record(st.opc, st.modes[0], st.modes[1], st.values[0], st.values[1]); }
 
 }  // namespace brant

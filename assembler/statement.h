@@ -60,6 +60,6 @@ void place_operands(Statement& st);
 void check_operands(Statement& st, Diagnostics& d);
 
 // The record of a placed instruction.
-Record3 encode(const Statement& st);
+Record encode(const Statement& st);
 
 }  // namespace brant

@@ -3,12 +3,17 @@
 
 #include <cstring>
 
-#include "assembler/evaluator.h"
 #include "common/ascii.h"
 
 namespace brant {
 
-void define_label(SymbolTable& t, Diagnostics& d, const char* word, uint16_t location) {
+int find_symbol(const SymbolTable& t, const char* name) {
+    for (int i = 0; i < t.symbols; ++i)
+        if (same_ignoring_case(t.symboltable[i].name, name)) return i;
+    return -1;
+}
+
+void define_label(SymbolTable& t, Diagnostics& d, const char* word, uint16_t location, StandsForValue taken) {
     if (t.symbols == kMaxSymbols) {
         // Full: the last entry gives up its place, so that the label of this line is defined
         // (and the lines that name it assemble) while the table never grows past its room.
@@ -16,7 +21,7 @@ void define_label(SymbolTable& t, Diagnostics& d, const char* word, uint16_t loc
         report(d, kOutOfSpace);
         --t.symbols;
     }
-    if (evaluate(t, word, 0) != kUndefined) {
+    if (taken(t, word)) {
         report(d, kDoubleDefinition);
         return;
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "assembler/diagnostics.h"
+#include "common/ascii.h"
 
 namespace brant {
 
@@ -40,12 +41,25 @@ struct SymbolTable {
     bool valued[kMaxSymbols] = {};  // the equates that the second pass has given their value so far
 };
 
+// The entry named `name`, compared ignoring case, or -1 when there is none. A name longer than
+// kNameLength characters finds nothing: entries keep the first kNameLength only.
+int find_symbol(const SymbolTable& t, const char* name);
+
+// An equate's name is in upper case (mark_equate makes it so), a label's in lower case: the
+// case tells the kind. An equate stands for its value, a label for its location.
+inline bool is_equate(const symbol& s) { return is_upper(static_cast<unsigned char>(s.name[0])); }
+
+// Whether a word already stands for a value in table `t`, as an operand would take it: an
+// existing name, a number, an expression of them. The evaluator answers; it is handed in, as
+// the table is the layer below the evaluator.
+using StandsForValue = bool (*)(const SymbolTable& t, const char* word);
+
 // Defines the label `word` (the whole first word of a line) at `location`, first pass.
 // Reports error 6 when the table is full, and the last entry gives way to the new label: the
 // table keeps the label being defined, as the one the line asks for, rather than refusing it.
-// Reports error 4 when the word already evaluates (an existing name, a number...); then
-// nothing is defined.
-void define_label(SymbolTable& t, Diagnostics& d, const char* word, uint16_t location);
+// Then reports error 4 when the word already stands for a value (`taken`, asked once that entry
+// is gone); then nothing is defined.
+void define_label(SymbolTable& t, Diagnostics& d, const char* word, uint16_t location, StandsForValue taken);
 
 // Warns about a label just defined from `word` that no operand can ever name as it was
 // written: one holding a character other than letters and digits, or not beginning with a

@@ -14,15 +14,6 @@ const char* const kModifierNames[kModifierCount] = {"A", "B", "AB", "BA", "F", "
 
 const char* modifier_name(Modifier m) { return kModifierNames[static_cast<int>(m)]; }
 
-Record record_from_bytes(const unsigned char* p) {
-    Record r;
-    r.opcode = p[0];
-    r.modes = p[1];
-    r.a = combine_word(p[2], p[3]);
-    r.b = combine_word(p[4], p[5]);
-    return r;
-}
-
 Modifier default_modifier(int opcode, int amode, int bmode) {
     switch (opcode) {
         case MOV:
@@ -57,13 +48,14 @@ RecordFault to_instruction(const Record& r, Instruction& out) {
     in.bmode = static_cast<uint8_t>(bmode);
     in.a = static_cast<int16_t>(r.a);
     in.b = static_cast<int16_t>(r.b);
-    if (in.opcode == SPL) {
+    const OpcodeInfo& info = opcode_info(in.opcode);
+    if (info.target && info.operands == Operands::b_only) {
         // The target moves from B to A; what stood in A (an immediate zero from the assembler)
         // becomes B.
         std::swap(in.amode, in.bmode);
         std::swap(in.a, in.b);
     }
-    if ((in.opcode == SPL || in.opcode == JMP) && in.bmode == IMMEDIATE && in.b == 0) in.bmode = DIRECT;
+    if (info.target && in.bmode == IMMEDIATE && in.b == 0) in.bmode = DIRECT;
     in.modifier = default_modifier(in.opcode, in.amode, in.bmode);
     out = in;
     return RecordFault::none;

@@ -1,26 +1,21 @@
-// The mnemonic table shared by both programs.
+// The mnemonic table shared by the programs, and the compile-time checks of the opcode table.
 #include "common/opcodes.h"
 
 namespace brant {
 
 namespace {
 
-// Each mnemonic beside the index it names, so that the order cannot drift from the enum.
-struct Mnemonic {
-    Opcode index;
-    const char* text;
-};
-constexpr Mnemonic kMnemonics[] = {
-    {DAT, "DAT"}, {MOV, "MOV"}, {ADD, "ADD"}, {SUB, "SUB"}, {JMP, "JMP"},
-    {JMZ, "JMZ"}, {JMN, "JMN"}, {DJN, "DJN"}, {CMP, "CMP"}, {SPL, "SPL"},
-};
 constexpr bool in_index_order() {
     int i = 0;
-    for (const Mnemonic& m : kMnemonics)
-        if (m.index != i++) return false;
+    for (const OpcodeInfo& info : kOpcodeInfo)
+        if (info.opcode != i++) return false;
     return i == kInstructionCount;
 }
-static_assert(in_index_order(), "the mnemonics must follow the order of enum Opcode");
+static_assert(in_index_order(), "the opcode table must follow the order of enum Opcode");
+
+static_assert(kModeChars[IMMEDIATE] == '#' && kModeChars[DIRECT] == '$' && kModeChars[INDIRECT] == '@' &&
+                  kModeChars[PREDECREMENT] == '<',
+              "the mode characters must follow the order of enum Mode");
 
 // Copies at most three characters of `name` into the slot, by hand: the table is built before
 // main, where a call into the C library would be its first use and cost the program's start.
@@ -32,7 +27,7 @@ void put(OpcodeTable& t, int slot, const char* name) {
 
 OpcodeTable make_opcode_table(const char* slot10, const char* slot11) {
     OpcodeTable t{};
-    for (const Mnemonic& m : kMnemonics) put(t, m.index, m.text);
+    for (const OpcodeInfo& info : kOpcodeInfo) put(t, info.opcode, info.mnemonic);
     put(t, kInstructionCount, slot10);
     put(t, kInstructionCount + 1, slot11);
     return t;

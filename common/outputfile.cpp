@@ -152,8 +152,14 @@ int close_through(void* cookie) {
 
 }  // namespace
 
+OutputFile::~OutputFile() {
+    if (stream || !temp.empty()) discard_output(*this);
+}
+
 std::string open_output(OutputFile& f, const std::string& path, const char* mode) {
-    f = OutputFile{};
+    if (f.stream || !f.temp.empty()) discard_output(f);  // left from an earlier open of the same object
+    f.fd = -1;
+    f.write_error = 0;
     f.target = path;
     if (int err = follow_links(f.target)) return std::strerror(err);
     struct stat old;

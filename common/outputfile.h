@@ -8,7 +8,9 @@
 namespace brant {
 
 // One output: written to a new file beside its target, renamed over the target once complete.
-// The stream writes through the object, which must stay in place while the stream is open.
+// The stream writes through the object, which therefore stays in place: it is neither copied
+// nor moved. An output that was not committed when the object ends is discarded, so every way
+// out of a run that fails leaves the target as it was.
 struct OutputFile {
     std::string target;           // the file to replace, symbolic links followed
     std::string temp;             // the new file; empty when there is none
@@ -16,6 +18,11 @@ struct OutputFile {
     int fd = -1;                  // the descriptor under `stream`
     int write_error = 0;          // the error number of the first failed write or close, or 0
     int slot = -1;                // its place among the files removed on a signal
+
+    OutputFile() = default;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    ~OutputFile();
 };
 
 // Finds the file that `path` designates, following symbolic links, and checks that it can be

@@ -27,6 +27,17 @@ constexpr const char* kProgram = "brantd";
 
 int finish(int status) { return brant::finish_stdout(kProgram, status); }
 
+// Closes the object file once it has been read (errno cleared before the reading). Returns
+// kExitFailure after a read error, whose reason goes to standard error: part of an object is not
+// the object. Otherwise kExitCloseFailed when the close failed, or kExitOk.
+int end_reading(std::FILE* in, const std::string& name) {
+    int read_error = std::ferror(in) ? (errno ? errno : EIO) : 0;
+    int status = std::fclose(in) == 0 ? brant::kExitOk : brant::kExitCloseFailed;
+    if (read_error == 0) return status;
+    brant::tell_reason(kProgram, name, read_error);
+    return brant::kExitFailure;
+}
+
 const char kUsage[] =
     "Usage: brantd NAME [-a | -l]\n"
     "       brantd --help | --version\n"
@@ -36,7 +47,8 @@ const char kUsage[] =
     "  -a         also show the location that each operand other than an immediate one\n"
     "             designates (any second argument whose second character is a or A, as /A)\n"
     "  -l         print the object as a load file instead, Redcode that simulators read\n"
-    "             (any second argument whose second character is l or L, as /L)\n"
+    "             (any second argument whose second character is l or L, as /L);\n"
+    "             messages then go to standard error, never into the load file\n"
     "  --help     print this text\n"
     "  --version  print the version\n"
     "\n"
@@ -68,10 +80,13 @@ int main(int argc, char** argv) {
     }
     std::string name = argv[1];
     if (std::find(name.begin(), name.end(), '.') == name.end()) name += ".mrs";
+    // With -l standard output is the load file, often redirected to one: messages go to standard
+    // error, and nothing but a whole load file goes to standard output.
+    std::FILE* messages = loadfile ? stderr : stdout;
     std::FILE* in = brant::open_existing(name);
     if (!in) {
         int err = errno;
-        std::printf("Error opening %s - misspelled or non-existing!\n", name.c_str());
+        std::fprintf(messages, "Error opening %s - misspelled or non-existing!\n", name.c_str());
         brant::tell_reason(kProgram, name, err);
         return finish(brant::kExitFailure);
     }
@@ -80,15 +95,10 @@ int main(int argc, char** argv) {
         std::string object;
         errno = 0;
         read_all(in, object);
-        int read_error = std::ferror(in) ? (errno ? errno : EIO) : 0;
-        int status = std::fclose(in) == 0 ? brant::kExitOk : brant::kExitCloseFailed;
-        if (read_error != 0) {
-            // Part of an object is not the object: nothing of the load file is written.
-            brant::tell_reason(kProgram, name, read_error);
-            return finish(brant::kExitFailure);
-        }
+        int status = end_reading(in, name);
+        if (status == brant::kExitFailure) return finish(status);
         if (brant::ObjectFault fault = brant::check_object(object)) {
-            std::fputs(brant::fault_message(fault, name).c_str(), stdout);
+            std::fputs(brant::fault_message(fault, name).c_str(), messages);
             return finish(brant::kExitFailure);
         }
         if (!brant::write_loadfile(object, brant::base_name(name), stdout)) status = brant::kExitFailure;
@@ -96,13 +106,8 @@ int main(int argc, char** argv) {
     }
     errno = 0;
     bool written = brant::disassemble(d, in, stdout);
-    int read_error = std::ferror(in) ? (errno ? errno : EIO) : 0;
-    int status = std::fclose(in) == 0 ? brant::kExitOk : brant::kExitCloseFailed;
-    if (read_error != 0) {
-        // What was shown ends where the read failed: not a whole program.
-        brant::tell_reason(kProgram, name, read_error);
-        status = brant::kExitFailure;
-    }
+    // What was shown ends where a failed read stopped it: not a whole program.
+    int status = end_reading(in, name);
     if (!written) status = brant::kExitFailure;
     return finish(status);
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/hexfield.h"
+#include "disassembler/blockwriter.h"
 #include "common/objectfile.h"
 #include "common/opcodes.h"
 
@@ -12,10 +13,33 @@ namespace brant {
 namespace {
 
 const OpcodeTable kOpcode = make_opcode_table("???", "");
-const char kModechar[5] = {'#', '$', '@', '<', '?'};
+// The mode characters, and '?' for a mode field above 3 (clamped to 4).
+constexpr char kModechar[kModeCount + 1] = {kModeChars[0], kModeChars[1], kModeChars[2], kModeChars[3], '?'};
 
-// Output is collected and handed to the stream in blocks of about this size.
-constexpr std::size_t kBlock = 1 << 16;
+// The fields of a whole record, clamped as the listing shows them.
+void take_record(Disassembler& d, const Record& r) {
+    d.opcode = clamp_opcode(r.opcode);
+    d.amode = clamp_mode(record_amode(r));
+    d.bmode = clamp_mode(record_bmode(r));
+    d.avalue = static_cast<int16_t>(r.a);
+    d.bvalue = static_cast<int16_t>(r.b);
+}
+
+// The byte `i` of what a file cut short left, or -1 past its end: the listing reads the missing
+// bytes of a last word or record as -1, so a word cut after its low byte has FF in its high byte
+// and a word with both bytes missing is FEFF.
+int tail_byte(const ObjectReader& r, std::size_t i) { return i < r.tail_size ? r.tail[i] : -1; }
+
+// The fields of a record cut short (at least its opcode byte is there).
+void take_tail(Disassembler& d, const ObjectReader& r) {
+    d.opcode = clamp_opcode(tail_byte(r, 0));
+    int modes = tail_byte(r, 1);
+    // A missing modes byte gives mode 4 for both fields.
+    d.amode = clamp_mode(modes < 0 ? -1 : modes >> 4);
+    d.bmode = clamp_mode(modes < 0 ? -1 : modes & 15);
+    d.avalue = static_cast<int16_t>(combine_word(tail_byte(r, 2), tail_byte(r, 3)));
+    d.bvalue = static_cast<int16_t>(combine_word(tail_byte(r, 4), tail_byte(r, 5)));
+}
 
 }  // namespace
 
@@ -63,36 +87,35 @@ void putline(const Disassembler& d, std::string& out) {
     const char* mnemonic = kOpcode[d.opcode].data();
     while (*mnemonic) *p++ = *mnemonic++;
     *p++ = '\t';
-    if (d.opcode != DAT && d.opcode != SPL) p = putoper(d, p, d.amode, d.avalue);
-    if (d.opcode != JMP) p = putoper(d, p, d.bmode, d.bvalue);
+    if (shows_a(d.opcode)) p = putoper(d, p, d.amode, d.avalue);
+    if (shows_b(d.opcode)) p = putoper(d, p, d.bmode, d.bvalue);
     out.append(buf, static_cast<std::size_t>(p - buf));
 }
 
 bool disassemble(Disassembler& d, std::FILE* in, std::FILE* out) {
-    std::string buf;
-    buf.reserve(kBlock + 256);
-    d.start = static_cast<int16_t>(readword(in));
+    BlockWriter w = block_writer(out);
+    ObjectReader r = object_reader(in);
+    uint16_t start;
+    bool whole = read_start(r, start);
+    d.start = static_cast<int16_t>(whole ? start : combine_word(tail_byte(r, 0), tail_byte(r, 1)));
     d.index = 0;
-    for (;;) {
-        int op = getc_unlocked(in);
-        if (op == EOF) break;
-        d.opcode = clamp_opcode(op);
-        int modes = getc_unlocked(in);
-        // A missing modes byte (-1) gives mode 4 for both fields.
-        d.amode = clamp_mode(modes < 0 ? -1 : modes >> 4);
-        d.bmode = clamp_mode(modes < 0 ? -1 : modes & 15);
-        d.avalue = static_cast<int16_t>(readword(in));
-        d.bvalue = static_cast<int16_t>(readword(in));
-        putline(d, buf);
-        buf.push_back('\n');
-        d.index = static_cast<int16_t>(d.index + 1);
-        if (buf.size() >= kBlock) {
-            // Once output is lost there is no point in reading on.
-            if (std::fwrite(buf.data(), 1, buf.size(), out) != buf.size()) return false;
-            buf.clear();
+    if (!whole) return true;  // no record follows a start word cut short
+    Record rec;
+    for (bool more = true; more;) {
+        if (read_record(r, rec)) {
+            take_record(d, rec);
+        } else if (r.tail_size > 0) {
+            take_tail(d, r);
+            more = false;
+        } else {
+            break;
         }
+        putline(d, w.text);
+        w.text.push_back('\n');
+        d.index = static_cast<int16_t>(d.index + 1);
+        if (!spill(w)) return false;
     }
-    return buf.empty() || std::fwrite(buf.data(), 1, buf.size(), out) == buf.size();
+    return flush_block(w);
 }
 
 }  // namespace brant

@@ -25,8 +25,9 @@ char* putoper(const Disassembler& d, char* p, int mode, int16_t value);
 // Appends the line of the current record, without its newline.
 void putline(const Disassembler& d, std::string& out);
 
-// Prints every record of `in` on `out`, one line each, after reading the start word.
-// Reads byte by byte and hands the text to `out` in blocks of 64 KiB, so memory stays the
+// Prints every record of `in` on `out`, one line each, after reading the start word; a last
+// record cut short is shown with its missing bytes read as -1. Reads through the stream's own
+// buffer (an ObjectReader) and hands the text to `out` in blocks of 64 KiB, so memory stays the
 // same whatever the size of the file. Returns false, having stopped, when a write to `out` failed.
 bool disassemble(Disassembler& d, std::FILE* in, std::FILE* out);
 

@@ -4,55 +4,38 @@
 #include "common/instruction.h"
 #include "common/objectfile.h"
 #include "common/opcodes.h"
+#include "disassembler/blockwriter.h"
 
 namespace brant {
 
 namespace {
 
 const OpcodeTable kOpcode = make_opcode_table("", "");
-const char kModechar[kModeCount] = {'#', '$', '@', '<'};
-constexpr std::size_t kStartBytes = kWordBytes;  // the start word
-// Output is handed to the stream in blocks of about this size.
-constexpr std::size_t kBlock = 1 << 16;
-
-const unsigned char* at(std::string_view object, std::size_t offset) {
-    return reinterpret_cast<const unsigned char*>(object.data()) + offset;
-}
-
-Record record_at(std::string_view object, std::size_t k) {
-    return record_from_bytes(at(object, kStartBytes + k * kRecordBytes));
-}
-
-std::size_t record_count(std::string_view object) {
-    return object.size() < kStartBytes ? 0 : (object.size() - kStartBytes) / kRecordBytes;
-}
 
 }  // namespace
 
 ObjectFault check_object(std::string_view object) {
     ObjectFault f;
-    if (object.size() < kStartBytes) {
+    ObjectReader r = object_reader(object);
+    uint16_t start;
+    if (!read_start(r, start)) {
         f.kind = ObjectFault::start_cut;
-        f.value = static_cast<int>(object.size());
+        f.value = static_cast<int>(r.tail_size);
         return f;
     }
-    std::size_t count = record_count(object);
-    for (std::size_t k = 0; k < count; ++k) {
-        Record r = record_at(object, k);
+    Record rec;
+    for (f.record = 0; read_record(r, rec); ++f.record) {
         Instruction unused;
-        f.record = k;
-        switch (to_instruction(r, unused)) {
+        switch (to_instruction(rec, unused)) {
             case RecordFault::none: continue;
-            case RecordFault::opcode: f.kind = ObjectFault::opcode, f.value = r.opcode; return f;
-            case RecordFault::amode: f.kind = ObjectFault::amode, f.value = r.modes >> 4; return f;
-            case RecordFault::bmode: f.kind = ObjectFault::bmode, f.value = r.modes & 15; return f;
+            case RecordFault::opcode: f.kind = ObjectFault::opcode, f.value = rec.opcode; return f;
+            case RecordFault::amode: f.kind = ObjectFault::amode, f.value = record_amode(rec); return f;
+            case RecordFault::bmode: f.kind = ObjectFault::bmode, f.value = record_bmode(rec); return f;
         }
     }
-    std::size_t left = (object.size() - kStartBytes) % kRecordBytes;
-    if (left != 0) {
+    if (r.tail_size != 0) {
         f.kind = ObjectFault::record_cut;
-        f.record = count;
-        f.value = static_cast<int>(left);
+        f.value = static_cast<int>(r.tail_size);
         return f;
     }
     return ObjectFault{};
@@ -80,23 +63,23 @@ bool write_loadfile(std::string_view object, const std::string& name, std::FILE*
     std::string shown = name;
     for (char& c : shown)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    std::string buf = ";redcode\n;name " + shown + "\nORG " +
-                      std::to_string(static_cast<int16_t>(combine_word(*at(object, 0), *at(object, 1)))) + "\n";
-    std::size_t count = record_count(object);
-    for (std::size_t k = 0; k < count; ++k) {
+    ObjectReader r = object_reader(object);
+    uint16_t start = 0;
+    read_start(r, start);
+    BlockWriter w = block_writer(out);
+    w.text = ";redcode\n;name " + shown + "\nORG " + std::to_string(static_cast<int16_t>(start)) + "\n";
+    Record rec;
+    while (read_record(r, rec)) {
         Instruction in;
-        to_instruction(record_at(object, k), in);
+        to_instruction(rec, in);
         char line[64];
         int n = std::snprintf(line, sizeof line, "%s.%s %c%d, %c%d\n", kOpcode[in.opcode].data(),
-                              modifier_name(in.modifier), kModechar[in.amode], in.a, kModechar[in.bmode], in.b);
-        buf.append(line, static_cast<std::size_t>(n));
-        if (buf.size() >= kBlock) {
-            if (std::fwrite(buf.data(), 1, buf.size(), out) != buf.size()) return false;
-            buf.clear();
-        }
+                              modifier_name(in.modifier), kModeChars[in.amode], in.a, kModeChars[in.bmode], in.b);
+        w.text.append(line, static_cast<std::size_t>(n));
+        if (!spill(w)) return false;
     }
-    buf += "END\n";
-    return std::fwrite(buf.data(), 1, buf.size(), out) == buf.size();
+    w.text += "END\n";
+    return flush_block(w);
 }
 
 }  // namespace brant

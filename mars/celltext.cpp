@@ -7,8 +7,6 @@
 
 namespace brant {
 
-const char kModeChars[] = "#$@<";
-
 std::string instruction_name(unsigned opcode_modifier) {
     static const OpcodeTable kOpcode = make_opcode_table("", "");
     unsigned op = opcode_modifier >> 3, mod = opcode_modifier & 7;
@@ -18,12 +16,12 @@ std::string instruction_name(unsigned opcode_modifier) {
 
 std::string cell_text(const Cell& c) {
     char text[48];
-    if ((c.code >> 7) >= kInstructionCount) {
+    if (code_opcode(c.code) >= kInstructionCount) {
         std::snprintf(text, sizeof text, "??? %04X %04X %04X", c.raw, c.a, c.b);
         return text;
     }
-    std::snprintf(text, sizeof text, "%s %c%u, %c%u", instruction_name(c.code >> 4).c_str(), kModeChars[(c.code >> 2) & 3],
-                  c.a, kModeChars[c.code & 3], c.b);
+    std::snprintf(text, sizeof text, "%s %c%u, %c%u", instruction_name(code_opmod(c.code)).c_str(),
+                  kModeChars[code_amode(c.code)], c.a, kModeChars[code_bmode(c.code)], c.b);
     return text;
 }
 

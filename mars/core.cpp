@@ -18,7 +18,7 @@ Cell record_cell(const Record& r, uint32_t coresize) {
     c.a = static_cast<uint16_t>(core_value(static_cast<int16_t>(r.a), coresize));
     c.b = static_cast<uint16_t>(core_value(static_cast<int16_t>(r.b), coresize));
     c.code = cell_code(kIllegalOpcode, 0, 0, 0);
-    c.raw = static_cast<uint16_t>(r.opcode | (r.modes << 8));
+    c.raw = cell_raw(r);
     return c;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/instruction.h"
+#include "common/opcodes.h"
 
 namespace brant {
 
@@ -13,17 +14,31 @@ constexpr uint32_t kMinCoreSize = 2;
 constexpr uint32_t kMaxCoreSize = 65535;
 
 // Opcode number of a cell that holds a record no instruction stands for; running it ends the task.
-constexpr int kIllegalOpcode = 10;
+constexpr int kIllegalOpcode = kUnknownOpcode;
 
-// A cell's instruction as one number: opcode, modifier, A mode and B mode, so that the
-// simulator can choose the code that runs it with one look-up.
+// A signed field value as a location in a core of `coresize` cells: 0..coresize-1.
+constexpr uint32_t core_value(int16_t v, uint32_t coresize) {
+    int32_t m = static_cast<int32_t>(v) % static_cast<int32_t>(coresize);
+    return static_cast<uint32_t>(m < 0 ? m + static_cast<int32_t>(coresize) : m);
+}
+
+// A cell's instruction as one number, so that the simulator can choose the code that runs it
+// with one look-up: the B mode in bits 0..1, the A mode in bits 2..3, the modifier in bits 4..6
+// and the opcode from bit 7 on. Bits 4 and up, opcode * 8 + modifier, pick the code that runs.
 constexpr uint16_t cell_code(int opcode, int modifier, int amode, int bmode) {
     return static_cast<uint16_t>((opcode << 7) | (modifier << 4) | (amode << 2) | bmode);
 }
+constexpr int code_opcode(uint16_t code) { return code >> 7; }
+constexpr int code_modifier(uint16_t code) { return (code >> 4) & 7; }
+constexpr int code_amode(uint16_t code) { return (code >> 2) & 3; }
+constexpr int code_bmode(uint16_t code) { return code & 3; }
+constexpr unsigned code_opmod(uint16_t code) { return code >> 4; }
+// How many cell codes there are, the illegal one included: the size of a table indexed by code.
 constexpr int kCellCodes = (kIllegalOpcode + 1) << 7;
 
 // One cell. `raw` is 0 for an instruction; a record that stands for none keeps its opcode byte
-// and modes byte there, so that cells copied from it still compare equal to it and to no other.
+// (bits 0..7) and modes byte (bits 8..15) there, so that cells copied from it still compare
+// equal to it and to no other.
 struct Cell {
     uint16_t a = 0, b = 0;  // values, 0..coresize-1
     uint16_t code = 0;      // cell_code of the instruction
@@ -31,6 +46,12 @@ struct Cell {
 
     friend bool operator==(const Cell&, const Cell&) = default;
 };
+
+// The record kept in `raw`, and its fields.
+constexpr uint16_t cell_raw(const Record& r) { return static_cast<uint16_t>(r.opcode | (r.modes << 8)); }
+constexpr int raw_opcode(uint16_t raw) { return raw & 0xFF; }
+constexpr int raw_amode(uint16_t raw) { return (raw >> 12) & 15; }
+constexpr int raw_bmode(uint16_t raw) { return (raw >> 8) & 15; }
 
 // The cell that fills the core before programs are loaded: DAT.F $0, $0.
 constexpr Cell kEmptyCell{0, 0, cell_code(0, static_cast<int>(Modifier::F), 1, 1), 0};

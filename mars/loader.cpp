@@ -11,32 +11,46 @@ namespace brant {
 
 namespace {
 
-uint16_t word_at(const std::string& bytes, std::size_t at) {
-    return combine_word(static_cast<unsigned char>(bytes[at]), static_cast<unsigned char>(bytes[at + 1]));
-}
-
-}  // namespace
-
-bool load_program(const std::string& bytes, uint32_t coresize, uint32_t max_length, Program& out,
-                  std::string& error) {
+// Reads an object through `r`, at most one record past `max_length`: enough to tell that it is
+// too long, so a far longer file is never read whole.
+bool load(ObjectReader& r, uint32_t coresize, uint32_t max_length, Program& out, std::string& error) {
     char text[160];
-    if (bytes.empty()) {
+    uint16_t start_word = 0;
+    bool whole = read_start(r, start_word);
+    std::vector<Cell> code;
+    Record rec;
+    bool beyond = false;  // a byte follows the record past the longest program allowed
+    if (whole) {
+        while (code.size() <= max_length && read_record(r, rec)) code.push_back(record_cell(rec, coresize));
+        if (code.size() > max_length) beyond = read_record(r, rec) || r.tail_size != 0;
+    }
+    if (int err = read_error(r)) {
+        error = std::string("cannot be read: ") + std::strerror(err);
+        return false;
+    }
+    if (beyond) {
+        std::snprintf(text, sizeof text, "more than the maximum length of %u instructions (-l)",
+                      static_cast<unsigned>(max_length));
+        error = text;
+        return false;
+    }
+    const std::size_t size = whole ? kWordBytes + code.size() * kRecordBytes + r.tail_size : r.tail_size;
+    if (size == 0) {
         error = "empty file, no start word";
         return false;
     }
-    if (bytes.size() % kWordBytes != 0) {
-        std::snprintf(text, sizeof text, "cut short: an odd number of bytes (%zu)", bytes.size());
+    if (size % kWordBytes != 0) {
+        std::snprintf(text, sizeof text, "cut short: an odd number of bytes (%zu)", size);
         error = text;
         return false;
     }
-    std::size_t body = bytes.size() - kWordBytes;
-    if (body % kRecordBytes != 0) {
-        std::snprintf(text, sizeof text, "cut short: the last record has %zu of its 3 words",
-                      body % kRecordBytes / kWordBytes);
+    if (r.tail_size != 0) {
+        std::snprintf(text, sizeof text, "cut short: the last record has %zu of its %zu words",
+                      r.tail_size / kWordBytes, kRecordWords);
         error = text;
         return false;
     }
-    std::size_t length = body / kRecordBytes;
+    std::size_t length = code.size();
     if (length == 0) {
         error = "holds no instructions";
         return false;
@@ -47,43 +61,29 @@ bool load_program(const std::string& bytes, uint32_t coresize, uint32_t max_leng
         error = text;
         return false;
     }
-    int16_t start = static_cast<int16_t>(word_at(bytes, 0));
+    int16_t start = static_cast<int16_t>(start_word);
     if (start < 0 || static_cast<std::size_t>(start) >= length) {
         std::snprintf(text, sizeof text, "start %d is outside its %zu instructions", start, length);
         error = text;
         return false;
     }
-    Program p;
-    p.start = static_cast<uint32_t>(start);
-    p.code.reserve(length);
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    for (std::size_t at = kWordBytes; at < bytes.size(); at += kRecordBytes)
-        p.code.push_back(record_cell(record_from_bytes(data + at), coresize));
-    out.code = std::move(p.code);
-    out.start = p.start;
+    out.code = std::move(code);
+    out.start = static_cast<uint32_t>(start);
     return true;
 }
 
+}  // namespace
+
+bool load_program(const std::string& bytes, uint32_t coresize, uint32_t max_length, Program& out,
+                  std::string& error) {
+    ObjectReader r = object_reader(bytes);
+    return load(r, coresize, max_length, out, error);
+}
+
 bool load_program(std::FILE* in, uint32_t coresize, uint32_t max_length, Program& out, std::string& error) {
-    // Never more than one record past the longest program allowed: enough to tell it is too long.
-    const std::size_t cap = kWordBytes + kRecordBytes * (static_cast<std::size_t>(max_length) + 1);
-    std::string bytes;
-    char block[4096];
-    std::size_t got;
+    ObjectReader r = object_reader(in);
     errno = 0;
-    while (bytes.size() <= cap && (got = std::fread(block, 1, sizeof block, in)) > 0) bytes.append(block, got);
-    if (std::ferror(in)) {
-        error = std::string("cannot be read: ") + std::strerror(errno ? errno : EIO);
-        return false;
-    }
-    if (bytes.size() > cap) {
-        char text[160];
-        std::snprintf(text, sizeof text, "more than the maximum length of %u instructions (-l)",
-                      static_cast<unsigned>(max_length));
-        error = text;
-        return false;
-    }
-    return load_program(bytes, coresize, max_length, out, error);
+    return load(r, coresize, max_length, out, error);
 }
 
 }  // namespace brant

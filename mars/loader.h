@@ -12,14 +12,14 @@ namespace brant {
 
 // A program ready to be placed in the core.
 struct Program {
-    std::string name;        // shown in the results
     std::vector<Cell> code;  // one cell per record
     uint32_t start = 0;      // offset of the first task, less than the code's length
 };
 
 // Reads an object file from `in` for a core of `coresize` cells, refusing more than
-// `max_length` records. On failure returns false and sets `error` to what is wrong with the
-// file; `out` is then left as it was. The name is left to the caller.
+// `max_length` records; a file that goes on past one record more is refused without being read
+// to its end. On failure returns false and sets `error` to what is wrong with the file; `out` is
+// then left as it was. The program's name is left to the caller.
 bool load_program(std::FILE* in, uint32_t coresize, uint32_t max_length, Program& out, std::string& error);
 
 // The same, from the bytes of a file.

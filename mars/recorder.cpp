@@ -1,7 +1,10 @@
-// Recording one round: its starting state, and the cycle of each recorded step.
+// Recording one round: its starting state, the round loop compiled for the recorder, and the
+// cycle of each recorded step.
 #include "mars/recorder.h"
 
 #include <algorithm>
+
+#include "mars/round.h"
 
 namespace brant {
 
@@ -44,6 +47,10 @@ std::vector<uint32_t> step_cycles(const Recorder& r) {
         --turns;
     }
     return out;
+}
+
+RoundEnd run_round(Mars& m, std::size_t first, uint64_t cycles, Recorder& r) {
+    return run_round<Recorder>(m, first, cycles, r);
 }
 
 }  // namespace brant

@@ -62,6 +62,9 @@ struct Recorder {
 void begin_recording(Recorder& r, const Mars& m, const std::vector<uint32_t>& positions,
                      const std::vector<std::size_t>& lengths, std::size_t first, uint64_t cycles);
 
+// Runs one round as the plain `run_round` does (mars/round.h), reporting every step to `r`.
+RoundEnd run_round(Mars& m, std::size_t first, uint64_t cycles, Recorder& r);
+
 // The bounds of step `i`'s stores and new tasks in the recorder's arrays.
 inline std::size_t writes_end(const Recorder& r, std::size_t i) {
     return i + 1 < r.steps.size() ? r.steps[i + 1].write_begin : r.writes.size();

@@ -56,7 +56,8 @@ struct RoundEnd {
     uint32_t alive = 0;
 };
 
-// Runs one round of programs already placed, `first` moving first, then the others in turn.
+// Runs one round of programs already placed, `first` moving first, then the others in turn
+// (`run_round` in mars/round.h is the same loop for a recorder).
 // The round has `cycles` turns for each program; it ends early when one program is left, or
 // none when only one was loaded. A death shortens what is left of the round in proportion.
 RoundEnd run_round(Mars& m, std::size_t first, uint64_t cycles);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/objectfile.h"
 #include "testutil.h"
 
 using namespace brant;
@@ -76,13 +77,9 @@ TEST(Battle, TableOfReferenceResults) {
 }
 
 Program code_of(std::initializer_list<Record> records, uint16_t start = 0) {
-    std::string bytes = {static_cast<char>(start & 0xFF), static_cast<char>(start >> 8)};
-    for (const Record& r : records) {
-        for (uint16_t w : {static_cast<uint16_t>(r.opcode | (r.modes << 8)), r.a, r.b}) {
-            bytes.push_back(static_cast<char>(w & 0xFF));
-            bytes.push_back(static_cast<char>(w >> 8));
-        }
-    }
+    std::string bytes;
+    append_word(bytes, start);
+    for (const Record& r : records) append_record(bytes, r);
     Program p;
     std::string error;
     EXPECT_TRUE(load_program(bytes, 8000, 100, p, error)) << error;
@@ -129,6 +126,28 @@ TEST(Battle, FirstSeed) {
     EXPECT_EQ(first_seed(o, programs), fixed);
     programs[1] = code_of({kImp, kImp});
     EXPECT_NE(first_seed(o, programs), fixed);
+}
+
+// Rounds spread over threads give the tally of one thread, whatever the number of threads, for
+// two programs and for more.
+TEST(Battle, ThreadsGiveTheSameTally) {
+    const Program dwarf = code_of({kBomb, kDwarfAdd, kDwarfMov, kDwarfJmp}, 1), imp = code_of({kImp});
+    for (const std::vector<Program>& programs :
+         {std::vector<Program>{dwarf, imp}, std::vector<Program>{imp, dwarf, dwarf, imp}}) {
+        Options o;
+        o.rounds = 97;
+        o.cycles = 2000;
+        o.distance = o.max_length;
+        o.seed = 4242;
+        o.threads = 1;
+        const Tally one = run_battle(o, programs, first_seed(o, programs));
+        for (uint32_t threads : {2u, 3u, 8u}) {
+            o.threads = threads;
+            const Tally many = run_battle(o, programs, first_seed(o, programs));
+            EXPECT_EQ(many.survived, one.survived) << threads << " threads, " << programs.size() << " programs";
+            EXPECT_EQ(many.died, one.died) << threads << " threads, " << programs.size() << " programs";
+        }
+    }
 }
 
 // One program alone runs until it dies or the cycles run out.

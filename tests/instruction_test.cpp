@@ -1,5 +1,5 @@
 // Tests of the conversion of object records into full instructions: default modifiers, where SPL
-// and JMP hold their fields, records out of range and values reduced to a core.
+// and JMP hold their fields, and records out of range.
 #include "common/instruction.h"
 #include "common/opcodes.h"
 
@@ -17,15 +17,6 @@ Record record(int opcode, int amode, int a, int bmode, int b) {
     r.a = static_cast<uint16_t>(a);
     r.b = static_cast<uint16_t>(b);
     return r;
-}
-
-TEST(Instruction, RecordFromBytes) {
-    const unsigned char six[kRecordBytes] = {0x07, 0x32, 0xFE, 0xFF, 0x00, 0x80};
-    Record r = record_from_bytes(six);
-    EXPECT_EQ(r.opcode, 7);
-    EXPECT_EQ(r.modes, 0x32);
-    EXPECT_EQ(r.a, 0xFFFE);
-    EXPECT_EQ(r.b, 0x8000);
 }
 
 // The mode pairs that decide each opcode's modifier: an immediate A first, then an immediate B,
@@ -112,21 +103,6 @@ TEST(Instruction, RefusesRecordsOutOfRange) {
             EXPECT_EQ(in, before);
         }
     }
-}
-
-TEST(Instruction, CoreValueAtTheEdges) {
-    struct Case { int16_t v; uint32_t coresize, expected; };
-    const Case cases[] = {
-        {0, 8000, 0},         {1, 8000, 1},         {-1, 8000, 7999},     {7999, 8000, 7999},
-        {8000, 8000, 0},      {-8000, 8000, 0},     {-8001, 8000, 7999},  {32767, 8000, 767},
-        {-32768, 8000, 7232}, {-32768, 65536, 32768}, {32767, 65536, 32767}, {5, 1, 0},
-        {-3, 3, 0},           {-4, 3, 2},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.v << " in " << c.coresize);
-        EXPECT_EQ(core_value(c.v, c.coresize), c.expected);
-    }
-    static_assert(core_value(-1, 8000) == 7999);
 }
 
 }  // namespace

@@ -57,8 +57,8 @@ TEST(Loader, IllegalRecordsAreKeptAsCellsThatEndTheTask) {
     std::string error;
     ASSERT_TRUE(load_program(bytes({0, 0, 0x0A, 0x11, 1, 0, 2, 0, 0x01, 0x15, 1, 0, 2, 0}), 8000, 100, p, error));
     ASSERT_EQ(p.code.size(), 2u);
-    EXPECT_EQ(p.code[0].code >> 7, kIllegalOpcode);
-    EXPECT_EQ(p.code[1].code >> 7, kIllegalOpcode);
+    EXPECT_EQ(code_opcode(p.code[0].code), kIllegalOpcode);
+    EXPECT_EQ(code_opcode(p.code[1].code), kIllegalOpcode);
     EXPECT_NE(p.code[0], p.code[1]);  // they keep their own bytes
     EXPECT_EQ(p.code[0].a, 1);
     EXPECT_EQ(p.code[0].b, 2);

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "common/instruction.h"
+#include "common/objectfile.h"
 #include "common/opcodes.h"
+#include "mars/core.h"
 #include "testutil.h"
 
 using namespace testutil;
@@ -96,14 +98,15 @@ std::string notes_of(const std::string& sources, const std::string& file) {
 std::vector<Printed> converted(const std::string& object) {
     static const char kModes[] = "#$@<";
     std::vector<Printed> out;
-    int16_t start = static_cast<int16_t>(static_cast<unsigned char>(object[0]) |
-                                         static_cast<unsigned char>(object[1]) << 8);
+    brant::ObjectReader reader = brant::object_reader(object);
+    uint16_t start_word = 0;
+    EXPECT_TRUE(brant::read_start(reader, start_word));
+    const int16_t start = static_cast<int16_t>(start_word);
     const auto table = brant::make_opcode_table("", "");
-    for (std::size_t at = 2, k = 0; at + brant::kRecordBytes <= object.size(); at += brant::kRecordBytes, ++k) {
+    brant::Record record;
+    for (std::size_t k = 0; brant::read_record(reader, record); ++k) {
         brant::Instruction in;
-        EXPECT_EQ(brant::to_instruction(
-                      brant::record_from_bytes(reinterpret_cast<const unsigned char*>(object.data()) + at), in),
-                  brant::RecordFault::none);
+        EXPECT_EQ(brant::to_instruction(record, in), brant::RecordFault::none);
         out.push_back({table[in.opcode].data(), brant::modifier_name(in.modifier), kModes[in.amode],
                        kModes[in.bmode], brant::core_value(in.a, kCoreSize), brant::core_value(in.b, kCoreSize),
                        static_cast<int16_t>(k) == start});

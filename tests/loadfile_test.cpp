@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/instruction.h"
+#include "common/objectfile.h"
 #include "testutil.h"
 
 namespace {
@@ -164,12 +165,14 @@ TEST(LoadFile, LinesReadBackAsTheConvertedRecords) {
         ASSERT_TRUE(std::getline(text, line));
         EXPECT_EQ(line, ";name r");
         ASSERT_TRUE(std::getline(text, line));
-        int16_t start = static_cast<int16_t>(static_cast<unsigned char>(object[0]) | static_cast<unsigned char>(object[1]) << 8);
-        EXPECT_EQ(line, "ORG " + std::to_string(start));
+        brant::ObjectReader reader = brant::object_reader(object);
+        uint16_t start = 0;
+        ASSERT_TRUE(brant::read_start(reader, start));
+        EXPECT_EQ(line, "ORG " + std::to_string(static_cast<int16_t>(start)));
         for (int k = 0; k < count; ++k) {
             ASSERT_TRUE(std::getline(text, line));
-            brant::Record r = brant::record_from_bytes(
-                reinterpret_cast<const unsigned char*>(object.data()) + 2 + brant::kRecordBytes * k);
+            brant::Record r;
+            ASSERT_TRUE(brant::read_record(reader, r));
             brant::Instruction expected, read;
             ASSERT_EQ(brant::to_instruction(r, expected), brant::RecordFault::none);
             ASSERT_TRUE(parse_line(line, read)) << line;

@@ -65,6 +65,13 @@ TEST(OutputFile, CommitReplacesWholeDiscardLeavesTheOld) {
     brant::discard_output(f);
     EXPECT_EQ(files_in(d.path()), (std::map<std::string, std::string>{{"out", "old contents"}}));
 
+    {
+        brant::OutputFile left;  // neither committed nor discarded: its end discards it
+        ASSERT_EQ(write_output(left, d.file("out"), "new"), "");
+        EXPECT_EQ(files_in(d.path()).size(), 2u);
+    }
+    EXPECT_EQ(files_in(d.path()), (std::map<std::string, std::string>{{"out", "old contents"}}));
+
     ASSERT_EQ(write_output(f, d.file("out"), "new"), "");
     EXPECT_EQ(commit(f), "");
     EXPECT_EQ(files_in(d.path()), (std::map<std::string, std::string>{{"out", "new"}}));

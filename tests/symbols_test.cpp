@@ -49,10 +49,10 @@ protected:
 
 TEST_F(Symbols, LabelsAreStoredInLowerCaseWithSixteenCharacters) {
     d.curline = 1;
-    brant::define_label(*a, d, "MiXeD", 0);
-    brant::define_label(*a, d, "abcdefghijklmnopqrst", 1);   // 20 characters
-    brant::define_label(*a, d, "#Mode\xC9t\xE9", 2);         // defined, though no reference can name it
-    brant::define_label(*a, d, std::string(63, 'Q').c_str(), 3);
+    brant::define_label(*a, d, "MiXeD", 0, brant::evaluates);
+    brant::define_label(*a, d, "abcdefghijklmnopqrst", 1, brant::evaluates);   // 20 characters
+    brant::define_label(*a, d, "#Mode\xC9t\xE9", 2, brant::evaluates);         // defined, though no reference can name it
+    brant::define_label(*a, d, std::string(63, 'Q').c_str(), 3, brant::evaluates);
     EXPECT_EQ(console(), "");
     EXPECT_EQ(names(), (std::vector<std::string>{"mixed", "abcdefghijklmnop", "#mode\xC9t\xE9", std::string(16, 'q')}));
     for (int i = 0; i < a->symbols; ++i) {
@@ -66,7 +66,7 @@ TEST_F(Symbols, LabelsAreStoredInLowerCaseWithSixteenCharacters) {
     EXPECT_EQ(brant::evaluate(*a, "abcdefghijklmnopqrst", 0), U);
     EXPECT_EQ(brant::evaluate(*a, "abcdefghijklmnopq", 0), U);
     // ... so defining it again in full is not caught.
-    brant::define_label(*a, d, "abcdefghijklmnopqrst", 9);
+    brant::define_label(*a, d, "abcdefghijklmnopqrst", 9, brant::evaluates);
     EXPECT_EQ(a->symbols, 5);
     EXPECT_EQ(console(), "");
 }
@@ -105,7 +105,7 @@ TEST_F(Symbols, WarnsOfLabelsNoOperandCanName) {
 // the evaluator's to note.
 TEST_F(Symbols, EquatesAreValuedAtTheirLine) {
     d.curline = 2;
-    brant::define_label(*a, d, "n", 1);
+    brant::define_label(*a, d, "n", 1, brant::evaluates);
     brant::mark_equate(*a, d, 1);
     brant::Evaluator before;
     EXPECT_EQ(brant::evaluate(before, *a, "n", 0), 1);
@@ -119,8 +119,8 @@ TEST_F(Symbols, EquatesAreValuedAtTheirLine) {
 }
 
 TEST_F(Symbols, WordsThatEvaluateAreDoubleDefinitions) {
-    brant::define_label(*a, d, "Loop", 0);
-    brant::define_label(*a, d, "size", 0);
+    brant::define_label(*a, d, "Loop", 0, brant::evaluates);
+    brant::define_label(*a, d, "size", 0, brant::evaluates);
     brant::mark_equate(*a, d, 0);  // SIZE
     struct { const char* word; long line; } dups[] = {
         {"loop", 2}, {"LOOP", 3}, {"Size", 4}, {"5", 5}, {"!", 6}, {"loop+size", 7}, {"-3", 8}, {"007", 9},
@@ -129,7 +129,7 @@ TEST_F(Symbols, WordsThatEvaluateAreDoubleDefinitions) {
     for (const auto& dup : dups) {
         d.curline = dup.line;
         const int before = d.errors;
-        brant::define_label(*a, d, dup.word, 4);
+        brant::define_label(*a, d, dup.word, 4, brant::evaluates);
         EXPECT_EQ(d.errors, before + 1) << dup.word;  // counted, so statement assembly cancels the line
         want += "Error 4 in T.RDC line " + std::to_string(dup.line) + " : Double definition of label\n";
     }
@@ -140,14 +140,14 @@ TEST_F(Symbols, WordsThatEvaluateAreDoubleDefinitions) {
 }
 
 TEST_F(Symbols, FullTableGivesUpItsLastEntry) {
-    for (int i = 0; i < 64; ++i) brant::define_label(*a, d, ("l" + std::to_string(i)).c_str(), i);
+    for (int i = 0; i < 64; ++i) brant::define_label(*a, d, ("l" + std::to_string(i)).c_str(), i, brant::evaluates);
     EXPECT_EQ(a->symbols, 64);
     EXPECT_EQ(brant::table_use(*a), 100);
     EXPECT_EQ(console(), "");
 
     // The 65th label takes the place of the 64th.
     d.curline = 65;
-    brant::define_label(*a, d, "extra", 65);
+    brant::define_label(*a, d, "extra", 65, brant::evaluates);
     EXPECT_EQ(console(), "Error 6 in T.RDC line 65 : Out of stack space\n");
     EXPECT_EQ(a->symbols, 64);
     EXPECT_STREQ(a->symboltable[63].name, "extra");
@@ -158,7 +158,7 @@ TEST_F(Symbols, FullTableGivesUpItsLastEntry) {
 
     // One that duplicates one of the first 63: both errors, and the count drops to 63.
     d.curline = 66;
-    brant::define_label(*a, d, "L5", 66);
+    brant::define_label(*a, d, "L5", 66, brant::evaluates);
     EXPECT_EQ(console(),
               "Error 6 in T.RDC line 65 : Out of stack space\n"
               "Error 6 in T.RDC line 66 : Out of stack space\n"
@@ -167,7 +167,7 @@ TEST_F(Symbols, FullTableGivesUpItsLastEntry) {
     EXPECT_EQ(brant::table_use(*a), 98);
 
     // With 63 in use there is room again.
-    brant::define_label(*a, d, "again", 67);
+    brant::define_label(*a, d, "again", 67, brant::evaluates);
     EXPECT_EQ(a->symbols, 64);
     EXPECT_STREQ(a->symboltable[63].name, "again");
     EXPECT_EQ(d.errors, 3);
@@ -184,7 +184,7 @@ TEST_F(Symbols, EquatesAcrossThePasses) {
     };
     for (const Line& l : lines) {
         d.curline = l.number;
-        if (l.label) brant::define_label(*a, d, l.label, l.loc);
+        if (l.label) brant::define_label(*a, d, l.label, l.loc, brant::evaluates);
         if (l.equ) brant::mark_equate(*a, d, l.loc);
     }
     EXPECT_EQ(console(), "Error 11 in T.RDC line 6 : Equate directive has no label\n");
@@ -207,10 +207,10 @@ TEST_F(Symbols, EquatesAcrossThePasses) {
 // An EQU line that the second pass cancels gives nothing, and later lines still find theirs.
 TEST_F(Symbols, SkippedEquateLine) {
     d.curline = 1;
-    brant::define_label(*a, d, "a", 0);
+    brant::define_label(*a, d, "a", 0, brant::evaluates);
     brant::mark_equate(*a, d, 0);
     d.curline = 2;
-    brant::define_label(*a, d, "b", 0);
+    brant::define_label(*a, d, "b", 0, brant::evaluates);
     brant::mark_equate(*a, d, 0);
     brant::give_equate(*a, 2, 8);  // line 1 cancelled in the second pass
     brant::give_equate(*a, 3, 9);  // no EQU marked here
@@ -233,7 +233,7 @@ TEST_F(Symbols, SkippedEquateLine) {
 TEST_F(Symbols, EquateMarksStayFewAndExact) {
     constexpr long kLines = 100000;
     d.curline = 1;
-    brant::define_label(*a, d, "x", 0);
+    brant::define_label(*a, d, "x", 0, brant::evaluates);
     for (long line = 1; line <= kLines; ++line) {
         d.curline = line;
         if (line == 500) {
@@ -243,7 +243,7 @@ TEST_F(Symbols, EquateMarksStayFewAndExact) {
         brant::mark_equate(*a, d, 0);
     }
     d.curline = kLines + 1;
-    brant::define_label(*a, d, "y", 0);
+    brant::define_label(*a, d, "y", 0, brant::evaluates);
     brant::mark_equate(*a, d, 0);
     EXPECT_LE(a->equates.size(), 3u);
 
@@ -272,7 +272,7 @@ TEST_F(Symbols, DumpOrder) {
     for (const Case& c : cases) {
         auto owner = std::make_unique<brant::SymbolTable>();
         brant::SymbolTable& t = *owner;
-        for (std::size_t i = 0; i < c.defined.size(); ++i) brant::define_label(t, d, c.defined[i], i);
+        for (std::size_t i = 0; i < c.defined.size(); ++i) brant::define_label(t, d, c.defined[i], i, brant::evaluates);
         std::vector<std::string> got;
         for (const brant::symbol* s : brant::sorted_symbols(t)) got.push_back(s->name);
         EXPECT_EQ(got, c.sorted);
