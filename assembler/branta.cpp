@@ -82,6 +82,18 @@ bool asks_for_warnings(int argc, char** argv) {
 
 int finish(int status) { return brant::finish_stdout(kProgram, status); }
 
+// Why an argument is refused for its length, and the way round it: a name with directories
+// fits once BRANTA runs in the source's folder.
+std::string too_long_reason(const std::string& argument) {
+    std::string reason = "longer than " + std::to_string(brant::kMaxArgument) + " characters, the most a name may have";
+    std::size_t slash = argument.rfind('/');
+    if (slash != std::string::npos && argument.size() - slash - 1 <= brant::kMaxArgument &&
+        slash + 1 < argument.size())
+        reason += "; run branta in the source's folder: cd " + argument.substr(0, slash == 0 ? 1 : slash) +
+                  " && branta " + argument.substr(slash + 1);
+    return reason;
+}
+
 // True for a source that exists but is neither a regular file nor a directory: it is read
 // twice, and a pipe or a device can neither be rewound nor always be opened or read to an end.
 // Nothing and a directory are left to the open, which refuses both as not found.
@@ -225,6 +237,7 @@ int main(int argc, char** argv) {
     }
     if (std::strlen(argv[1]) > brant::kMaxArgument) {
         std::printf("Bad source file name %s.\n", argv[1]);
+        brant::tell_reason(kProgram, argv[1], too_long_reason(argv[1]));
         return finish(brant::kExitFailure);
     }
     if (argv[1][0] == '?') {

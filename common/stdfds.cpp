@@ -8,7 +8,8 @@
 
 namespace brant {
 
-bool hold_standard_descriptors() {
+bool hold_standard_descriptors(unsigned* filled) {
+    if (filled) *filled = 0;
     for (int fd = 0; fd <= 2; ++fd) {
         if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
         // open() takes the lowest free descriptor, which is this one.
@@ -17,6 +18,7 @@ bool hold_standard_descriptors() {
             if (got >= 0) ::close(got);
             return false;
         }
+        if (filled) *filled |= descriptor_bit(fd);
     }
     return true;
 }

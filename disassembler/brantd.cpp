@@ -47,7 +47,8 @@ const char kUsage[] =
     "  -a         also show the location that each operand other than an immediate one\n"
     "             designates (any second argument whose second character is a or A, as /A)\n"
     "  -l         print the object as a load file instead, Redcode that simulators read\n"
-    "             (any second argument whose second character is l or L, as /L)\n"
+    "             (any second argument whose second character is l or L, as /L);\n"
+    "             messages then go to standard error, never into the load file\n"
     "  --help     print this text\n"
     "  --version  print the version\n"
     "\n"
@@ -79,10 +80,13 @@ int main(int argc, char** argv) {
     }
     std::string name = argv[1];
     if (std::find(name.begin(), name.end(), '.') == name.end()) name += ".mrs";
+    // With -l standard output is the load file, often redirected to one: messages go to standard
+    // error, and nothing but a whole load file goes to standard output.
+    std::FILE* messages = loadfile ? stderr : stdout;
     std::FILE* in = brant::open_existing(name);
     if (!in) {
         int err = errno;
-        std::printf("Error opening %s - misspelled or non-existing!\n", name.c_str());
+        std::fprintf(messages, "Error opening %s - misspelled or non-existing!\n", name.c_str());
         brant::tell_reason(kProgram, name, err);
         return finish(brant::kExitFailure);
     }
@@ -94,7 +98,7 @@ int main(int argc, char** argv) {
         int status = end_reading(in, name);
         if (status == brant::kExitFailure) return finish(status);
         if (brant::ObjectFault fault = brant::check_object(object)) {
-            std::fputs(brant::fault_message(fault, name).c_str(), stdout);
+            std::fputs(brant::fault_message(fault, name).c_str(), messages);
             return finish(brant::kExitFailure);
         }
         if (!brant::write_loadfile(object, brant::base_name(name), stdout)) status = brant::kExitFailure;

@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     o.max_length = 1 + data[4] % 20;
     o.distance = o.max_length;
     o.seed = data[5];
+    o.threads = 1;  // a few rounds: starting threads would cost more than they run
     std::vector<brant::Program> programs;
     for (std::size_t at = 6; at < size && programs.size() < 4;) {
         std::size_t length = data[at++];

@@ -33,6 +33,8 @@ constexpr int code_modifier(uint16_t code) { return (code >> 4) & 7; }
 constexpr int code_amode(uint16_t code) { return (code >> 2) & 3; }
 constexpr int code_bmode(uint16_t code) { return code & 3; }
 constexpr unsigned code_opmod(uint16_t code) { return code >> 4; }
+// How many cell codes there are, the illegal one included: the size of a table indexed by code.
+constexpr int kCellCodes = (kIllegalOpcode + 1) << 7;
 
 // One cell. `raw` is 0 for an instruction; a record that stands for none keeps its opcode byte
 // (bits 0..7) and modes byte (bits 8..15) there, so that cells copied from it still compare

@@ -1,4 +1,4 @@
-// What a round reports, step by step, to whoever records it: the hooks of the round loop.
+// What a round reports, step by step, to whoever records it; the plain battle records nothing.
 #pragma once
 
 #include <cstdint>
@@ -7,11 +7,10 @@
 
 namespace brant {
 
-// The hooks do nothing here, so their parameters go unused.
+// What a round reports, step by step, to whoever records it.
+// (The hooks do nothing, so their parameters go unused.)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"
-
-// What a round reports, step by step, to whoever records it.
 struct NoObserver {
     static constexpr bool kActive = false;
     void executed(int program, uint32_t address, Cell cell) {}  // before it acts; cell as fetched
@@ -21,7 +20,6 @@ struct NoObserver {
     void queued(int program, uint32_t address, bool front) {}  // each task added, in order
     void died(int program) {}                          // the program's last task ended
 };
-
 #pragma GCC diagnostic pop
 
 }  // namespace brant

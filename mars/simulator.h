@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mars/core.h"
+#include "mars/observer.h"
 
 namespace brant {
 
@@ -18,7 +19,7 @@ struct TaskQueue {
 
     uint32_t size() const { return tail - head; }
     void clear() { head = tail = 0; }
-    void push(uint32_t location) { slots[tail++ & mask] = static_cast<uint16_t>(location); }
+    [[gnu::always_inline]] void push(uint32_t location) { slots[tail++ & mask] = static_cast<uint16_t>(location); }
     // Queues a task to run before all the others (the '86 rules' SPL).
     void push_front(uint32_t location) { slots[--head & mask] = static_cast<uint16_t>(location); }
     uint32_t pop() { return slots[head++ & mask]; }
@@ -61,9 +62,15 @@ struct RoundEnd {
 // alive before the death: the dead program's share of what is left is taken away.
 inline int64_t turns_after_death(int64_t turns, uint32_t alive) { return turns - 1 - (turns - 1) / alive; }
 
-// Runs one round of programs already placed, `first` moving first, then the others in turn.
+// Runs one round of programs already placed, `first` moving first, then the others in turn
+// (`run_round` in mars/round.h is the same loop for a recorder).
 // The round has `cycles` turns for each program; it ends early when one program is left, or
 // none when only one was loaded. A death shortens what is left of the round in proportion.
 RoundEnd run_round(Mars& m, std::size_t first, uint64_t cycles);
+
+// The same, reporting each step to `obs` (see mars/observer.h). Compiled for the recorder of
+// mars/recorder.h; without an observer the round runs the loop above, free of any hook.
+template <class Observer>
+RoundEnd run_round(Mars& m, std::size_t first, uint64_t cycles, Observer& obs);
 
 }  // namespace brant

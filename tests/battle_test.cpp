@@ -128,6 +128,28 @@ TEST(Battle, FirstSeed) {
     EXPECT_NE(first_seed(o, programs), fixed);
 }
 
+// Rounds spread over threads give the tally of one thread, whatever the number of threads, for
+// two programs and for more.
+TEST(Battle, ThreadsGiveTheSameTally) {
+    const Program dwarf = code_of({kBomb, kDwarfAdd, kDwarfMov, kDwarfJmp}, 1), imp = code_of({kImp});
+    for (const std::vector<Program>& programs :
+         {std::vector<Program>{dwarf, imp}, std::vector<Program>{imp, dwarf, dwarf, imp}}) {
+        Options o;
+        o.rounds = 97;
+        o.cycles = 2000;
+        o.distance = o.max_length;
+        o.seed = 4242;
+        o.threads = 1;
+        const Tally one = run_battle(o, programs, first_seed(o, programs));
+        for (uint32_t threads : {2u, 3u, 8u}) {
+            o.threads = threads;
+            const Tally many = run_battle(o, programs, first_seed(o, programs));
+            EXPECT_EQ(many.survived, one.survived) << threads << " threads, " << programs.size() << " programs";
+            EXPECT_EQ(many.died, one.died) << threads << " threads, " << programs.size() << " programs";
+        }
+    }
+}
+
 // One program alone runs until it dies or the cycles run out.
 TEST(Battle, OneProgramAlone) {
     Options o;

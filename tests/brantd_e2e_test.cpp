@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -119,7 +120,8 @@ TEST(Brantd, LoadFileNames) {
     }
 }
 
-// An object that no MARS can load gives one message naming the record, and no load file.
+// An object that no MARS can load gives one message naming the record on standard error, and
+// nothing on standard output, which is often redirected to the load file.
 TEST(Brantd, LoadFileRefusesWhatNoMarsLoads) {
     struct Case { const char* what; std::string object; std::string out; };
     const std::string good = kWorked;
@@ -134,16 +136,27 @@ TEST(Brantd, LoadFileRefusesWhatNoMarsLoads) {
          "Error in prog.mrs - record 3 is cut short, 3 of 6 bytes!\n"},
         {"start word cut", bytes({0x01}), "Error in prog.mrs - the start word is cut short!\n"},
         {"empty file", "", "Error in prog.mrs - the start word is cut short!\n"},
+        {"no file", "", "Error opening prog.mrs - misspelled or non-existing!\n"
+                        "brantd: prog.mrs: No such file or directory\n"},
     };
     TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        write_file(dir.file("prog.mrs"), c.object);
-        RunResult r = brantd_in(dir.path(), {"prog", "-l"});
+        const bool present = std::string(c.what) != "no file";
+        if (present)
+            write_file(dir.file("prog.mrs"), c.object);
+        else
+            std::remove(dir.file("prog.mrs").c_str());
+        RunResult r = run(brantd(), {"prog", "-l"}, dir.path());
         EXPECT_EQ(r.status, 20);
-        EXPECT_EQ(r.out, c.out);
-        // Without the option the same file is shown as it always was.
-        EXPECT_EQ(brantd_in(dir.path(), {"prog"}).status, 0);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.out);
+        // Without the option the same file is shown as it always was, the messages on standard output.
+        RunResult plain = run(brantd(), {"prog"}, dir.path());
+        EXPECT_EQ(plain.status, present ? 0 : 20);
+        if (!present) {
+            EXPECT_EQ(plain.out, "Error opening prog.mrs - misspelled or non-existing!\n");
+        }
     }
 }
 
@@ -257,10 +270,12 @@ TEST(Brantd, FileNames) {
 TEST(Brantd, LostOutputFailsWithStatus20) {
     std::string big = bytes({0xFF, 0xFF});  // start word -1: no START: anywhere
     for (int i = 0; i < 5000; ++i) big += bytes({0x01, 0x11, 0x00, 0x00, 0x01, 0x00});
-    struct Case { std::vector<std::string> args; std::string reason = ""; };
+    struct Case { std::vector<std::string> args; std::string reason = ""; bool lost = true; };
     const Case cases[] = {{{"prog"}}, {{"prog", "-a"}}, {{"big"}}, {{}},
                           {{"missing"}, "brantd: missing.mrs: No such file or directory\n"},
-                          {{"prog", "-l"}}, {{"big", "-l"}}, {{"cut", "-l"}}};
+                          {{"prog", "-l"}}, {{"big", "-l"}},
+                          // With -l the message goes to standard error: nothing is lost.
+                          {{"cut", "-l"}, "Error in cut.mrs - record 3 is cut short, 1 of 6 bytes!\n", false}};
     TempDir dir;
     write_file(dir.file("prog.mrs"), kWorked);
     write_file(dir.file("big.mrs"), big);
@@ -269,7 +284,7 @@ TEST(Brantd, LostOutputFailsWithStatus20) {
         SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
         RunResult r = run(brantd(), c.args, dir.path(), "/dev/full");
         EXPECT_EQ(r.status, 20);
-        EXPECT_EQ(r.err, c.reason + "brantd: error writing output\n");
+        EXPECT_EQ(r.err, c.reason + (c.lost ? "brantd: error writing output\n" : ""));
     }
     // The same large file read through in full when output can be written.
     RunResult ok = brantd_in(dir.path(), {"big"});

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "mars/programfile.h"
 #include "testutil.h"
 
 using namespace testutil;
@@ -130,6 +131,15 @@ void check_program(const std::string& file) {
     ASSERT_EQ((object.size() - 2) % 6, 0u);
     const std::size_t records = (object.size() - 2) / 6;
     const unsigned start = word_at(object, 0);
+
+    // brantm assembles a source in memory into the same object, and reports nothing.
+    std::string in_memory;
+    std::FILE* reports = std::tmpfile();
+    ASSERT_NE(reports, nullptr);
+    EXPECT_EQ(brant::assemble_in_memory(source, file, reports, in_memory), "");
+    EXPECT_EQ(std::ftell(reports), 0L);
+    std::fclose(reports);
+    EXPECT_EQ(in_memory, object);
     if (start_label)
         EXPECT_LT(start, records);
     else

@@ -5,9 +5,11 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assembler/diagnostics.h"
+#include "brant_version.h"
 #include "testutil.h"
 
 using namespace testutil;
@@ -19,7 +21,8 @@ bool is_executable_file(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
-std::string man_page(const std::string& name) { return source_dir() + "/man/" + name; }
+// A manual page as the build made it from its template in man/.
+std::string man_page(const std::string& name) { return std::string(MAN_DIR) + "/" + name; }
 
 // Each line of `text` with its leading and trailing blanks removed.
 std::vector<std::string> trimmed_lines(const std::string& text) {
@@ -80,9 +83,25 @@ TempDir* InstallTree::prefix_ = nullptr;
 RunResult InstallTree::install_;
 
 TEST_F(InstallTree, HoldsProgramsPagesAndDocumentation) {
-    EXPECT_TRUE(is_executable_file(installed("bin/branta")));
-    EXPECT_TRUE(is_executable_file(installed("bin/brantd")));
-    EXPECT_TRUE(is_executable_file(installed("bin/brantm")));
+    // The programs are installed stripped: smaller than the ones built, which carry their symbols.
+    for (const auto& [name, built] : {std::pair{"branta", branta()}, {"brantd", brantd()}, {"brantm", brantm()}}) {
+        std::string copy = installed(std::string("bin/") + name);
+        EXPECT_TRUE(is_executable_file(copy)) << copy;
+        EXPECT_LT(read_file(copy).size(), read_file(built).size()) << copy;
+    }
+    // The licence in Debian's machine-readable form, its text the one of LICENSE.
+    const std::string copyright = read_file(installed("share/doc/branta/copyright"));
+    EXPECT_EQ(copyright.rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0), 0u);
+    EXPECT_NE(copyright.find("\nLicense: Expat\n Permission is hereby granted"), std::string::npos) << copyright;
+    std::string license_text;
+    for (const std::string& line : lines_of(copyright.substr(copyright.find("\nLicense: Expat\n") + 16)))
+        license_text += (line == " ." ? "" : line.substr(1)) + "\n";
+    const std::string license = read_file(source_dir() + "/LICENSE");
+    EXPECT_EQ(license.substr(license.find("Permission is hereby granted")), license_text);
+    const std::size_t holder = license.find("Copyright (c) ") + 14;
+    EXPECT_NE(copyright.find("\nCopyright: " + license.substr(holder, license.find('\n', holder) - holder) + "\n"),
+              std::string::npos)
+        << copyright;
     for (const char* page : {"branta.1", "brantd.1", "brantm.1"}) {
         std::string copy = installed(std::string("share/man/man1/") + page);
         EXPECT_EQ(read_file(copy), read_file(man_page(page))) << copy;
@@ -138,6 +157,33 @@ protected:
     }
     std::string groff_;
 };
+
+// Each page's footer names its program with the version that the programs print.
+TEST_F(ManualPages, FootersCarryTheVersion) {
+    for (const char* program : {"branta", "brantd", "brantm"}) {
+        std::vector<std::string> page = rendered(std::string(program) + ".1");
+        while (!page.empty() && page.back().empty()) page.pop_back();
+        ASSERT_FALSE(page.empty()) << program;
+        EXPECT_EQ(page.back().rfind(std::string(program) + " " BRANT_VERSION " ", 0), 0u) << page.back();
+    }
+}
+
+// Every option that brantm --help lists has its entry in the page.
+TEST_F(ManualPages, BrantmPageHasEveryOptionOfItsUsage) {
+    std::vector<std::string> page = rendered("brantm.1");
+    TempDir dir;
+    RunResult help = run(brantm(), {"--help"}, dir.path());
+    int options = 0;
+    for (const std::string& line : lines_of(help.out)) {
+        if (line.rfind("  -", 0) != 0) continue;
+        std::string option = line.substr(2, line.find(' ', 2) - 2);
+        bool found = false;
+        for (const std::string& l : page) found = found || l == option || l.rfind(option + " ", 0) == 0;
+        EXPECT_TRUE(found) << option << " is not in the manual page";
+        ++options;
+    }
+    EXPECT_GT(options, 0) << help.out;
+}
 
 TEST_F(ManualPages, GroffReportsNothing) {
     for (const char* page : {"branta.1", "brantd.1", "brantm.1"}) {
@@ -327,8 +373,8 @@ TEST_F(ManualPages, BrantdDescribesEveryConsoleMessage) {
     for (const std::string& object : refused) {
         write_file(dir.file("prog.mrs"), object);
         RunResult r = run(brantd(), {"prog", "-l"}, dir.path());
-        EXPECT_EQ(r.status, 20) << r.out;
-        std::string line = r.out.substr(0, r.out.find('\n'));
+        EXPECT_EQ(r.status, 20) << r.err;
+        std::string line = r.err.substr(0, r.err.find('\n'));
         line = replace_all(line, "prog.mrs", "name");
         line = number_as(line, "record ", "", "k");
         line = number_as(line, "opcode ", " ", "n");

@@ -5,11 +5,13 @@
 
 #include <array>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "brant_version.h"
+#include "mars/options.h"
 #include "testutil.h"
 
 using namespace testutil;
@@ -22,18 +24,8 @@ const std::string kDwarf = bytes({0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00
 // MOV 0, 1.
 const std::string kImp = bytes({0x00, 0x00, 0x01, 0x11, 0x00, 0x00, 0x01, 0x00});
 
-const char kUsage[] =
-    "BRANTM Redcode battle simulator, version " BRANT_VERSION "\n"
-    "Usage: brantm [options] FILE...\n"
-    "       brantm --help | --version\n"
-    "  -r N   rounds (1)                    -s N   core size (8000)\n"
-    "  -c N   cycles until a tie (80000)    -p N   processes per program (8000)\n"
-    "  -l N   maximum length (100)          -d N   minimum distance (the maximum length)\n"
-    "  -F N   position of the second program in the first round\n"
-    "  -g N   seed of the positions         -f     seed from the programs\n"
-    "  -k     wins and ties, one line per program\n"
-    "  --rules 86|88  the rules of ICWS'86 or ICWS'88 (88); -8 is --rules 88\n"
-    "                 under 86 a program has at most 64 tasks unless -p is given\n";
+// What follows a message about the options on standard error.
+const char kUsageHint[] = "Usage: brantm [options] FILE...  (brantm --help lists the options)\n";
 
 class BrantmRun : public ::testing::Test {
 protected:
@@ -105,7 +97,7 @@ TEST_F(BrantmRun, BadFilesAndOptionsFailWithOneMessage) {
     write_file(dir.file("start.mrs"), bytes({4, 0}) + kDwarf.substr(2));
     ::mkdir(dir.file("folder.mrs").c_str(), 0755);
     const Failure failures[] = {
-        {{"imp", "none"}, "brantm: none: cannot be opened, nor none.mrs: No such file or directory\n"},
+        {{"imp", "none"}, "brantm: none: cannot be opened, nor none.mrs, nor none.rdc: No such file or directory\n"},
         {{"folder"}, "brantm: folder.mrs: cannot be opened: Is a directory\n"},
         {{"folder.mrs"}, "brantm: folder.mrs: cannot be opened: Is a directory\n"},
         {{"imp", "odd"}, "brantm: odd.mrs: cut short: an odd number of bytes (7)\n"},
@@ -113,10 +105,12 @@ TEST_F(BrantmRun, BadFilesAndOptionsFailWithOneMessage) {
         {{"empty"}, "brantm: empty.mrs: empty file, no start word\n"},
         {{"-l", "3", "imp", "long"}, "brantm: long.mrs: 4 instructions, more than the maximum length 3 (-l)\n"},
         {{"start.MRS"}, "brantm: start.MRS: start 4 is outside its 4 instructions\n"},
-        {{"-s", "70000", "imp"}, std::string("brantm: -s 70000: the core size must be a number from 2 to 65535\n") + kUsage},
-        {{"-k"}, std::string("brantm: no object file given\n") + kUsage},
+        {{"-s", "70000", "imp"}, std::string("brantm: -s 70000: the core size must be from 2 to 65535\n") + kUsageHint},
+        {{"-k"}, std::string("brantm: no object file given\n") + kUsageHint},
         {{"-8", "--rules", "86", "imp"},
-         std::string("brantm: -8 asks for the '88 rules: it cannot go with --rules 86\n") + kUsage},
+         std::string("brantm: -8 asks for the '88 rules: it cannot go with --rules 86\n") + kUsageHint},
+        {{"--rules", "86", "-8", "imp"},
+         std::string("brantm: -8 asks for the '88 rules: it cannot go with --rules 86\n") + kUsageHint},
     };
     for (const Failure& f : failures) {
         RunResult r = brantm_run(f.args);
@@ -277,30 +271,346 @@ TEST(BrantmFiles, NamesDifferingInCaseOnly) {
 
 TEST_F(BrantmRun, UsageWithoutArguments) {
     RunResult r = brantm_run({});
-    EXPECT_EQ(r.out, kUsage);
+    EXPECT_EQ(r.out, brant::usage_text());
     EXPECT_EQ(r.status, 20);
 }
 
-// --help and --version as the whole first argument answer with status 0; elsewhere they are
-// file names.
+// --help anywhere on the line, a wrong one included, answers with status 0; --version too.
 TEST_F(BrantmRun, HelpAndVersion) {
-    RunResult help = brantm_run({"--help"});
-    EXPECT_EQ(help.out, kUsage);
-    EXPECT_EQ(help.status, 0);
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--help"}, {"imp", "--help"}, {"-x", "--help", "none"}}) {
+        RunResult help = brantm_run(args);
+        EXPECT_EQ(help.out, brant::usage_text());
+        EXPECT_EQ(help.err, "");
+        EXPECT_EQ(help.status, 0);
+    }
     RunResult version = brantm_run({"--version"});
     EXPECT_EQ(version.out, "brantm " BRANT_VERSION "\n");
     EXPECT_EQ(version.status, 0);
-    RunResult later = brantm_run({"imp", "--help"});
-    EXPECT_EQ(later.status, 20);
-    EXPECT_NE(later.err.find("--help"), std::string::npos) << later.err;
 }
 
+// Recording a round changes no result; the trace on standard output comes before them.
+TEST_F(BrantmRun, ReplayAndTraceKeepTheResults) {
+    const std::vector<std::string> battle = {"-r", "3", "-F", "4000", "dwarf", "imp"};
+    RunResult plain = brantm_run(battle);
+    std::vector<std::string> args = {"--replay", "out.html", "--round", "2", "--trace=t.txt"};
+    args.insert(args.end(), battle.begin(), battle.end());
+    RunResult r = brantm_run(args);
+    EXPECT_EQ(r.out, plain.out);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    std::map<std::string, std::string> files = files_in(dir.path());
+    EXPECT_EQ(files.size(), 4u) << "the two objects, the page and the trace, and no file left over";
+    const std::string page = files["out.html"], trace = files["t.txt"];
+    EXPECT_EQ(page.compare(0, 15, "<!DOCTYPE html>"), 0);
+    EXPECT_EQ(page.find("@REPLAY_DATA@"), std::string::npos);
+    // Round 2: the second program moves first.
+    EXPECT_EQ(trace.compare(0, 23, "round 2 8000 80000 2 1\n"), 0) << trace.substr(0, 40);
+    EXPECT_EQ(trace.substr(trace.rfind("end ")), "end 160000 80000 2\n");
+
+    args = {"--trace", "-", "--round", "2"};
+    args.insert(args.end(), battle.begin(), battle.end());
+    r = brantm_run(args);
+    EXPECT_EQ(r.out, trace + plain.out);
+    EXPECT_EQ(r.status, 0);
+}
+
+// A page or trace that cannot be written is found before the battle; a run that fails leaves
+// the file it would have replaced as it was, and the path is taken as given, case and all.
+TEST_F(BrantmRun, ReplayOutputs) {
+    ::mkdir(dir.file("folder").c_str(), 0755);
+    write_file(dir.file("OLD.html"), "old");
+    const Failure failures[] = {
+        {{"--replay", "none/x.html", "imp"}, "brantm: none/x.html: cannot be written: No such file or directory\n"},
+        {{"--replay", "folder", "imp"}, "brantm: folder: cannot be written: Is a directory\n"},
+        {{"--trace", "t", "--replay", "./t", "imp"}, "brantm: t: cannot be written: the same file as ./t\n"},
+        {{"--round", "2", "-r", "2", "imp"},
+         std::string("brantm: --round names the round of --replay or --trace, and neither is given\n") + kUsageHint},
+        {{"--round", "3", "-r", "2", "--trace", "-", "imp"},
+         std::string("brantm: --round 3: the round must be from 1 to the rounds (-r 2)\n") + kUsageHint},
+        {{"--round", "0", "--trace", "-", "imp"},
+         std::string("brantm: --round 0: the round must be from 1 to 2147483647\n") + kUsageHint},
+        {{"-c", "2000001", "--trace", "-", "imp", "dwarf"},
+         std::string("brantm: -c 2000001: a round of 2 programs is too long to record: at most 4000000 steps "
+                     "(programs times cycles)\n") + kUsageHint},
+        {{"imp", "--replay"}, std::string("brantm: --replay: the file name is missing\n") + kUsageHint},
+        {{"--replays", "x", "imp"}, std::string("brantm: unknown option --replays\n") + kUsageHint},
+    };
+    for (const Failure& f : failures) {
+        RunResult r = brantm_run(f.args);
+        EXPECT_EQ(r.err, f.err) << f.args[1];
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.status, 20);
+        EXPECT_EQ(files_in(dir.path()).size(), 3u) << "nothing written by " << f.args[1];
+    }
+
+    // A page cut short by the file size limit: the old file stays, no new file is left.
+    RunOptions small;
+    small.file_size_limit = 4096;
+    RunResult r = run(brantm(), {"--replay", "OLD.html", "-F", "4000", "dwarf", "imp"}, dir.path(), small);
+    EXPECT_EQ(r.err, "brantm: OLD.html: cannot be written: File too large\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 20);
+    EXPECT_EQ(read_file(dir.file("OLD.html")), "old");
+    EXPECT_EQ(files_in(dir.path()).size(), 3u);
+
+    // old.html is another file than OLD.html.
+    r = brantm_run({"--replay", "old.html", "-c", "10", "imp"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read_file(dir.file("OLD.html")), "old");
+    EXPECT_NE(read_file(dir.file("old.html")).find("brantReplay"), std::string::npos);
+}
+
+// Results that go nowhere are lost: a full device, or a standard output closed at the start.
 TEST_F(BrantmRun, LostOutputFails) {
-    struct stat st;
-    if (::stat("/dev/full", &st) != 0) GTEST_SKIP() << "no /dev/full";
-    RunResult r = run(brantm(), {"-k", "imp"}, dir.path(), "/dev/full");
+    RunOptions closed;
+    closed.closed = {1};
+    RunResult r = run(brantm(), {"-k", "imp"}, dir.path(), closed);
     EXPECT_EQ(r.err, "brantm: error writing output\n");
     EXPECT_EQ(r.status, 20);
+    struct stat st;
+    if (::stat("/dev/full", &st) != 0) GTEST_SKIP() << "no /dev/full";
+    r = run(brantm(), {"-k", "imp"}, dir.path(), "/dev/full");
+    EXPECT_EQ(r.err, "brantm: error writing output\n");
+    EXPECT_EQ(r.status, 20);
+}
+
+// A Redcode source runs as the object branta makes of it, and nothing is written beside it.
+TEST_F(BrantmRun, SourcesRunAsTheirObjects) {
+    const std::string bomber = read_file(source_dir() + "/examples/bomber.rdc");
+    write_file(dir.file("Bomber.RDC"), bomber);
+    auto before = files_in(dir.path());
+    RunResult from_source = brantm_run({"-k", "-r", "20", "-F", "4000", "bomber.rdc", "imp"});
+    EXPECT_EQ(from_source.err, "");
+    EXPECT_EQ(from_source.status, 0);
+    EXPECT_EQ(files_in(dir.path()), before);
+    // Without .mrs beside it, "bomber" finds the source; once branta has written BOMBER.MRS, the
+    // object comes first. Both give the same rounds; the summary names the file that was read.
+    RunResult found = brantm_run({"-r", "20", "-F", "4000", "bomber", "imp"});
+    EXPECT_EQ(found.status, 0);
+    TempDir other;
+    write_file(other.file("bomber.rdc"), bomber);
+    ASSERT_EQ(run(branta(), {"bomber"}, other.path()).status, 0);
+    write_file(dir.file("BOMBER.MRS"), read_file(other.file("BOMBER.MRS")));
+    RunResult from_object = brantm_run({"-k", "-r", "20", "-F", "4000", "bomber", "imp"});
+    EXPECT_EQ(from_object.out, from_source.out);
+    EXPECT_NE(found.out.find("\nBomber "), std::string::npos) << found.out;
+    RunResult named = brantm_run({"-r", "20", "-F", "4000", "bomber", "imp"});
+    EXPECT_NE(named.out.find("\nBOMBER "), std::string::npos) << named.out;
+}
+
+// A source with errors: its reports and one closing line on standard error, status 20, no round;
+// a text that is not named as a source is pointed to the assembler.
+TEST_F(BrantmRun, SourcesWithErrorsAndTextObjects) {
+    write_file(dir.file("bad.rdc"), "start\tMOV 0, 1\n\tJMP\n");
+    write_file(dir.file("far.rdc"), "\tMOV 0, 1\nstart\tEND\n");
+    write_file(dir.file("notes.txt"), "start\tMOV 0, 1\n");
+    const Failure failures[] = {
+        {{"imp", "bad"},
+         "Error 8 in bad.rdc line 2 : Too few operands\n"
+         "brantm: bad.rdc: 1 error in assembly: no battle\n"},
+        {{"far.rdc"}, "brantm: far.rdc: start 1 is outside its 1 instructions\n"},
+        {{"notes.txt"},
+         "brantm: notes.txt: cut short: an odd number of bytes (15); it looks like a Redcode source, which branta "
+         "assembles (or give it a name ending in .rdc)\n"},
+    };
+    for (const Failure& f : failures) {
+        RunResult r = brantm_run(f.args);
+        EXPECT_EQ(r.err, f.err);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.status, 20);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Six programs for round robins: the dwarf and imp above, a dwarf of step 7, a program that jumps
+// in place, one that splits in place and one that dies at once.
+class RoundRobinRun : public BrantmRun {
+protected:
+    void SetUp() override {
+        BrantmRun::SetUp();
+        std::string dwarf7 = kDwarf;
+        dwarf7[10] = 7;
+        write_file(dir.file("dwarf7.mrs"), dwarf7);
+        write_file(dir.file("sitter.mrs"), bytes({0, 0, 4, 0x10, 0, 0, 0, 0}));
+        write_file(dir.file("spawner.mrs"), bytes({0, 0, 9, 0x11, 0, 0, 0, 0}));
+        write_file(dir.file("dies.mrs"), bytes({0, 0, 0, 0, 0, 0, 0, 0}));
+    }
+    const std::vector<std::string> six = {"dwarf", "imp", "dwarf7", "sitter", "spawner", "dies"};
+    std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& files) {
+        args.insert(args.end(), files.begin(), files.end());
+        return args;
+    }
+};
+
+// The table ranks by total score, equal scores in the order given; each pair's results are those
+// of that pair alone, with the same seed option; -k gives each pair's two lines in order.
+TEST_F(RoundRobinRun, RanksThePairsAsEachRunsAlone) {
+    // Two programs that die at once win against each other in turn, as each moves first.
+    write_file(dir.file("dies2.mrs"), read_file(dir.file("dies.mrs")));
+    RunResult r = brantm_run({"--round-robin", "-r", "40", "-g", "1234", "dies2", "sitter", "dies"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "rank program       wins     losses       ties      score  per round\n"
+              "   1 sitter          80          0          0        240       3.00\n"
+              "   2 dies2           20         60          0         60       0.75\n"
+              "   3 dies            20         60          0         60       0.75\n"
+              "seed 1234\n");
+    for (const char* seed : {"-g", "-f", "-F"}) {
+        std::vector<std::string> opts = {"-k", "-r", "25", seed};
+        if (std::string(seed) == "-g") opts.push_back("99");
+        if (std::string(seed) == "-F") opts.push_back("2500");
+        std::string alone;
+        for (std::size_t i = 0; i < six.size(); ++i)
+            for (std::size_t j = i + 1; j < six.size(); ++j) alone += brantm_run(with(opts, {six[i], six[j]})).out;
+        std::vector<std::string> rr = opts;
+        rr.insert(rr.begin(), "--round-robin");
+        RunResult all = brantm_run(with(rr, six));
+        EXPECT_EQ(all.out, alone) << seed;
+        rr.insert(rr.begin(), "-j3");
+        EXPECT_EQ(brantm_run(with(rr, six)).out, alone) << seed << " on 3 threads";
+    }
+}
+
+// The '86 rules hold in every way of running rounds: a round robin gives each pair's results
+// alone under them, on any number of threads, and a trace shows their cells without modifiers.
+TEST_F(RoundRobinRun, RulesOf86InEveryWayOfRunning) {
+    const std::vector<std::string> opts = {"-k", "-r", "25", "-g", "99"};
+    auto alone = [&](const std::vector<std::string>& rules) {
+        std::string out;
+        for (std::size_t i = 0; i < six.size(); ++i)
+            for (std::size_t j = i + 1; j < six.size(); ++j) {
+                std::vector<std::string> args = rules;
+                args.insert(args.end(), opts.begin(), opts.end());
+                out += brantm_run(with(args, {six[i], six[j]})).out;
+            }
+        return out;
+    };
+    const std::string alone86 = alone({"--rules", "86"});
+    EXPECT_NE(alone86, alone({})) << "the rules decide none of these pairs";
+    for (const char* threads : {"-j1", "-j3"}) {
+        std::vector<std::string> rr = {"--round-robin", "--rules", "86", threads};
+        rr.insert(rr.end(), opts.begin(), opts.end());
+        EXPECT_EQ(brantm_run(with(rr, six)).out, alone86) << threads;
+    }
+    RunResult trace = brantm_run({"--rules", "86", "--trace", "-", "-c", "3", "-F", "4000", "dwarf", "imp"});
+    EXPECT_EQ(trace.status, 0) << trace.err;
+    EXPECT_NE(trace.out.find(" MOV $0, $1\n"), std::string::npos) << trace.out;
+    EXPECT_EQ(trace.out.find("MOV."), std::string::npos) << trace.out;
+}
+
+// Without a seed option one is drawn and printed; with -g it gives the same table again.
+TEST_F(RoundRobinRun, DrawnSeedIsPrintedAndRepeats) {
+    RunResult drawn = brantm_run(with({"--round-robin", "-r", "5"}, six));
+    ASSERT_EQ(drawn.status, 0) << drawn.err;
+    std::string seed = drawn.out.substr(drawn.out.rfind("seed ") + 5);
+    seed.pop_back();
+    EXPECT_EQ(brantm_run(with({"--round-robin", "-r", "5", "-g", seed}, six)).out, drawn.out);
+}
+
+// Shards run with one seed merge into the table of one run, in any order of the files; merging
+// refuses shards of other battles and pairs missing or given twice.
+TEST_F(RoundRobinRun, ShardsMergeIntoTheTableOfOneRun) {
+    const std::vector<std::string> rr = {"--round-robin", "-r", "20", "-g", "77"};
+    const std::string whole = brantm_run(with(rr, six)).out;
+    const std::string whole_k = brantm_run(with({"-k", "--round-robin", "-r", "20", "-g", "77"}, six)).out;
+    for (const char* k : {"1", "2", "3"}) {
+        RunResult s = brantm_run(with({"--round-robin", "-r", "20", "-g", "77", "--shard", std::string(k) + "/3"}, six));
+        ASSERT_EQ(s.status, 0) << s.err;
+        write_file(dir.file(std::string("s") + k), s.out);
+    }
+    RunResult merged = brantm_run({"--merge", "s3", "s1", "s2"});
+    EXPECT_EQ(merged.out, whole);
+    EXPECT_EQ(merged.status, 0) << merged.err;
+    EXPECT_EQ(brantm_run({"--merge", "-k", "s1", "s2", "s3"}).out, whole_k);
+
+    // The same programs under other names are the same battle.
+    write_file(dir.file("renamed.mrs"), read_file(dir.file("dies.mrs")));
+    std::vector<std::string> renamed = six;
+    renamed.back() = "renamed";
+    write_file(dir.file("r3"), brantm_run(with({"--round-robin", "-r", "20", "-g", "77", "--shard", "3/3"}, renamed)).out);
+    EXPECT_EQ(brantm_run({"--merge", "s1", "s2", "r3"}).out, whole);
+
+    auto shard3 = [&](std::vector<std::string> opts, const std::vector<std::string>& files, const char* name) {
+        opts.insert(opts.end(), {"--round-robin", "--shard", "3/3"});
+        write_file(dir.file(name), brantm_run(with(opts, files)).out);
+    };
+    shard3({"-r", "21", "-g", "77"}, six, "rounds");
+    shard3({"-r", "20", "-g", "78"}, six, "seed");
+    shard3({"-r", "20", "-g", "77", "-c", "1000"}, six, "cycles");
+    std::vector<std::string> other = six;
+    other.back() = "imp";
+    shard3({"-r", "20", "-g", "77"}, other, "programs");
+    const std::string s3 = read_file(dir.file("s3"));
+    write_file(dir.file("cut"), s3.substr(0, s3.rfind("end")));
+    const Failure failures[] = {
+        {{"--merge", "s1", "s2"}, "brantm: the pair DWARF against sitter is in none of the shards\n"},
+        {{"--merge", "s1", "s2", "s3", "s2"}, "brantm: s2: the pair DWARF against dwarf7 is also in s2\n"},
+        {{"--merge", "s1", "s2", "rounds"},
+         "brantm: rounds: a shard of another battle: \"battle -r 21 -s 8000 -c 80000 -p 8000 -l 100 -d 100 -g 77\", "
+         "not \"battle -r 20 -s 8000 -c 80000 -p 8000 -l 100 -d 100 -g 77\"\n"},
+        {{"--merge", "s1", "s2", "seed"},
+         "brantm: seed: a shard of another battle: \"battle -r 20 -s 8000 -c 80000 -p 8000 -l 100 -d 100 -g 78\", "
+         "not \"battle -r 20 -s 8000 -c 80000 -p 8000 -l 100 -d 100 -g 77\"\n"},
+        {{"--merge", "s1", "s2", "cycles"},
+         "brantm: cycles: a shard of another battle: \"battle -r 20 -s 8000 -c 1000 -p 8000 -l 100 -d 100 -g 77\", "
+         "not \"battle -r 20 -s 8000 -c 80000 -p 8000 -l 100 -d 100 -g 77\"\n"},
+        {{"--merge", "s1", "s2", "programs"},
+         "brantm: programs: a shard of another battle: its programs differ from those of s1\n"},
+        {{"--merge", "s1", "s2", "cut"}, "brantm: cut: the shard is cut short\n"},
+        {{"--merge", "s1", "imp.mrs"}, "brantm: imp.mrs: not a shard of a round robin\n"},
+    };
+    for (const Failure& f : failures) {
+        RunResult r = brantm_run(f.args);
+        EXPECT_EQ(r.err, f.err) << f.args.back();
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.status, 20);
+    }
+}
+
+// A six-program round robin run as three shards by GNU parallel merges into the table of one run.
+TEST_F(RoundRobinRun, ShardsThroughGnuParallel) {
+    const std::string parallel = on_path("parallel");
+    if (parallel.empty()) GTEST_SKIP() << "GNU parallel is not installed (Debian: apt-get install parallel)";
+    std::string command = "'" + brantm() + "' --round-robin -r 30 -g 5 --shard {}/3";
+    for (const std::string& p : six) command += " " + p;
+    command += " > shard{}.txt";
+    RunResult p = run(parallel, {"--will-cite", "--halt", "now,fail=1", command, ":::", "1", "2", "3"}, dir.path());
+    ASSERT_EQ(p.status, 0) << p.err;
+    RunResult merged = brantm_run({"--merge", "shard1.txt", "shard2.txt", "shard3.txt"});
+    EXPECT_EQ(merged.status, 0) << merged.err;
+    EXPECT_EQ(merged.out, brantm_run(with({"--round-robin", "-r", "30", "-g", "5"}, six)).out);
+}
+
+// Options that make no sense together are refused with one message.
+TEST_F(RoundRobinRun, RefusedCombinations) {
+    const Failure failures[] = {
+        {{"--shard", "1/2", "imp", "dwarf"}, "brantm: --shard shares out the pairs of a round robin: give --round-robin\n"},
+        {{"--round-robin", "--shard", "3/2", "imp", "dwarf"},
+         "brantm: --shard 3/2: K/N must name the K-th of N shares, 1 <= K <= N <= 1000000\n"},
+        {{"--round-robin", "imp"}, "brantm: --round-robin needs at least two object files\n"},
+        {{"--merge", "-r", "5", "s1"},
+         "brantm: --merge takes the options of the round robin from its shards: only -k and -j may be given\n"},
+        {{"--merge", "none"}, "brantm: none: cannot be opened: No such file or directory\n"},
+        {{"-j", "0", "imp"}, "brantm: -j 0: the number of threads must be from 1 to 1024\n"},
+        {{"--round-robin", "--trace", "-", "imp", "dwarf"},
+         "brantm: --replay and --trace record one battle: not with --round-robin\n"},
+    };
+    for (const Failure& f : failures) {
+        RunResult r = brantm_run(f.args);
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), f.err) << f.args[0];
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.status, 20);
+    }
+    // Beyond the 36 programs of one battle, a round robin runs every pair.
+    std::vector<std::string> many;
+    for (int i = 0; i < 40; ++i) many.push_back(i % 2 ? "imp" : "sitter");
+    RunResult r = brantm_run(with({"--round-robin", "-k", "-r", "1", "-c", "10", "-g", "1"}, many));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(lines_of(r.out).size(), 40u * 39u);
 }
 
 }  // namespace

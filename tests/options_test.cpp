@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "testutil.h"
+
 using namespace brant;
 
 namespace {
@@ -62,6 +64,7 @@ TEST(Options, RulesAndTheirTaskLimit) {
         {{"-p5", "--rules", "86", "a"}, Rules::r86, 5},
         {{"--rules", "86", "--rules", "88", "a"}, Rules::r88, 8000},
         {{"-8", "--rules", "88", "a"}, Rules::r88, 8000},
+        {{"--rules=86", "a"}, Rules::r86, 64},
     };
     for (const Row& r : rows) {
         Options o;
@@ -73,6 +76,71 @@ TEST(Options, RulesAndTheirTaskLimit) {
     }
 }
 
+// Command lines written for the reference simulator: flags combined, and a letter that takes a
+// value taking the rest of its argument or the next one.
+TEST(Options, FlagsCombine) {
+    struct Line {
+        std::vector<std::string> args;
+        uint32_t rounds;
+        bool koth, fixed_series;
+        std::vector<std::string> files;
+    };
+    const Line lines[] = {
+        {{"-bk", "a"}, 1, true, false, {"a"}},
+        {{"-br10", "a"}, 10, false, false, {"a"}},
+        {{"-kbr", "7", "a", "b"}, 7, true, false, {"a", "b"}},
+        {{"-8bkf", "a", "-r5"}, 5, true, true, {"a"}},
+        {{"-kk", "-", "a"}, 1, true, false, {"-", "a"}},
+        {{"-rk", "a"}, 1, false, false, {}},  // "k" is the value of -r: refused below
+    };
+    for (const Line& l : lines) {
+        Options o;
+        std::string error;
+        bool parsed = parse_options(l.args, o, error);
+        if (l.files.empty()) {
+            EXPECT_FALSE(parsed);
+            EXPECT_EQ(error, "-r k: the number of rounds must be from 1 to 2147483647");
+            continue;
+        }
+        ASSERT_TRUE(parsed) << error;
+        EXPECT_EQ(o.rounds, l.rounds) << l.args[0];
+        EXPECT_EQ(o.koth, l.koth) << l.args[0];
+        EXPECT_EQ(o.fixed_series, l.fixed_series) << l.args[0];
+        EXPECT_EQ(o.files, l.files) << l.args[0];
+    }
+}
+
+// --help anywhere wins over everything else on the line, a wrong option included; --version
+// answers a line that parses.
+TEST(Options, HelpAnywhereAndVersion) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--help"}, {"a", "--help"}, {"-x", "-r", "0", "--help"}, {"-r", "--help"}}) {
+        Options o;
+        std::string error;
+        ASSERT_TRUE(parse_options(args, o, error)) << error;
+        EXPECT_TRUE(o.help);
+        EXPECT_TRUE(o.files.empty());
+    }
+    Options o;
+    std::string error;
+    ASSERT_TRUE(parse_options({"-k", "--version"}, o, error)) << error;
+    EXPECT_TRUE(o.version);
+    EXPECT_FALSE(o.help);
+    EXPECT_FALSE(parse_options({"--version=2"}, o, error));
+    EXPECT_EQ(error, "--version takes no value");
+}
+
+// The usage names every option the parser takes, with the range it checks.
+TEST(Options, UsageListsEveryOptionWithItsRange) {
+    const std::string usage = usage_text();
+    for (const char* line : {"  -r N            rounds, 1 to 2147483647 (1)\n", "  -s N            core size, 2 to 65535 (8000)\n",
+                             "  -p N            processes per program, 1 to 16777216 (8000)\n",
+                             "  -g N            seed of the positions, 0 to 2147483646 (the clock)\n", "  -b ", "  -8 ",
+                             "  -f ", "  -k ", "  --help ", "  --version ", ".mrs, then with .rdc", "Exit status: 0 "})
+        EXPECT_NE(usage.find(line), std::string::npos) << line;
+    for (const std::string& line : testutil::lines_of(usage)) EXPECT_LE(line.size(), 80u) << line;
+}
+
 struct Refused {
     std::vector<std::string> args;
     const char* error;
@@ -82,28 +150,33 @@ const Refused kRefused[] = {
     {{}, "no object file given"},
     {{"-k"}, "no object file given"},
     {{"-x", "a"}, "unknown option -x"},
-    {{"-kk", "a"}, "unknown option -kk"},
-    {{"a", "-r"}, "-r: the rounds is missing"},
-    {{"-r", "0", "a"}, "-r 0: the rounds must be a number from 1 to 2147483647"},
-    {{"-r", "-3", "a"}, "-r -3: the rounds must be a number from 1 to 2147483647"},
-    {{"-r", "2147483648", "a"}, "-r 2147483648: the rounds must be a number from 1 to 2147483647"},
-    {{"-r", "1x", "a"}, "-r 1x: the rounds must be a number from 1 to 2147483647"},
-    {{"-s1", "a"}, "-s 1: the core size must be a number from 2 to 65535"},
-    {{"-s65536", "a"}, "-s 65536: the core size must be a number from 2 to 65535"},
-    {{"-c0", "a"}, "-c 0: the cycles must be a number from 1 to 2147483647"},
-    {{"-p0", "a"}, "-p 0: the processes must be a number from 1 to 16777216"},
-    {{"-l0", "a"}, "-l 0: the maximum length must be a number from 1 to 65535"},
-    {{"-d", "", "a"}, "-d : the minimum distance must be a number from 1 to 65535"},
-    {{"-g", "2147483647", "a"}, "-g 2147483647: the seed must be a number from 0 to 2147483646"},
+    {{"-kx", "a"}, "unknown option -x in -kx"},
+    {{"--rounds", "3", "a"}, "unknown option --rounds"},
+    {{"--x=1", "a"}, "unknown option --x"},
+    {{"a", "-r"}, "-r: the number of rounds is missing"},
+    {{"a", "-kr"}, "-r: the number of rounds is missing"},
+    {{"-r", "0", "a"}, "-r 0: the number of rounds must be from 1 to 2147483647"},
+    {{"-r", "-3", "a"}, "-r -3: the number of rounds must be from 1 to 2147483647"},
+    {{"-r", "2147483648", "a"}, "-r 2147483648: the number of rounds must be from 1 to 2147483647"},
+    {{"-r", "1x", "a"}, "-r 1x: the number of rounds must be from 1 to 2147483647"},
+    {{"-s1", "a"}, "-s 1: the core size must be from 2 to 65535"},
+    {{"-s65536", "a"}, "-s 65536: the core size must be from 2 to 65535"},
+    {{"-c0", "a"}, "-c 0: the number of cycles must be from 1 to 2147483647"},
+    {{"-p0", "a"}, "-p 0: the number of processes must be from 1 to 16777216"},
+    {{"-l0", "a"}, "-l 0: the maximum length must be from 1 to 65535"},
+    {{"-d", "", "a"}, "-d : the minimum distance must be from 1 to 65535"},
+    {{"-g", "2147483647", "a"}, "-g 2147483647: the seed must be from 0 to 2147483646"},
     {{"-d", "99", "a"}, "-d 99: the minimum distance must be at least the maximum length (-l 100)"},
     {{"-s", "1000", "-d", "400", "a", "b", "c"}, "-s 1000: the core is too small for 3 programs 400 apart (-d)"},
     {{"-F", "99", "a", "b"}, "-F 99: the position must be from the minimum distance 100 to the core size less it, 7900"},
-    {{"-F", "7901", "a", "b"}, "-F 7901: the position must be from the minimum distance 100 to the core size less it, 7900"},
+    // Past the end, the seed that wraps the position as the reference simulator does.
+    {{"-F", "7901", "a", "b"},
+     "-F 7901: the position must be from the minimum distance 100 to the core size less it, 7900; -g 7801 wraps it "
+     "round as the reference simulator does"},
     {{"-F", "200", "-g", "1", "a", "b"}, "-F, -g and -f exclude each other"},
     {{"-f", "-g", "1", "a", "b"}, "-F, -g and -f exclude each other"},
-    {{"a", "--rules"}, "--rules: 86 or 88 is missing"},
+    {{"a", "--rules"}, "--rules: the 86|88 is missing"},
     {{"--rules", "87", "a"}, "--rules 87: the rules are 86 or 88"},
-    {{"--rules=86", "a"}, "unknown option --rules=86"},
     {{"-8", "--rules", "86", "a"}, "-8 asks for the '88 rules: it cannot go with --rules 86"},
     {{"--rules", "86", "a", "-8"}, "-8 asks for the '88 rules: it cannot go with --rules 86"},
 };

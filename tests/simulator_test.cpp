@@ -2,12 +2,15 @@
 // order in which operands are evaluated and written, task queues and values at the core's edges.
 #include "mars/simulator.h"
 
+#include "mars/round.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <ostream>
+#include <sstream>
 #include <vector>
 
 using namespace brant;
@@ -227,6 +230,56 @@ TEST(RunRound, TurnsDeathsAndTheCycleLimit) {
     end = run_round(one, 0, 80000);
     EXPECT_EQ(end.alive, 0u);
     EXPECT_EQ(end.died_among, (std::vector<uint32_t>{1}));
+}
+
+// A recorder that writes down every report of a round, in order. Its reports are not inlined, so
+// that the loop's many copies of them stay small to compile.
+struct Recorder {
+    static constexpr bool kActive = true;
+    std::vector<std::string> events;
+    uint32_t coresize;
+    std::string text(Cell c) const {
+        std::ostringstream os;
+        os << (c.code >> 7) << '.' << ((c.code >> 4) & 7) << ' ' << c.a << ',' << c.b;
+        return os.str();
+    }
+    [[gnu::noinline]] void executed(int program, uint32_t address, Cell cell) {
+        events.push_back("run " + std::to_string(program) + " @" + std::to_string(address) + " " + text(cell));
+    }
+    [[gnu::noinline]] void wrote(uint32_t address, Cell cell) { events.push_back("write @" + std::to_string(address) + " " + text(cell)); }
+    [[gnu::noinline]] void queued(int program, uint32_t address, bool front) {
+        events.push_back("queue " + std::to_string(program) + " @" + std::to_string(address) + (front ? " front" : ""));
+    }
+    [[gnu::noinline]] void died(int program) { events.push_back("died " + std::to_string(program)); }
+};
+
+// Each step reports the instruction as fetched, then its stores (a predecrement among them), then
+// the tasks it queued, and a program's end; with two programs as with one.
+TEST(RunRound, ReportsEveryStepToAnObserver) {
+    const std::vector<Cell> splitter = {cell("SPL.B $2, <3", 8000), cell("DAT.F #0, #0", 8000),
+                                        cell("DAT.F #0, #0", 8000)};
+    const std::vector<std::string> first = {
+        "run 0 @0 9.1 2,3",  "write @3 0.4 0,7999", "queue 0 @1", "queue 0 @2",
+    };
+    for (std::size_t programs : {1, 2}) {
+        Mars m;
+        mars_init(m, 8000, 8000, programs);
+        clear_core(m);
+        place_program(m, 0, splitter, 0, 0);
+        std::vector<std::string> want = first;
+        if (programs == 2) {
+            place_program(m, 1, {cell("MOV.I $0, $1", 8000)}, 100, 0);
+            want.insert(want.end(), {"run 1 @100 1.6 0,1", "write @101 1.6 0,1", "queue 1 @101", "run 0 @1 0.4 0,0",
+                                     "run 1 @101 1.6 0,1", "write @102 1.6 0,1", "queue 1 @102", "run 0 @2 0.4 0,0",
+                                     "died 0"});
+        } else {
+            want.insert(want.end(), {"run 0 @1 0.4 0,0", "run 0 @2 0.4 0,0", "died 0"});
+        }
+        Recorder r{{}, 8000};
+        RoundEnd end = run_round(m, 0, 100, r);
+        EXPECT_EQ(r.events, want) << programs << " programs";
+        EXPECT_EQ(end.died_among[0], programs);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,105 @@
+// BRANTM's files: sources assembled in memory give branta's object, their error reports alone
+// reach the user, and what looks like text is told from an object.
+#include "mars/programfile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "testutil.h"
+
+using namespace brant;
+using namespace testutil;
+
+namespace {
+
+// What one in-memory assembly gives: the reason there is no object, the object, the reports.
+struct Assembled {
+    std::string why, object, reports;
+};
+
+Assembled assemble_text(const std::string& text, const std::string& shown) {
+    Assembled r;
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* reports = open_memstream(&buffer, &size);
+    r.why = assemble_in_memory(text, shown, reports, r.object);
+    std::fclose(reports);
+    r.reports.assign(buffer, size);
+    std::free(buffer);
+    return r;
+}
+
+// The examples always, and the corpus where it is present (the corpus test compares every one of
+// its programs too), each against the object branta writes of it.
+TEST(ProgramFile, SourcesGiveTheObjectBrantaWrites) {
+    std::vector<std::string> files = {"imp.rdc", "bomber.rdc", "replica.rdc", "equates.rdc"};
+    TempDir dir;
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        const std::string source = read_file(source_dir() + "/examples/" + file);
+        write_file(dir.file(file), source);
+        RunResult b = run(branta(), {file}, dir.path());
+        ASSERT_EQ(b.status, 0) << b.out;
+        Assembled m = assemble_text(source, file);
+        EXPECT_EQ(m.why, "");
+        EXPECT_EQ(m.reports, "");
+        EXPECT_EQ(m.object, read_file(dir.file(upper(file.substr(0, file.size() - 4)) + ".MRS")));
+    }
+}
+
+TEST(ProgramFile, OnlyErrorReportsReachTheUser) {
+    // Two errors, one with its note; no start label and a later warning-worthy line, whose console
+    // lines (pass lines, the warning, the summary) stay unseen.
+    const std::string source = "\tMOV 0, 1\nfoo bar\n\tADD #1, nowhere\n\tDAT #1, #2\n";
+    Assembled m = assemble_text(source, "dir/bad.rdc");
+    EXPECT_EQ(m.reports,
+              "Error 1 in dir/bad.rdc line 2 : Invalid opcode\n"
+              "Error 2 in dir/bad.rdc line 3 : Invalid expression or label not found\n"
+              "\"nowhere\" not evaluated.\n");
+    EXPECT_EQ(m.why, "2 errors in assembly: no battle");
+    EXPECT_EQ(m.object, "");
+
+    m = assemble_text("x\tJMP\n", "one.rdc");
+    EXPECT_EQ(m.why, "1 error in assembly: no battle");
+
+    // No code: the object branta writes, a start word alone, which the loader then refuses.
+    m = assemble_text("", "empty.rdc");
+    EXPECT_EQ(m.why, "");
+    EXPECT_EQ(m.reports, "");
+    EXPECT_EQ(m.object, bytes({0, 0}));
+}
+
+TEST(ProgramFile, SourceNamesAndText) {
+    struct Name {
+        const char* name;
+        bool source;
+    };
+    for (const Name& n : std::initializer_list<Name>{{"imp.rdc", true},
+                                                     {"dir.x/IMP.RDC", true},
+                                                     {"a.Rdc", true},
+                                                     {".rdc", true},
+                                                     {"imp.mrs", false},
+                                                     {"rdc", false},
+                                                     {"imp.rdc.mrs", false}})
+        EXPECT_EQ(is_source_name(n.name), n.source) << n.name;
+
+    struct Sample {
+        std::string bytes;
+        bool text;
+    };
+    const Sample samples[] = {
+        {"start\tMOV 0, 1\r\n\tEND\f\v\n\x1a", true},
+        {"", false},
+        {bytes({0x00, 0x00, 0x01, 0x11, 0x00, 0x00, 0x01, 0x00}), false},
+        {"MOV 0, 1\x1a\n", false},  // Ctrl-Z ends a text: not in its middle
+        {"caf\xc3\xa9\n", false},
+        {"a\x7f", false},
+    };
+    for (const Sample& s : samples) EXPECT_EQ(looks_like_text(s.bytes), s.text) << s.bytes;
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+// The replay page: the encodings it carries, and the page itself in a real browser against the
+// trace of the same battle.
+#include "mars/replaypage.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <string>
+#include <utility>
+
+#include "testutil.h"
+
+using namespace brant;
+using namespace testutil;
+
+namespace {
+
+TEST(ReplayPage, Base64) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"}, {bytes({0xFF, 0xFE, 0x00, 0x3E}), "//4APg=="},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(base64(in), out);
+}
+
+// Names go into a script element: nothing in them may end it or break the JSON.
+TEST(ReplayPage, JsonStrings) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"IMP", "\"IMP\""},
+        {"a\"b\\c", "\"a\\\"b\\\\c\""},
+        {"</script><!--&", "\"\\u003c/script\\u003e\\u003c!--\\u0026\""},
+        {"tab\there\n", "\"tab\\u0009here\\u000a\""},
+        {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "\"caf\\u00e9 \\u20ac \\ud83d\\ude00\""},
+        {"\xC3", "\"\\ufffd\""},                   // cut short
+        {"\xC0\xAF", "\"\\ufffd\\ufffd\""},        // overlong
+        {"\xED\xA0\x80", "\"\\ufffd\\ufffd\\ufffd\""},  // a surrogate
+        {"\xFF" "A", "\"\\ufffdA\""},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(json_string(in), out) << in;
+}
+
+// One step of each form: stores give only the fields they change, the next cell at the back
+// takes no bytes, any other task three.
+TEST(ReplayPage, EncodedSteps) {
+    Recorder r;
+    r.coresize = 8000;
+    r.initial.assign(8000, kEmptyCell);
+    Cell moved = kEmptyCell;
+    moved.b = 7;
+    r.steps = {{kEmptyCell, 7999, 1, 0, 0, 0}, {kEmptyCell, 10, 0, 1, 2, 2}};
+    r.writes = {{5, moved}, {5, moved}};
+    r.queue = {0, 4000 | Recorder::kFront};
+    EXPECT_EQ(encode_steps(r), bytes({1, 2 | 2 << 3 | 1 << 6, 0x3F, 0x1F,  // two stores, two tasks, the first the next cell
+                                      5, 0, 2, 7, 0,                       // B changes to 7
+                                      5, 0, 0,                             // the same store again changes nothing
+                                      1, 0xA0, 0x0F,                       // a task at the front, at 4000
+                                      0, 1 << 5, 10, 0}));                 // nothing more, and the program died
+}
+
+// The replay page in Chromium, against the trace of the same battles (tests/browser).
+TEST(ReplayPage, InChromium) {
+    const std::string node = on_path("node");
+    if (node.empty()) GTEST_SKIP() << "no node on PATH to drive Chromium (apt-get install nodejs)";
+    struct stat st;
+    if (::stat("/usr/bin/chromium", &st) != 0) GTEST_SKIP() << "no /usr/bin/chromium (apt-get install chromium)";
+    const std::string browser_dir = tests_dir() + "/browser";
+    if (::stat((browser_dir + "/node_modules/puppeteer-core").c_str(), &st) != 0)
+        GTEST_SKIP() << "no puppeteer-core in " << browser_dir << " (npm ci there)";
+
+    TempDir dir;
+    ::mkdir(dir.file("pages").c_str(), 0755);
+    const std::string examples = source_dir() + "/examples/";
+    for (const char* name : {"bomber", "replica", "imp"}) {
+        write_file(dir.file(std::string(name) + ".rdc"), read_file(examples + name + ".rdc"));
+        ASSERT_EQ(run(branta(), {name}, dir.path()).status, 0) << name;
+    }
+    // A program that splits and predecrements, and one holding a record that is no instruction.
+    write_file(dir.file("splitter.mrs"), bytes({0, 0, 0x09, 0x01, 0, 0, 0, 0, 0x01, 0x33, 0xFF, 0xFF, 0x02, 0x00,
+                                                0x07, 0x13, 0xFE, 0xFF, 0xFD, 0xFF}));
+    write_file(dir.file("odd.mrs"), bytes({0, 0, 0x04, 0x10, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x11, 0x05, 0x00, 0xFF, 0xFF}));
+    struct Battle {
+        const char* name;
+        std::vector<std::string> args;
+    };
+    const Battle battles[] = {
+        // The screenshot's battle comes first by name.
+        {"a-bomber-replica", {"-F", "4000", "-c", "4000", "bomber", "replica"}},
+        {"b-four", {"-g", "77", "-c", "3000", "-p", "64", "splitter", "bomber", "odd", "imp"}},
+        {"c-second-round", {"-r", "2", "--round", "2", "-c", "2000", "replica", "splitter"}},
+    };
+    for (const Battle& b : battles) {
+        std::vector<std::string> args = {"--replay", std::string("pages/") + b.name + ".html", "--trace",
+                                         std::string("pages/") + b.name + ".trace"};
+        args.insert(args.end(), b.args.begin(), b.args.end());
+        RunResult r = run(brantm(), args, dir.path());
+        ASSERT_EQ(r.status, 0) << b.name << ": " << r.err;
+    }
+    const std::string screenshot = std::string(BUILD_DIR) + "/replay-screenshot.png";
+    RunResult r = run(node, {browser_dir + "/replay_test.js", dir.file("pages"), screenshot}, dir.path());
+    if (r.status == 77) GTEST_SKIP() << r.out;
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    std::cout << r.out;
+}
+
+}  // namespace
