@@ -45,12 +45,12 @@ template <class Observer>
 template <class Observer>
 RoundEnd run_round(Mars& mars, std::size_t first, uint64_t cycles, Observer& obs) {
     const std::size_t n = mars.tasks.size();
-    RoundEnd end;
-    end.died_among.assign(n, 0);
     if (n == 2) {
         // The usual battle, in a loop that takes the two programs' turns in pairs, each with
         // its own copy of the instructions and its queue's ends in registers. The first death
         // ends the round.
+        RoundEnd end;
+        end.died_among.assign(n, 0);
         const Machine m = detail::machine_of(mars);
         const int pa = static_cast<int>(first), pb = pa ^ 1;
         TaskQueue& ta = mars.tasks[pa];
@@ -75,28 +75,9 @@ RoundEnd run_round(Mars& mars, std::size_t first, uint64_t cycles, Observer& obs
         tb.tail = qb.tail;
         return end;
     }
-    for (std::size_t i = 0; i < n; ++i) mars.next[i] = static_cast<uint32_t>(i + 1 == n ? 0 : i + 1);
-    uint32_t left = static_cast<uint32_t>(n);
-    // Turns left in the round, for all programs together. A death takes away the dead
-    // program's share of what is left.
-    int64_t turns = static_cast<int64_t>(n * cycles);
-    std::size_t w = first, prev = (first + n - 1) % n;
-    for (;;) {
-        if (detail::step_program(mars, w, obs)) {
-            end.died_among[w] = left;
-            // A death on the very last turn leaves none: the round ends there, where the
-            // reference simulator would run on without a limit.
-            turns = turns_after_death(turns, left);
-            if (--left < 2) break;
-            w = mars.next[prev] = mars.next[w];
-        } else {
-            prev = w;
-            w = mars.next[w];
-        }
-        if (--turns <= 0) break;
-    }
-    end.alive = left;
-    return end;
+    // Any other number: the turns in order (run_turns), each through the one copy of the
+    // instructions outside this loop.
+    return run_turns(mars, first, cycles, [&](std::size_t w) { return detail::step_program(mars, w, obs); });
 }
 
 }  // namespace brant

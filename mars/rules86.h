@@ -166,32 +166,15 @@ template <class Observer>
 // limit are counted as run_round counts them.
 template <class Observer>
 RoundEnd run_round86(Mars& m, std::size_t first, uint64_t cycles, Observer& obs) {
-    const std::size_t n = m.tasks.size();
-    RoundEnd end;
-    end.died_among.assign(n, 0);
-    for (std::size_t i = 0; i < n; ++i) m.next[i] = static_cast<uint32_t>(i + 1 == n ? 0 : i + 1);
-    uint32_t left = static_cast<uint32_t>(n);
-    int64_t turns = static_cast<int64_t>(n * cycles);
     Cell* const core = m.core.data();
     const uint32_t size = m.coresize;
-    std::size_t w = first, prev = (first + n - 1) % n;
-    for (;;) {
+    return run_turns(m, first, cycles, [&](std::size_t w) {
         TaskQueue& q = m.tasks[w];
         rules86::run_next(core, size, q, static_cast<int>(w), obs);
-        if (q.size() == 0) {
-            if constexpr (Observer::kActive) obs.died(static_cast<int>(w));
-            end.died_among[w] = left;
-            turns = turns_after_death(turns, left);
-            if (--left < 2) break;
-            w = m.next[prev] = m.next[w];
-        } else {
-            prev = w;
-            w = m.next[w];
-        }
-        if (--turns <= 0) break;
-    }
-    end.alive = left;
-    return end;
+        if (q.size() != 0) return false;
+        if constexpr (Observer::kActive) obs.died(static_cast<int>(w));
+        return true;
+    });
 }
 
 }  // namespace brant

@@ -62,6 +62,38 @@ struct RoundEnd {
 // alive before the death: the dead program's share of what is left is taken away.
 inline int64_t turns_after_death(int64_t turns, uint32_t alive) { return turns - 1 - (turns - 1) / alive; }
 
+// The turns of a round among any number of programs, `first` moving first, then the others in
+// turn: `take_turn(program)` runs that program's next task and returns true when it was its
+// last. The round has `cycles` turns for each program; it ends early when one program is left,
+// or none when only one was loaded. A death shortens what is left of the round in proportion.
+template <class TakeTurn>
+RoundEnd run_turns(Mars& mars, std::size_t first, uint64_t cycles, TakeTurn&& take_turn) {
+    const std::size_t n = mars.tasks.size();
+    RoundEnd end;
+    end.died_among.assign(n, 0);
+    for (std::size_t i = 0; i < n; ++i) mars.next[i] = static_cast<uint32_t>(i + 1 == n ? 0 : i + 1);
+    uint32_t left = static_cast<uint32_t>(n);
+    // Turns left in the round, for all programs together.
+    int64_t turns = static_cast<int64_t>(n * cycles);
+    std::size_t w = first, prev = (first + n - 1) % n;
+    for (;;) {
+        if (take_turn(w)) {
+            end.died_among[w] = left;
+            // A death on the very last turn leaves none: the round ends there, where the
+            // reference simulator would run on without a limit.
+            turns = turns_after_death(turns, left);
+            if (--left < 2) break;
+            w = mars.next[prev] = mars.next[w];
+        } else {
+            prev = w;
+            w = mars.next[w];
+        }
+        if (--turns <= 0) break;
+    }
+    end.alive = left;
+    return end;
+}
+
 // Runs one round of programs already placed, `first` moving first, then the others in turn
 // (`run_round` in mars/round.h is the same loop for a recorder).
 // The round has `cycles` turns for each program; it ends early when one program is left, or
