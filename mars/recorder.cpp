@@ -51,7 +51,10 @@ std::vector<uint32_t> step_cycles(const Recorder& r) {
 }
 
 RoundEnd run_round(Mars& m, std::size_t first, uint64_t cycles, Recorder& r) {
-    return run_round<Recorder>(m, first, cycles, r);
+    // The turns in order through one copy of the instructions, for any number of programs: the
+    // same rounds as the loop of two programs' turns in pairs, which a plain battle runs, at a
+    // fraction of its compile time (a recorded round is one round, so its speed matters less).
+    return run_turns(m, first, cycles, [&](std::size_t w) { return detail::step_program(m, w, r); });
 }
 
 RoundEnd run_round86(Mars& m, std::size_t first, uint64_t cycles, Recorder& r) {
