@@ -12,6 +12,19 @@
 #include "mars/observer.h"
 #include "mars/simulator.h"
 
+// The loop of a battle is built as one function: every instruction's code is forced inline
+// into the switch that picks it. Builds that instrument every access (the sanitizer and fuzz
+// builds) take many minutes and gigabytes to compile that function, so they define
+// BRANT_NO_FORCED_INLINE and leave the inlining to the compiler; what each instruction does
+// is the same either way.
+#ifdef BRANT_NO_FORCED_INLINE
+#define BRANT_FORCE_INLINE
+#define BRANT_LAMBDA_INLINE
+#else
+#define BRANT_FORCE_INLINE [[gnu::always_inline]]
+#define BRANT_LAMBDA_INLINE __attribute__((always_inline))
+#endif
+
 namespace brant {
 
 // A program's task queue while a round of two runs: the ring of locations and its two ends,
@@ -111,7 +124,7 @@ template <int Mode, class Observer>
 // operand designates and queues what comes next at the back of `q`. Returns true when the
 // program has no task left.
 template <uint32_t Code, class Queue, class Observer>
-[[gnu::always_inline]] inline bool execute(const Machine& m, Queue& q, const uint32_t pc, Observer& obs,
+BRANT_FORCE_INLINE inline bool execute(const Machine& m, Queue& q, const uint32_t pc, Observer& obs,
                                            const int program) {
     using detail::decrement;
     using detail::designate;
@@ -249,7 +262,7 @@ template <uint32_t Code, class Queue, class Observer>
 // Returns `s.template operator()<Code>()` for the instance that runs a cell code: one case for
 // each instance, so that each is compiled into the loop that runs it.
 template <class Step>
-[[gnu::always_inline]] inline bool dispatch(uint32_t code, Step&& s) {
+BRANT_FORCE_INLINE inline bool dispatch(uint32_t code, Step&& s) {
 #define BRANT_CASE(n) \
     case (n): return s.template operator()<kInstances.code_of[(n)]>();
 #define BRANT_CASE4(n) BRANT_CASE(n) BRANT_CASE(n + 1) BRANT_CASE(n + 2) BRANT_CASE(n + 3)

@@ -15,9 +15,9 @@ namespace detail {
 
 // Runs the next task of a program; true when that was its last.
 template <class Queue, class Observer>
-[[gnu::always_inline]] inline bool take_turn(const Machine& m, Queue& q, Observer& obs, int program) {
+BRANT_FORCE_INLINE inline bool take_turn(const Machine& m, Queue& q, Observer& obs, int program) {
     const uint32_t pc = q.slots[q.head++ & m.mask];
-    const bool ended = dispatch(m.core[pc].code, [&]<uint32_t Code>() __attribute__((always_inline)) {
+    const bool ended = dispatch(m.core[pc].code, [&]<uint32_t Code>() BRANT_LAMBDA_INLINE {
         return execute<Code>(m, q, pc, obs, program);
     });
     if constexpr (Observer::kActive)
