@@ -27,6 +27,12 @@ const std::string kImp = bytes({0x00, 0x00, 0x01, 0x11, 0x00, 0x00, 0x01, 0x00})
 // What follows a message about the options on standard error.
 const char kUsageHint[] = "Usage: brantm [options] FILE...  (brantm --help lists the options)\n";
 
+// A command line that BRANTM refuses, and the message it gives.
+struct Failure {
+    std::vector<std::string> args;
+    std::string err;
+};
+
 class BrantmRun : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -34,6 +40,14 @@ protected:
         write_file(dir.file("imp.mrs"), kImp);
     }
     RunResult brantm_run(const std::vector<std::string>& args) { return run(brantm(), args, dir.path()); }
+    // Runs a refused command line: its message alone on standard error, nothing on standard
+    // output, status 20.
+    void expect_refused(const Failure& f) {
+        RunResult r = brantm_run(f.args);
+        EXPECT_EQ(r.err, f.err) << f.args.back();
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.status, 20);
+    }
     TempDir dir;
 };
 
@@ -84,11 +98,6 @@ TEST_F(BrantmRun, FilesAreFoundAsGivenThenWithMrs) {
     EXPECT_NE(r.out.find("\nimp "), std::string::npos) << r.out;
 }
 
-struct Failure {
-    std::vector<std::string> args;
-    std::string err;
-};
-
 TEST_F(BrantmRun, BadFilesAndOptionsFailWithOneMessage) {
     write_file(dir.file("odd.mrs"), kImp.substr(0, 7));
     write_file(dir.file("cut.mrs"), kImp.substr(0, 6));
@@ -112,12 +121,7 @@ TEST_F(BrantmRun, BadFilesAndOptionsFailWithOneMessage) {
         {{"--rules", "86", "-8", "imp"},
          std::string("brantm: -8 asks for the '88 rules: it cannot go with --rules 86\n") + kUsageHint},
     };
-    for (const Failure& f : failures) {
-        RunResult r = brantm_run(f.args);
-        EXPECT_EQ(r.err, f.err);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.status, 20);
-    }
+    for (const Failure& f : failures) expect_refused(f);
 }
 
 // The '86 rules draw the same positions: -f takes its seed from the programs as under the '88
@@ -337,10 +341,7 @@ TEST_F(BrantmRun, ReplayOutputs) {
         {{"--replays", "x", "imp"}, std::string("brantm: unknown option --replays\n") + kUsageHint},
     };
     for (const Failure& f : failures) {
-        RunResult r = brantm_run(f.args);
-        EXPECT_EQ(r.err, f.err) << f.args[1];
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.status, 20);
+        expect_refused(f);
         EXPECT_EQ(files_in(dir.path()).size(), 3u) << "nothing written by " << f.args[1];
     }
 
@@ -414,12 +415,7 @@ TEST_F(BrantmRun, SourcesWithErrorsAndTextObjects) {
          "brantm: notes.txt: cut short: an odd number of bytes (15); it looks like a Redcode source, which branta "
          "assembles (or give it a name ending in .rdc)\n"},
     };
-    for (const Failure& f : failures) {
-        RunResult r = brantm_run(f.args);
-        EXPECT_EQ(r.err, f.err);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.status, 20);
-    }
+    for (const Failure& f : failures) expect_refused(f);
 }
 
 }  // namespace
@@ -563,12 +559,7 @@ TEST_F(RoundRobinRun, ShardsMergeIntoTheTableOfOneRun) {
         {{"--merge", "s1", "s2", "cut"}, "brantm: cut: the shard is cut short\n"},
         {{"--merge", "s1", "imp.mrs"}, "brantm: imp.mrs: not a shard of a round robin\n"},
     };
-    for (const Failure& f : failures) {
-        RunResult r = brantm_run(f.args);
-        EXPECT_EQ(r.err, f.err) << f.args.back();
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.status, 20);
-    }
+    for (const Failure& f : failures) expect_refused(f);
 }
 
 // A six-program round robin run as three shards by GNU parallel merges into the table of one run.
