@@ -540,8 +540,13 @@ TEST_F(RoundRobinRun, ShardsMergeIntoTheTableOfOneRun) {
     std::vector<std::string> other = six;
     other.back() = "imp";
     shard3({"-r", "20", "-g", "77"}, other, "programs");
+    shard3({"-r", "20", "-g", "77", "-p", "64"}, six, "rules88");
+    shard3({"-r", "20", "-g", "77", "-p", "64", "--rules", "86"}, six, "rules86");
     const std::string s3 = read_file(dir.file("s3"));
     write_file(dir.file("cut"), s3.substr(0, s3.rfind("end")));
+    // One pair line gone while the "end N" line stays.
+    const std::size_t pair_at = s3.find("\npair ") + 1;
+    write_file(dir.file("cutpair"), s3.substr(0, pair_at) + s3.substr(s3.find('\n', pair_at) + 1));
     const Failure failures[] = {
         {{"--merge", "s1", "s2"}, "brantm: the pair DWARF against sitter is in none of the shards\n"},
         {{"--merge", "s1", "s2", "s3", "s2"}, "brantm: s2: the pair DWARF against dwarf7 is also in s2\n"},
@@ -557,6 +562,10 @@ TEST_F(RoundRobinRun, ShardsMergeIntoTheTableOfOneRun) {
         {{"--merge", "s1", "s2", "programs"},
          "brantm: programs: a shard of another battle: its programs differ from those of s1\n"},
         {{"--merge", "s1", "s2", "cut"}, "brantm: cut: the shard is cut short\n"},
+        {{"--merge", "s1", "s2", "cutpair"}, "brantm: cutpair: the shard is cut short\n"},
+        {{"--merge", "rules88", "rules86"},
+         "brantm: rules86: a shard of another battle: \"battle -r 20 -s 8000 -c 80000 -p 64 -l 100 -d 100 -g 77 "
+         "--rules 86\", not \"battle -r 20 -s 8000 -c 80000 -p 64 -l 100 -d 100 -g 77\"\n"},
         {{"--merge", "s1", "imp.mrs"}, "brantm: imp.mrs: not a shard of a round robin\n"},
     };
     for (const Failure& f : failures) expect_refused(f);
