@@ -540,8 +540,11 @@ TEST_F(RoundRobinRun, ShardsMergeIntoTheTableOfOneRun) {
     std::vector<std::string> other = six;
     other.back() = "imp";
     shard3({"-r", "20", "-g", "77"}, other, "programs");
-    shard3({"-r", "20", "-g", "77", "-p", "64"}, six, "rules88");
-    shard3({"-r", "20", "-g", "77", "-p", "64", "--rules", "86"}, six, "rules86");
+    // Two halves of one round robin, under other rules: without the rules in the battle line they
+    // would merge into one table.
+    const std::vector<std::string> p64 = {"-r", "20", "-g", "77", "-p", "64", "--round-robin"};
+    write_file(dir.file("rules88"), brantm_run(with(with(p64, {"--shard", "1/2"}), six)).out);
+    write_file(dir.file("rules86"), brantm_run(with(with(p64, {"--rules", "86", "--shard", "2/2"}), six)).out);
     const std::string s3 = read_file(dir.file("s3"));
     write_file(dir.file("cut"), s3.substr(0, s3.rfind("end")));
     // One pair line gone while the "end N" line stays.
