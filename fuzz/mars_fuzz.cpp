@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "fuzzcheck.h"
-#include "mars/battle.h"
-#include "mars/loader.h"
+#include "mars/battle/battle.h"
+#include "mars/battle/loader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // Six bytes of settings, then the programs, each preceded by its length in one byte.

@@ -1,5 +1,5 @@
 // Battles: the results of the reference simulator on real programs, round series and their tallies.
-#include "mars/battle.h"
+#include "mars/battle/battle.h"
 
 #include <gtest/gtest.h>
 

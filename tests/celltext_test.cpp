@@ -1,6 +1,6 @@
 // Cells as load-file text: mnemonics with modifiers, modes, values as the core holds them, and
 // cells that hold no instruction.
-#include "mars/celltext.h"
+#include "mars/output/celltext.h"
 
 #include <gtest/gtest.h>
 

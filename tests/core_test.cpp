@@ -1,5 +1,5 @@
 // Tests of the core's cells: field values reduced to a core of any size.
-#include "mars/core.h"
+#include "mars/engine/core.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "mars/programfile.h"
+#include "mars/front/programfile.h"
 #include "testutil.h"
 
 using namespace testutil;

@@ -1,5 +1,5 @@
 // Loading object files: whole programs become cells, and every kind of broken file is refused.
-#include "mars/loader.h"
+#include "mars/battle/loader.h"
 
 #include <gtest/gtest.h>
 

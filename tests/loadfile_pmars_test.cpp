@@ -14,7 +14,7 @@
 #include "common/instruction.h"
 #include "common/objectfile.h"
 #include "common/opcodes.h"
-#include "mars/core.h"
+#include "mars/engine/core.h"
 #include "testutil.h"
 
 using namespace testutil;

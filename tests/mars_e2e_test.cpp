@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "brant_version.h"
-#include "mars/options.h"
+#include "mars/front/options.h"
 #include "testutil.h"
 
 using namespace testutil;

@@ -1,5 +1,5 @@
 // BRANTM's options: defaults, values in both forms, and every check with the option it names.
-#include "mars/options.h"
+#include "mars/front/options.h"
 
 #include <gtest/gtest.h>
 

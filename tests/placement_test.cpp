@@ -1,5 +1,5 @@
 // Load positions: the generator's sequence, the two-program rule and the rules for more.
-#include "mars/placement.h"
+#include "mars/battle/placement.h"
 
 #include <gtest/gtest.h>
 

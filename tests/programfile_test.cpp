@@ -1,6 +1,6 @@
 // BRANTM's files: sources assembled in memory give branta's object, their error reports alone
 // reach the user, and what looks like text is told from an object.
-#include "mars/programfile.h"
+#include "mars/front/programfile.h"
 
 #include <gtest/gtest.h>
 

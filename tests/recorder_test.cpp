@@ -1,13 +1,13 @@
 // The recorder against the round it records: its events rebuild the round exactly, in the order
 // the round loop reports them, and its cycles follow the loop's count of turns.
-#include "mars/recorder.h"
+#include "mars/output/recorder.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "mars/celltext.h"
+#include "mars/output/celltext.h"
 
 using namespace brant;
 

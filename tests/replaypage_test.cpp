@@ -1,6 +1,6 @@
 // The replay page: the encodings it carries, and the page itself in a real browser against the
 // trace of the same battle.
-#include "mars/replaypage.h"
+#include "mars/output/replaypage.h"
 
 #include <sys/stat.h>
 

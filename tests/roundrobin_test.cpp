@@ -1,5 +1,5 @@
 // Round robins: the order of the pairs, how shards share them out, and the ranking.
-#include "mars/roundrobin.h"
+#include "mars/battle/roundrobin.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The '86 rules: small programs that run differently than under the '88 rules, the loading of
 // records as they stand, and what a round reports to its observer.
-#include "mars/rules86.h"
+#include "mars/engine/rules86.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "assembler/driver.h"
-#include "mars/loader.h"
+#include "mars/battle/loader.h"
 
 using namespace brant;
 

@@ -1,5 +1,5 @@
 // Shard files: what a shard writes reads back into the same results, and a damaged line is refused.
-#include "mars/shard.h"
+#include "mars/battle/shard.h"
 
 #include <gtest/gtest.h>
 

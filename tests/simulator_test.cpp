@@ -1,8 +1,8 @@
 // The simulator's semantics, one row per behaviour: each opcode with each modifier, the
 // order in which operands are evaluated and written, task queues and values at the core's edges.
-#include "mars/simulator.h"
+#include "mars/engine/simulator.h"
 
-#include "mars/round.h"
+#include "mars/engine/round.h"
 
 #include <gtest/gtest.h>
 

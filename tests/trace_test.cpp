@@ -1,5 +1,5 @@
 // The trace of a recorded round, line by line.
-#include "mars/trace.h"
+#include "mars/output/trace.h"
 
 #include <gtest/gtest.h>
 

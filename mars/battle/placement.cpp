@@ -1,0 +1,87 @@
+// Drawing load positions from a seeded generator, so that every series of rounds can be repeated.
+#include "mars/battle/placement.h"
+
+#include <cstddef>
+
+namespace brant {
+
+int32_t next_seed(int32_t seed) {
+    // Schrage's method: 16807 * seed modulo 2^31 - 1 without overflow.
+    int32_t t = 16807 * (seed % 127773) - 2836 * (seed / 127773);
+    return t < 0 ? t + 2147483647 : t;
+}
+
+namespace {
+
+constexpr int kRedraws = 20;     // draws of one position before going back to an earlier one
+constexpr int kBacktracks = 4;   // times to go back before spreading the programs instead
+
+// Draws each position in turn at random, at least the distance from those already drawn.
+bool draw_apart(Placement& p, std::size_t programs) {
+    std::size_t at = 1;
+    int redraws = kRedraws, backtracks = kBacktracks;
+    const uint32_t room = p.coresize - 2 * p.distance + 1;
+    while (at < programs) {
+        p.seed = next_seed(p.seed);
+        p.positions[at] = static_cast<uint32_t>(p.seed) % room + p.distance;
+        std::size_t i = 1;
+        for (; i < at; ++i) {
+            int64_t diff = static_cast<int64_t>(p.positions[at]) - p.positions[i];
+            if (diff < 0) diff = -diff;
+            if (diff < p.distance) break;
+        }
+        if (i == at) {
+            ++at;
+        } else if (backtracks == 0) {
+            return false;
+        } else if (redraws == 0) {
+            at = i;
+            --backtracks;
+            redraws = kRedraws;
+        } else {
+            --redraws;
+        }
+    }
+    return true;
+}
+
+// Draws sorted offsets in the room left over, spaces them by the distance, then shuffles them.
+void spread(Placement& p, std::size_t programs) {
+    const uint32_t room = p.coresize - p.distance * static_cast<uint32_t>(programs) + 1;
+    std::vector<uint32_t>& pos = p.positions;
+    for (std::size_t i = 1; i < programs; ++i) {
+        p.seed = next_seed(p.seed);
+        uint32_t v = static_cast<uint32_t>(p.seed) % room;
+        std::size_t j = i - 1;
+        for (; j > 0; --j) {
+            if (v > pos[j]) break;
+            pos[j + 1] = pos[j];
+        }
+        pos[j + 1] = v;
+    }
+    uint32_t add = p.distance;
+    for (std::size_t i = 1; i < programs; ++i) {
+        pos[i] += add;
+        add += p.distance;
+    }
+    for (std::size_t i = 1; i < programs; ++i) {
+        p.seed = next_seed(p.seed);
+        std::size_t j = static_cast<uint32_t>(p.seed) % (programs - i) + i;
+        std::swap(pos[i], pos[j]);
+    }
+}
+
+}  // namespace
+
+void draw_positions(Placement& p, std::size_t programs) {
+    p.positions.resize(programs);
+    p.positions[0] = 0;
+    if (programs == 2) {
+        p.positions[1] = p.distance + static_cast<uint32_t>(p.seed) % (p.coresize + 1 - 2 * p.distance);
+        p.seed = next_seed(p.seed);
+    } else if (programs > 2 && !draw_apart(p, programs)) {
+        spread(p, programs);
+    }
+}
+
+}  // namespace brant

@@ -1,0 +1,77 @@
+// Running every pair of a round robin and ranking the programs by their scores.
+#include "mars/battle/roundrobin.h"
+
+#include <algorithm>
+
+#include "mars/battle/battle.h"
+
+namespace brant {
+
+std::vector<PairResult> all_pairs(std::size_t programs) {
+    std::vector<PairResult> pairs;
+    for (std::size_t i = 0; i < programs; ++i)
+        for (std::size_t j = i + 1; j < programs; ++j) pairs.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(j), {}});
+    return pairs;
+}
+
+bool in_shard(std::size_t index, uint32_t shard, uint32_t shards) {
+    return shards == 0 || index % shards == shard - 1;
+}
+
+std::optional<int32_t> common_seed(const Options& o, const std::vector<Program>& programs) {
+    if (o.fixed_series) return std::nullopt;
+    return first_seed(o, programs);
+}
+
+void run_pairs(const Options& o, const std::vector<Program>& programs, std::vector<PairResult>& pairs,
+               const std::optional<int32_t>& seed) {
+    std::vector<BattleJob> jobs(pairs.size());
+    for (std::size_t k = 0; k < pairs.size(); ++k) {
+        const Program& a = programs[pairs[k].first];
+        const Program& b = programs[pairs[k].second];
+        jobs[k].programs = {&a, &b};
+        jobs[k].seed = seed ? *seed : first_seed(o, {a, b});
+    }
+    run_battles(o, jobs, o.threads == 0 ? available_cores() : o.threads);
+    for (std::size_t k = 0; k < pairs.size(); ++k) pairs[k].tally = std::move(jobs[k].tally);
+}
+
+std::vector<Standing> rank(std::size_t programs, const std::vector<PairResult>& pairs) {
+    std::vector<Standing> s(programs);
+    for (std::size_t i = 0; i < programs; ++i) s[i].program = i;
+    for (const PairResult& p : pairs) {
+        const uint32_t side[2] = {p.first, p.second};
+        for (std::size_t k = 0; k < 2; ++k) {
+            Standing& st = s[side[k]];
+            st.wins += wins(p.tally, k);
+            st.losses += losses(p.tally, k);
+            st.ties += ties(p.tally, k);
+            st.score += score(p.tally, k);
+        }
+    }
+    std::stable_sort(s.begin(), s.end(), [](const Standing& a, const Standing& b) { return a.score > b.score; });
+    return s;
+}
+
+void write_ranking(std::FILE* out, const std::vector<Standing>& standings, const std::vector<std::string>& names,
+                   uint32_t rounds, const std::string& seed_line) {
+    int width = 7;
+    for (const std::string& name : names) width = std::max(width, static_cast<int>(name.size()));
+    std::fprintf(out, "%4s %-*s %10s %10s %10s %10s %10s\n", "rank", width, "program", "wins", "losses", "ties", "score",
+                 "per round");
+    const double played = static_cast<double>(rounds) * static_cast<double>(names.size() - 1);
+    for (std::size_t r = 0; r < standings.size(); ++r) {
+        const Standing& s = standings[r];
+        std::fprintf(out, "%4zu %-*s %10llu %10llu %10llu %10llu %10.2f\n", r + 1, width, names[s.program].c_str(),
+                     static_cast<unsigned long long>(s.wins), static_cast<unsigned long long>(s.losses),
+                     static_cast<unsigned long long>(s.ties), static_cast<unsigned long long>(s.score),
+                     static_cast<double>(s.score) / played);
+    }
+    if (!seed_line.empty()) std::fprintf(out, "%s\n", seed_line.c_str());
+}
+
+void write_pair_koth(std::FILE* out, const std::vector<PairResult>& pairs) {
+    for (const PairResult& p : pairs) write_koth(out, p.tally);
+}
+
+}  // namespace brant

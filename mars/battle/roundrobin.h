@@ -1,0 +1,57 @@
+// Round robins: every pair of different programs, each pair's rounds run as its own battle, and
+// the programs ranked by their total score.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "mars/battle/loader.h"
+#include "mars/front/options.h"
+#include "mars/battle/results.h"
+
+namespace brant {
+
+// One pair of a round robin: the programs' indexes (first < second, the first at 0 moving first
+// in the first round) and the tally of their battle, in that order.
+struct PairResult {
+    uint32_t first = 0, second = 0;
+    Tally tally;
+};
+
+// The pairs of `programs` programs in their order: (0,1), (0,2), ..., (1,2), ...
+std::vector<PairResult> all_pairs(std::size_t programs);
+
+// Whether pair number `index` (in the order of all_pairs) belongs to share `shard` of `shards`
+// (1-based); every pair belongs to share 1 of 1. The shares take the pairs in turn.
+bool in_shard(std::size_t index, uint32_t shard, uint32_t shards);
+
+// The seed a round robin uses for all pairs, or for -f none (each pair takes its own from its
+// programs): the same as one battle of all the programs would draw.
+std::optional<int32_t> common_seed(const Options& o, const std::vector<Program>& programs);
+
+// Runs the battle of each of `pairs` for `o.rounds` rounds, over `o.threads` threads (0: one per
+// core), exactly as `brantm [options] Pi Pj` would with the same seed, and fills their tallies.
+void run_pairs(const Options& o, const std::vector<Program>& programs, std::vector<PairResult>& pairs,
+               const std::optional<int32_t>& seed);
+
+// Each program's totals over the pairs it played.
+struct Standing {
+    std::size_t program = 0;  // index in the order given
+    uint64_t wins = 0, losses = 0, ties = 0, score = 0;
+};
+
+// The standings ranked by total score (3 per win, 1 per tie), ties in score in the order given.
+std::vector<Standing> rank(std::size_t programs, const std::vector<PairResult>& pairs);
+
+// The ranked table: rank, name, wins, losses, ties, score and score per round played to two
+// decimals; then, when `seed_line` is not empty, that line.
+void write_ranking(std::FILE* out, const std::vector<Standing>& standings, const std::vector<std::string>& names,
+                   uint32_t rounds, const std::string& seed_line);
+
+// For each pair in order, the two lines of `brantm -k` for that pair alone.
+void write_pair_koth(std::FILE* out, const std::vector<PairResult>& pairs);
+
+}  // namespace brant

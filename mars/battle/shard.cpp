@@ -1,0 +1,165 @@
+// The shard file of a round robin: writing it, reading it back and merging shards.
+#include "mars/battle/shard.h"
+
+#include <cinttypes>
+#include <sstream>
+
+namespace brant {
+
+namespace {
+
+const char kMagic[] = "brantm round robin shard";
+
+// A hash of a program's code (FNV-1a over its start and every cell), so that shards compare
+// programs by content and not by name.
+uint64_t program_hash(const Program& p) {
+    uint64_t h = 14695981039346656037ull;
+    auto add = [&h](uint32_t word) {
+        for (int i = 0; i < 4; ++i) {
+            h ^= (word >> (8 * i)) & 0xFF;
+            h *= 1099511628211ull;
+        }
+    };
+    add(p.start);
+    for (const Cell& c : p.code) {
+        add(c.a | (static_cast<uint32_t>(c.b) << 16));
+        add(c.code | (static_cast<uint32_t>(c.raw) << 16));
+    }
+    return h;
+}
+
+std::string battle_line(const Options& o, const std::optional<int32_t>& seed) {
+    char text[200];
+    std::snprintf(text, sizeof text, "battle -r %u -s %u -c %u -p %u -l %u -d %u", o.rounds, o.coresize, o.cycles,
+                  o.processes, o.max_length, o.distance);
+    std::string line = text;
+    line += seed ? " -g " + std::to_string(*seed) : std::string(" -f");
+    if (o.rules == Rules::r86) line += " --rules 86";  // so shards of other rules are not merged
+    return line;
+}
+
+}  // namespace
+
+void write_shard(std::FILE* out, const Options& o, const std::vector<Program>& programs,
+                 const std::vector<std::string>& names, const std::optional<int32_t>& seed,
+                 const std::vector<PairResult>& pairs) {
+    std::fprintf(out, "%s %u/%u\n%s\n", kMagic, o.shard, o.shards, battle_line(o, seed).c_str());
+    for (std::size_t i = 0; i < programs.size(); ++i)
+        std::fprintf(out, "program %016" PRIx64 " %s\n", program_hash(programs[i]), names[i].c_str());
+    for (const PairResult& p : pairs) {
+        const Tally& t = p.tally;
+        std::fprintf(out, "pair %u %u %u %u %u %u %u %u\n", p.first, p.second, t.survived[0][0], t.survived[0][1],
+                     t.died[0][1], t.survived[1][0], t.survived[1][1], t.died[1][1]);
+    }
+    std::fprintf(out, "end %zu\n", pairs.size());
+}
+
+namespace {
+
+// What one shard file holds.
+struct Shard {
+    std::string battle;
+    std::vector<std::string> hashes, names;
+    std::vector<PairResult> pairs;
+};
+
+bool fail(std::string& error, const std::string& file, const std::string& why) {
+    error = file + ": " + why;
+    return false;
+}
+
+bool read_shard(const ShardFile& f, Shard& s, std::string& error) {
+    std::istringstream in(f.text);
+    std::string line;
+    if (!std::getline(in, line) || line.rfind(kMagic, 0) != 0) return fail(error, f.name, "not a shard of a round robin");
+    if (!std::getline(in, line) || line.rfind("battle ", 0) != 0) return fail(error, f.name, "not a shard of a round robin");
+    s.battle = line;
+    bool ended = false;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string word;
+        fields >> word;
+        if (word == "program" && s.pairs.empty()) {
+            std::string hash;
+            fields >> hash;
+            std::string name;
+            std::getline(fields, name);
+            if (hash.empty() || name.size() < 2) return fail(error, f.name, "a program line is cut short");
+            s.hashes.push_back(hash);
+            s.names.push_back(name.substr(1));
+        } else if (word == "pair") {
+            PairResult p;
+            tally_init(p.tally, 2);
+            Tally& t = p.tally;
+            if (!(fields >> p.first >> p.second >> t.survived[0][0] >> t.survived[0][1] >> t.died[0][1] >>
+                  t.survived[1][0] >> t.survived[1][1] >> t.died[1][1]) ||
+                p.first >= p.second || p.second >= s.names.size())
+                return fail(error, f.name, "a pair line is not one of this round robin");
+            s.pairs.push_back(std::move(p));
+        } else if (word == "end") {
+            std::size_t count = 0;
+            if (!(fields >> count) || count != s.pairs.size()) return fail(error, f.name, "the shard is cut short");
+            ended = true;
+            break;
+        } else {
+            return fail(error, f.name, "not a shard of a round robin: \"" + line + "\"");
+        }
+    }
+    if (!ended) return fail(error, f.name, "the shard is cut short");
+    if (s.names.size() < 2) return fail(error, f.name, "a round robin needs at least two programs");
+    return true;
+}
+
+}  // namespace
+
+bool merge_shards(const std::vector<ShardFile>& files, MergedRoundRobin& out, std::string& error) {
+    std::vector<Shard> shards(files.size());
+    for (std::size_t k = 0; k < files.size(); ++k)
+        if (!read_shard(files[k], shards[k], error)) return false;
+    const Shard& first = shards[0];
+    for (std::size_t k = 1; k < files.size(); ++k) {
+        if (shards[k].battle != first.battle)
+            return fail(error, files[k].name,
+                        "a shard of another battle: \"" + shards[k].battle + "\", not \"" + first.battle + "\"");
+        if (shards[k].hashes != first.hashes)
+            return fail(error, files[k].name, "a shard of another battle: its programs differ from those of " + files[0].name);
+    }
+    const std::size_t n = first.names.size();
+    MergedRoundRobin m;
+    m.names = first.names;
+    m.pairs = all_pairs(n);
+    std::vector<std::size_t> index(n * n, 0);
+    for (std::size_t k = 0; k < m.pairs.size(); ++k) index[m.pairs[k].first * n + m.pairs[k].second] = k;
+    std::vector<const std::string*> given(m.pairs.size(), nullptr);
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        for (PairResult& p : shards[k].pairs) {
+            const std::size_t at = index[p.first * n + p.second];
+            if (given[at])
+                return fail(error, files[k].name,
+                            "the pair " + m.names[p.first] + " against " + m.names[p.second] + " is also in " + *given[at]);
+            given[at] = &files[k].name;
+            m.pairs[at].tally = std::move(p.tally);
+        }
+    }
+    for (std::size_t k = 0; k < m.pairs.size(); ++k)
+        if (!given[k]) {
+            error = "the pair " + m.names[m.pairs[k].first] + " against " + m.names[m.pairs[k].second] +
+                    " is in none of the shards";
+            return false;
+        }
+    // The battle line: "battle -r R ... -g SEED" or "... -f".
+    std::istringstream fields(first.battle);
+    std::string word;
+    while (fields >> word) {
+        if (word == "-r") fields >> m.rounds;
+        if (word == "-g") {
+            std::string seed;
+            fields >> seed;
+            m.seed_line = "seed " + seed;
+        }
+    }
+    out = std::move(m);
+    return true;
+}
+
+}  // namespace brant

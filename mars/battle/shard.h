@@ -1,0 +1,41 @@
+// Shards of a round robin: the text file one share of the pairs writes, and merging such files
+// back into the round robin they make up.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "mars/battle/loader.h"
+#include "mars/front/options.h"
+#include "mars/battle/roundrobin.h"
+
+namespace brant {
+
+// Writes the shard: the options and seed that decide its rounds, the programs (by a hash of their
+// code, and their names), then the results of `pairs`, the pairs of the shard.
+void write_shard(std::FILE* out, const Options& o, const std::vector<Program>& programs,
+                 const std::vector<std::string>& names, const std::optional<int32_t>& seed,
+                 const std::vector<PairResult>& pairs);
+
+// A round robin put together from shards.
+struct MergedRoundRobin {
+    std::vector<std::string> names;  // from the first shard
+    uint32_t rounds = 0;
+    std::string seed_line;           // "seed N", or empty when each pair took its seed from its programs
+    std::vector<PairResult> pairs;   // every pair, in order
+};
+
+// One shard file: its name, for messages, and its bytes.
+struct ShardFile {
+    std::string name, text;
+};
+
+// Merges the shards. Refuses, with `error` naming the file and the fault: a file that is not a
+// whole shard, shards of another battle (other programs by content, other options, another
+// seed), and pairs given twice or missing.
+bool merge_shards(const std::vector<ShardFile>& files, MergedRoundRobin& out, std::string& error);
+
+}  // namespace brant

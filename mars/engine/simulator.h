@@ -1,0 +1,108 @@
+// The simulator: a core, a task queue per program, and the execution of instructions and rounds.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "mars/engine/core.h"
+#include "mars/engine/observer.h"
+
+namespace brant {
+
+// The tasks of one program: a first-in first-out ring of core locations.
+struct TaskQueue {
+    std::vector<uint16_t> slots;  // a power of two in length, more than the process limit
+    uint32_t mask = 0;
+    uint32_t head = 0, tail = 0;  // count up without bound; taken modulo the length
+    uint32_t limit = 0;           // the most tasks: SPL adds none beyond it
+
+    uint32_t size() const { return tail - head; }
+    void clear() { head = tail = 0; }
+    [[gnu::always_inline]] void push(uint32_t location) { slots[tail++ & mask] = static_cast<uint16_t>(location); }
+    // Queues a task to run before all the others (the '86 rules' SPL).
+    void push_front(uint32_t location) { slots[--head & mask] = static_cast<uint16_t>(location); }
+    uint32_t pop() { return slots[head++ & mask]; }
+    // The queued locations, next first.
+    std::vector<uint32_t> contents() const;
+};
+
+// Everything a battle changes: sized once by the options, reused round after round.
+struct Mars {
+    uint32_t coresize = 0;
+    uint32_t processes = 0;  // the most tasks one program may have
+    std::vector<Cell> core;
+    std::vector<TaskQueue> tasks;  // one per program
+    std::vector<uint32_t> next;    // during a round: the program that moves after each
+};
+
+// Sizes the core and `programs` task queues.
+void mars_init(Mars& m, uint32_t coresize, uint32_t processes, std::size_t programs);
+
+// Fills the core with `blank` cells and empties every task queue.
+void clear_core(Mars& m, Cell blank = kEmptyCell);
+
+// Copies a program's cells to the core from `position` on, and gives it one task at
+// `position` + `start`.
+void place_program(Mars& m, std::size_t program, const std::vector<Cell>& code, uint32_t position,
+                   uint32_t start);
+
+// Runs the next task of `program` (which must have one): the task is taken from the front of
+// its queue and the tasks it leads to are queued at the back.
+void step(Mars& m, std::size_t program);
+
+// How a round ended: for each program, the number of programs alive (itself included) when it
+// died, or 0 when it was still alive at the end; and how many were alive at the end.
+struct RoundEnd {
+    std::vector<uint32_t> died_among;
+    uint32_t alive = 0;
+};
+
+// The turns left in a round after a program dies on one of them, `alive` programs having been
+// alive before the death: the dead program's share of what is left is taken away.
+inline int64_t turns_after_death(int64_t turns, uint32_t alive) { return turns - 1 - (turns - 1) / alive; }
+
+// The turns of a round among any number of programs, `first` moving first, then the others in
+// turn: `take_turn(program)` runs that program's next task and returns true when it was its
+// last. The round has `cycles` turns for each program; it ends early when one program is left,
+// or none when only one was loaded. A death shortens what is left of the round in proportion.
+template <class TakeTurn>
+RoundEnd run_turns(Mars& mars, std::size_t first, uint64_t cycles, TakeTurn&& take_turn) {
+    const std::size_t n = mars.tasks.size();
+    RoundEnd end;
+    end.died_among.assign(n, 0);
+    for (std::size_t i = 0; i < n; ++i) mars.next[i] = static_cast<uint32_t>(i + 1 == n ? 0 : i + 1);
+    uint32_t left = static_cast<uint32_t>(n);
+    // Turns left in the round, for all programs together.
+    int64_t turns = static_cast<int64_t>(n * cycles);
+    std::size_t w = first, prev = (first + n - 1) % n;
+    for (;;) {
+        if (take_turn(w)) {
+            end.died_among[w] = left;
+            // A death on the very last turn leaves none: the round ends there, where the
+            // reference simulator would run on without a limit.
+            turns = turns_after_death(turns, left);
+            if (--left < 2) break;
+            w = mars.next[prev] = mars.next[w];
+        } else {
+            prev = w;
+            w = mars.next[w];
+        }
+        if (--turns <= 0) break;
+    }
+    end.alive = left;
+    return end;
+}
+
+// Runs one round of programs already placed, `first` moving first, then the others in turn
+// (`run_round` in mars/engine/round.h is the same loop for a recorder).
+// The round has `cycles` turns for each program; it ends early when one program is left, or
+// none when only one was loaded. A death shortens what is left of the round in proportion.
+RoundEnd run_round(Mars& m, std::size_t first, uint64_t cycles);
+
+// The same, reporting each step to `obs` (see mars/engine/observer.h). Compiled for the recorder of
+// mars/output/recorder.h; without an observer the round runs the loop above, free of any hook.
+template <class Observer>
+RoundEnd run_round(Mars& m, std::size_t first, uint64_t cycles, Observer& obs);
+
+}  // namespace brant

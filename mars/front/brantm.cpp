@@ -1,0 +1,213 @@
+// BRANTM: the command line of the Redcode battle simulator.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "brant_version.h"
+#include "common/exitstatus.h"
+#include "common/filelookup.h"
+#include "common/outputfile.h"
+#include "common/stdfds.h"
+#include "common/stdoutcheck.h"
+#include "mars/battle/battle.h"
+#include "mars/battle/loader.h"
+#include "mars/front/options.h"
+#include "mars/front/programfile.h"
+#include "mars/output/recorder.h"
+#include "mars/output/replaypage.h"
+#include "mars/battle/results.h"
+#include "mars/battle/roundrobin.h"
+#include "mars/battle/shard.h"
+#include "mars/output/trace.h"
+
+namespace {
+
+constexpr int kFailure = brant::kExitFailure;
+constexpr const char* kProgram = "brantm";
+
+// Ends the run with what was written to standard output. Output to a standard output that was
+// closed at the start went nowhere: that is lost output too.
+int finish(int status, bool stdout_closed) {
+    if (stdout_closed) {
+        std::fprintf(stderr, "%s: error writing output\n", kProgram);
+        return kFailure;
+    }
+    return brant::finish_stdout(kProgram, status);
+}
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
+    return kFailure;
+}
+
+// Reads the whole of a shard file, named exactly as given; on failure says why.
+bool read_shard_file(const std::string& name, std::string& text) {
+    std::FILE* in = std::fopen(name.c_str(), "rb");
+    if (!in) {
+        fail(name + ": cannot be opened: " + std::strerror(errno));
+        return false;
+    }
+    char block[65536];
+    std::size_t got;
+    while ((got = std::fread(block, 1, sizeof block, in)) > 0) text.append(block, got);
+    bool ok = !std::ferror(in);
+    std::fclose(in);
+    if (!ok) fail(name + ": cannot be read");
+    return ok;
+}
+
+// --merge: the round robin that the shard files make up, as one run prints it.
+int merge(const brant::Options& o, bool stdout_closed) {
+    std::vector<brant::ShardFile> files(o.files.size());
+    for (std::size_t i = 0; i < o.files.size(); ++i) {
+        files[i].name = o.files[i];
+        if (!read_shard_file(o.files[i], files[i].text)) return kFailure;
+    }
+    brant::MergedRoundRobin m;
+    std::string error;
+    if (!brant::merge_shards(files, m, error)) return fail(error);
+    if (o.koth)
+        brant::write_pair_koth(stdout, m.pairs);
+    else
+        brant::write_ranking(stdout, brant::rank(m.names.size(), m.pairs), m.names, m.rounds, m.seed_line);
+    return finish(brant::kExitOk, stdout_closed);
+}
+
+// --round-robin: every pair, or the pairs of one shard.
+int round_robin(const brant::Options& o, const std::vector<brant::Program>& programs,
+                const std::vector<std::string>& names, bool stdout_closed) {
+    std::optional<int32_t> seed = brant::common_seed(o, programs);
+    std::vector<brant::PairResult> pairs;
+    std::vector<brant::PairResult> all = brant::all_pairs(programs.size());
+    for (std::size_t k = 0; k < all.size(); ++k)
+        if (brant::in_shard(k, o.shard, o.shards)) pairs.push_back(all[k]);
+    brant::run_pairs(o, programs, pairs, seed);
+    if (o.shards)
+        brant::write_shard(stdout, o, programs, names, seed, pairs);
+    else if (o.koth)
+        brant::write_pair_koth(stdout, pairs);
+    else
+        brant::write_ranking(stdout, brant::rank(programs.size(), pairs), names, o.rounds,
+                             seed ? "seed " + std::to_string(*seed) : std::string());
+    return finish(brant::kExitOk, stdout_closed);
+}
+
+// The files a run writes besides its results: the replay page and the trace, each written as a
+// new file and renamed into place once complete (an OutputFile never committed is discarded).
+struct Outputs {
+    brant::OutputFile replay, trace;
+    std::vector<brant::OutputFile*> open;  // those in use, in the order they are committed
+    std::vector<std::string> paths;        // their paths as given
+};
+
+// Opens the outputs the options ask for, so that a path that cannot be written is found before
+// the battle. On failure says why.
+bool open_outputs(const brant::Options& o, Outputs& out) {
+    struct Wanted {
+        const std::string& path;
+        brant::OutputFile& file;
+    };
+    const Wanted wanted[] = {{o.replay_path, out.replay}, {o.trace_path == "-" ? std::string() : o.trace_path, out.trace}};
+    for (const Wanted& w : wanted) {
+        if (w.path.empty()) continue;
+        std::string why = brant::open_output(w.file, w.path, "w");
+        if (why.empty() && !out.open.empty() && brant::same_output(*out.open.front(), w.file))
+            why = "the same file as " + o.replay_path;
+        if (!why.empty()) {
+            brant::discard_output(w.file);
+            fail(w.path + ": cannot be written: " + why);
+            return false;
+        }
+        out.open.push_back(&w.file);
+        out.paths.push_back(w.path);
+    }
+    return true;
+}
+
+// Writes the recorded round into the outputs that are open and puts them in place. On failure
+// says why, and leaves the files they replace as they were.
+bool write_outputs(const brant::Options& o, Outputs& out, const brant::Recorder& r, const std::vector<std::string>& names) {
+    if (o.trace_path == "-" && !brant::write_trace(stdout, r, names, o.recorded_round)) return false;
+    struct Written {
+        const std::string& path;
+        brant::OutputFile& file;
+        bool ok;
+    };
+    std::vector<Written> written;
+    if (!o.trace_path.empty() && o.trace_path != "-")
+        written.push_back({o.trace_path, out.trace, brant::write_trace(out.trace.stream, r, names, o.recorded_round)});
+    if (!o.replay_path.empty())
+        written.push_back({o.replay_path, out.replay, brant::write_replay_page(out.replay.stream, r, names, o.recorded_round)});
+    for (Written& w : written) {
+        std::string why = brant::close_output(w.file);
+        if (!w.ok && why.empty()) why = w.file.write_error ? std::strerror(w.file.write_error) : "write error";
+        if (!why.empty()) {
+            fail(w.path + ": cannot be written: " + why);
+            return false;
+        }
+    }
+    std::size_t failed = 0;
+    std::string why = brant::commit_outputs(out.open.data(), out.open.size(), failed);
+    out.open.clear();
+    if (!why.empty()) {
+        fail(out.paths[failed] + ": cannot be written: " + why);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    unsigned filled = 0;
+    if (!brant::hold_standard_descriptors(&filled)) return kFailure;
+    const bool stdout_closed = (filled & brant::descriptor_bit(STDOUT_FILENO)) != 0;
+    if (argc < 2) {
+        std::fputs(brant::usage_text().c_str(), stdout);
+        return finish(kFailure, stdout_closed);
+    }
+    brant::Options o;
+    std::string error;
+    if (!brant::parse_options(std::vector<std::string>(argv + 1, argv + argc), o, error)) {
+        std::fprintf(stderr, "%s: %s\nUsage: brantm [options] FILE...  (brantm --help lists the options)\n", kProgram,
+                     error.c_str());
+        return kFailure;
+    }
+    if (o.help) {
+        std::fputs(brant::usage_text().c_str(), stdout);
+        return finish(brant::kExitOk, stdout_closed);
+    }
+    if (o.version) {
+        std::fputs("brantm " BRANT_VERSION "\n", stdout);
+        return finish(brant::kExitOk, stdout_closed);
+    }
+    if (o.merge) return merge(o, stdout_closed);
+    std::vector<brant::Program> programs(o.files.size());
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < o.files.size(); ++i) {
+        std::string path;
+        if (!brant::read_program(o.files[i], o.coresize, o.max_length, programs[i], path, stderr)) return kFailure;
+        names.push_back(brant::base_name(brant::resolve_path(path)));
+    }
+    if (o.round_robin) return round_robin(o, programs, names, stdout_closed);
+    Outputs outputs;
+    if (!open_outputs(o, outputs)) return kFailure;
+    const bool recording = !o.replay_path.empty() || !o.trace_path.empty();
+    brant::Recorder recorder;
+    int32_t seed = brant::first_seed(o, programs);
+    brant::Tally t = brant::run_battle(o, programs, seed, recording ? &recorder : nullptr);
+    if (recording && !write_outputs(o, outputs, recorder, names)) return kFailure;
+    if (o.koth) {
+        brant::write_koth(stdout, t);
+    } else {
+        std::string seed_line;
+        if (programs.size() > 1) seed_line = "seed " + std::to_string(seed);
+        brant::write_summary(stdout, t, names, seed_line);
+    }
+    return finish(brant::kExitOk, stdout_closed);
+}

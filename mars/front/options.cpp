@@ -1,0 +1,381 @@
+// Parsing and checking BRANTM's options: one table row per option, which the parser, the
+// messages and the usage text all read.
+#include "mars/front/options.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "brant_version.h"
+#include "mars/engine/core.h"
+#include "mars/output/recorder.h"
+#include "mars/engine/rules86.h"
+
+namespace brant {
+
+namespace {
+
+// Limits of the values; each is checked as it is read, and against the others at the end.
+constexpr uint32_t kMaxRounds = 2147483647;
+constexpr uint32_t kMaxCycles = 2147483647;
+constexpr uint32_t kMaxProcesses = 1u << 24;
+constexpr uint32_t kMaxLength = kMaxCoreSize;
+constexpr int64_t kMaxSeed = 2147483646;
+constexpr int64_t kMaxThreads = 1024;
+constexpr int64_t kMaxShards = 1000000;
+
+// A value as the parser hands it to an option: the text as written, and for a number option
+// the number, already checked against the row's range.
+struct Value {
+    const std::string& text;
+    int64_t number;
+};
+
+enum class Takes { nothing, number, text, file };
+
+// One option. The parser finds a row by its letter or its name, reads the value the row takes,
+// checks a number against the range, and calls `apply`, which may refuse a text value by
+// setting `error` and returning false.
+struct Row {
+    char letter;          // the short form (-r), or 0 for a long form alone
+    const char* name;     // the long form without its "--", or nullptr for a short form alone
+    Takes takes;
+    const char* what;     // what the value is, as messages and the usage name it
+    int64_t low, high;    // the range of a number
+    const char* help;     // the usage's description, before the range of a number
+    const char* deflt;    // the default as the usage shows it, or nullptr
+    bool (*apply)(Options&, const Value&, std::string& error);
+};
+
+bool parse_number(const std::string& text, int64_t& out) {
+    if (text.empty() || text.size() > 12) return false;
+    int64_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    out = v;
+    return true;
+}
+
+bool fail(std::string& error, const char* format, ...) __attribute__((format(printf, 2, 3)));
+bool fail(std::string& error, const char* format, ...) {
+    char text[256];
+    va_list ap;
+    va_start(ap, format);
+    std::vsnprintf(text, sizeof text, format, ap);
+    va_end(ap);
+    error = text;
+    return false;
+}
+
+template <uint32_t Options::*field>
+bool set_number(Options& o, const Value& v, std::string&) {
+    o.*field = static_cast<uint32_t>(v.number);
+    return true;
+}
+
+bool set_processes(Options& o, const Value& v, std::string&) {
+    o.processes = static_cast<uint32_t>(v.number);
+    o.processes_given = true;
+    return true;
+}
+
+// --rules 86|88, and -8, which is --rules 88.
+bool set_rules(Options& o, const Value& v, std::string& error) {
+    if (v.text == "86") o.rules = Rules::r86;
+    else if (v.text == "88") o.rules = Rules::r88;
+    else return fail(error, "--rules %s: the rules are 86 or 88", v.text.c_str());
+    return true;
+}
+
+bool set_eighty_eight(Options& o, const Value&, std::string&) {
+    o.eighty_eight = true;
+    return true;
+}
+
+template <bool Options::*field>
+bool set_flag(Options& o, const Value&, std::string&) {
+    o.*field = true;
+    return true;
+}
+
+bool set_position(Options& o, const Value& v, std::string&) {
+    o.fixed_position = static_cast<uint32_t>(v.number);
+    return true;
+}
+
+bool set_seed(Options& o, const Value& v, std::string&) {
+    o.seed = static_cast<int32_t>(v.number);
+    return true;
+}
+
+bool ignore(Options&, const Value&, std::string&) { return true; }
+
+// --replay FILE and --trace FILE: the path as given.
+template <std::string Options::*field>
+bool set_path(Options& o, const Value& v, std::string& error) {
+    if (v.text.empty()) return fail(error, "the file name of --replay or --trace is empty");
+    o.*field = v.text;
+    return true;
+}
+
+// --shard K/N: the K-th of N shares of a round robin's pairs.
+bool set_shard(Options& o, const Value& v, std::string& error) {
+    std::size_t slash = v.text.find('/');
+    int64_t k = 0, n = 0;
+    if (slash == std::string::npos || !parse_number(v.text.substr(0, slash), k) ||
+        !parse_number(v.text.substr(slash + 1), n) || n < 1 || n > kMaxShards || k < 1 || k > n)
+        return fail(error, "--shard %s: K/N must name the K-th of N shares, 1 <= K <= N <= %lld", v.text.c_str(),
+                    static_cast<long long>(kMaxShards));
+    o.shard = static_cast<uint32_t>(k);
+    o.shards = static_cast<uint32_t>(n);
+    return true;
+}
+
+constexpr Row kRows[] = {
+    {'r', nullptr, Takes::number, "number of rounds", 1, kMaxRounds, "rounds", "1", set_number<&Options::rounds>},
+    {'s', nullptr, Takes::number, "core size", kMinCoreSize, kMaxCoreSize, "core size", "8000",
+     set_number<&Options::coresize>},
+    {'c', nullptr, Takes::number, "number of cycles", 1, kMaxCycles, "cycles until a tie", "80000",
+     set_number<&Options::cycles>},
+    {'p', nullptr, Takes::number, "number of processes", 1, kMaxProcesses, "processes per program", "8000",
+     set_processes},
+    {'l', nullptr, Takes::number, "maximum length", 1, kMaxLength, "maximum length of a program", "100",
+     set_number<&Options::max_length>},
+    {'d', nullptr, Takes::number, "minimum distance", 1, kMaxCoreSize, "minimum distance between programs", "-l",
+     set_number<&Options::distance>},
+    {'F', nullptr, Takes::number, "position", 0, kMaxCoreSize, "position of the second program in round 1", nullptr,
+     set_position},
+    {'g', nullptr, Takes::number, "seed", 0, kMaxSeed, "seed of the positions", "the clock", set_seed},
+    {'f', nullptr, Takes::nothing, nullptr, 0, 0, "seed from the programs", nullptr, set_flag<&Options::fixed_series>},
+    {'k', nullptr, Takes::nothing, nullptr, 0, 0, "wins and ties, one line per program", nullptr,
+     set_flag<&Options::koth>},
+    {'b', nullptr, Takes::nothing, nullptr, 0, 0, "accepted: results are always brief", nullptr, ignore},
+    {'8', nullptr, Takes::nothing, nullptr, 0, 0, "the ICWS'88 rules, as --rules 88", nullptr, set_eighty_eight},
+    {0, "rules", Takes::text, "86|88", 0, 0, "ICWS'86 or ICWS'88 rules; under 86, 64 tasks unless -p", "88",
+     set_rules},
+    {'j', nullptr, Takes::number, "number of threads", 1, kMaxThreads, "threads to run rounds on", "one per core",
+     set_number<&Options::threads>},
+    {0, "round-robin", Takes::nothing, nullptr, 0, 0, "every pair of different programs, ranked by score", nullptr,
+     set_flag<&Options::round_robin>},
+    {0, "shard", Takes::text, "K/N", 0, 0, "only the K-th of N shares of the round robin's pairs", nullptr,
+     set_shard},
+    {0, "merge", Takes::nothing, nullptr, 0, 0, "the files are shards: print the round robin they make up", nullptr,
+     set_flag<&Options::merge>},
+    {0, "replay", Takes::file, "file name", 0, 0, "also write a page that replays a round in a browser", nullptr,
+     set_path<&Options::replay_path>},
+    {0, "trace", Takes::file, "file name", 0, 0, "also write the round's events as text (- for standard output)",
+     nullptr, set_path<&Options::trace_path>},
+    {0, "round", Takes::number, "round", 1, kMaxRounds, "the round --replay and --trace record", "1",
+     set_number<&Options::recorded_round>},
+    {0, "help", Takes::nothing, nullptr, 0, 0, "print this text", nullptr, set_flag<&Options::help>},
+    {0, "version", Takes::nothing, nullptr, 0, 0, "print the version", nullptr, set_flag<&Options::version>},
+};
+
+const Row* by_letter(char letter) {
+    for (const Row& r : kRows)
+        if (r.letter != 0 && r.letter == letter) return &r;
+    return nullptr;
+}
+
+const Row* by_name(const std::string& name) {
+    for (const Row& r : kRows)
+        if (r.name && name == r.name) return &r;
+    return nullptr;
+}
+
+// Applies `row`, written as `form` (-r, --name), to `value`.
+bool take(const Row& row, const std::string& form, const std::string& value, Options& o, std::string& error) {
+    int64_t number = 0;
+    if (row.takes == Takes::number &&
+        (!parse_number(value, number) || number < row.low || number > row.high))
+        return fail(error, "%s %s: the %s must be from %lld to %lld", form.c_str(), value.c_str(), row.what,
+                    static_cast<long long>(row.low), static_cast<long long>(row.high));
+    return row.apply(o, Value{value, number}, error);
+}
+
+// The value of an option that takes one: `attached` when it is not empty, else the next argument.
+bool value_of(const Row& row, const std::string& form, const std::string& attached,
+              const std::vector<std::string>& args, std::size_t& i, std::string& value, std::string& error) {
+    if (!attached.empty()) {
+        value = attached;
+    } else if (i + 1 < args.size()) {
+        value = args[++i];
+    } else {
+        return fail(error, "%s: the %s is missing", form.c_str(), row.what);
+    }
+    return true;
+}
+
+// One argument that begins with "--".
+bool long_option(const std::vector<std::string>& args, std::size_t& i, Options& o, std::string& error) {
+    const std::string& arg = args[i];
+    std::size_t eq = arg.find('=');
+    std::string form = arg.substr(0, eq);
+    const Row* row = by_name(form.substr(2));
+    if (!row) return fail(error, "unknown option %s", form.c_str());
+    if (row->takes == Takes::nothing) {
+        if (eq != std::string::npos) return fail(error, "%s takes no value", form.c_str());
+        return row->apply(o, Value{arg, 0}, error);
+    }
+    std::string value;
+    if (eq != std::string::npos) {
+        value = arg.substr(eq + 1);
+    } else if (!value_of(*row, form, "", args, i, value, error)) {
+        return false;
+    }
+    return take(*row, form, value, o, error);
+}
+
+// One argument of short options: flags, and at most one letter that takes a value, which takes
+// the rest of the argument or the next argument.
+bool short_options(const std::vector<std::string>& args, std::size_t& i, Options& o, std::string& error) {
+    const std::string arg = args[i];
+    for (std::size_t k = 1; k < arg.size(); ++k) {
+        const Row* row = by_letter(arg[k]);
+        std::string form = std::string("-") + arg[k];
+        if (!row) {
+            if (arg.size() == 2) return fail(error, "unknown option %s", arg.c_str());
+            return fail(error, "unknown option %s in %s", form.c_str(), arg.c_str());
+        }
+        if (row->takes == Takes::nothing) {
+            if (!row->apply(o, Value{arg, 0}, error)) return false;
+            continue;
+        }
+        std::string value;
+        return value_of(*row, form, arg.substr(k + 1), args, i, value, error) && take(*row, form, value, o, error);
+    }
+    return true;
+}
+
+// The checks between the values, once all are read.
+bool check(Options& o, std::string& error) {
+    if (o.eighty_eight && o.rules == Rules::r86) return fail(error, "-8 asks for the '88 rules: it cannot go with --rules 86");
+    if (o.rules == Rules::r86 && !o.processes_given) o.processes = kTaskLimit86;
+    if (o.merge) {
+        // The battle's options come from the shards; only what shapes the output may be given.
+        Options plain;
+        plain.merge = true;
+        plain.koth = o.koth;
+        plain.threads = o.threads;
+        plain.files = o.files;
+        if (o.rounds != plain.rounds || o.coresize != plain.coresize || o.cycles != plain.cycles ||
+            o.processes != plain.processes || o.max_length != plain.max_length || o.distance != plain.distance ||
+            o.fixed_position || o.seed || o.fixed_series || o.round_robin || o.shards)
+            return fail(error, "--merge takes the options of the round robin from its shards: only -k and -j may be given");
+        if (o.files.empty()) return fail(error, "--merge: no shard file given");
+        return true;
+    }
+    if (o.files.empty()) return fail(error, "no object file given");
+    if (o.shards && !o.round_robin) return fail(error, "--shard shares out the pairs of a round robin: give --round-robin");
+    const bool recording = !o.replay_path.empty() || !o.trace_path.empty();
+    if (o.round_robin && recording) return fail(error, "--replay and --trace record one battle: not with --round-robin");
+    if (o.round_robin && o.files.size() < 2) return fail(error, "--round-robin needs at least two object files");
+    if (!o.round_robin && o.files.size() > kMaxPrograms)
+        return fail(error, "%zu object files: at most %zu can battle", o.files.size(), kMaxPrograms);
+    if (o.distance == 0) o.distance = o.max_length;
+    if (o.distance < o.max_length)
+        return fail(error, "-d %u: the minimum distance must be at least the maximum length (-l %u)", o.distance,
+                    o.max_length);
+    // A round robin battles two programs at a time.
+    const std::size_t together = o.round_robin ? 2 : o.files.size();
+    uint64_t needed = static_cast<uint64_t>(o.distance) * together;
+    if (needed > o.coresize)
+        return fail(error, "-s %u: the core is too small for %zu programs %u apart (-d)", o.coresize, together,
+                    o.distance);
+    int exclusive = o.fixed_position.has_value() + o.seed.has_value() + o.fixed_series;
+    if (exclusive > 1) return fail(error, "-F, -g and -f exclude each other");
+    if (o.fixed_position && (*o.fixed_position < o.distance || *o.fixed_position > o.coresize - o.distance)) {
+        fail(error, "-F %u: the position must be from the minimum distance %u to the core size less it, %u",
+             *o.fixed_position, o.distance, o.coresize - o.distance);
+        // The reference simulator wraps a position past the end; a seed wraps the same way, and
+        // -F n is -g n less the distance.
+        if (*o.fixed_position > o.distance)
+            error += "; -g " + std::to_string(*o.fixed_position - o.distance) + " wraps it round as the reference "
+                     "simulator does";
+        return false;
+    }
+    if (o.recorded_round != 0 && !recording)
+        return fail(error, "--round names the round of --replay or --trace, and neither is given");
+    if (o.recorded_round == 0) o.recorded_round = 1;
+    if (o.recorded_round > o.rounds)
+        return fail(error, "--round %u: the round must be from 1 to the rounds (-r %u)", o.recorded_round, o.rounds);
+    if (recording && static_cast<uint64_t>(o.cycles) * o.files.size() > kMaxRecordedSteps)
+        return fail(error, "-c %u: a round of %zu programs is too long to record: at most %llu steps (programs times cycles)",
+                    o.cycles, o.files.size(), static_cast<unsigned long long>(kMaxRecordedSteps));
+    return true;
+}
+
+}  // namespace
+
+std::string usage_text() {
+    std::string text =
+        "BRANTM Redcode battle simulator, version " BRANT_VERSION "\n"
+        "Usage: brantm [options] FILE...\n"
+        "       brantm --round-robin [options] FILE...\n"
+        "       brantm --merge [-k] [-j N] SHARD...\n"
+        "       brantm --help | --version\n"
+        "Runs the programs in battle under the ICWS'88 rules (or ICWS'86, --rules 86) and\n"
+        "prints their results.\n"
+        "Each FILE is an object file, or a Redcode source (a name ending in .rdc) that is\n"
+        "assembled in memory as branta assembles it. A FILE that does not exist is tried\n"
+        "with .mrs, then with .rdc added; every name is found ignoring case.\n"
+        "\n"
+        "Options (N a whole number; flags combine, as -bk, -kr10):\n";
+    char line[160];
+    for (const Row& r : kRows) {
+        std::string form;
+        if (r.letter) form = std::string("-") + r.letter;
+        if (r.name) form += std::string(form.empty() ? "" : ", ") + "--" + r.name;
+        if (r.takes == Takes::number) form += " N";
+        if (r.takes == Takes::text) form += std::string(" ") + r.what;
+        if (r.takes == Takes::file) form += " FILE";
+        std::string about = r.help;
+        if (r.takes == Takes::number)
+            about += ", " + std::to_string(r.low) + " to " + std::to_string(r.high);
+        if (r.deflt) about += std::string(" (") + r.deflt + ")";
+        std::snprintf(line, sizeof line, "  %-15s %s\n", form.c_str(), about.c_str());
+        text += line;
+    }
+    text +=
+        "Defaults in parentheses. -F, -g and -f exclude each other.\n"
+        "\n"
+        "Exit status: 0 the rounds ran and their results were written, or the help or\n"
+        "version was printed; 20 no FILE, an option that is wrong, a file that cannot be\n"
+        "opened or loaded, a source with errors, or results that could not be written.\n";
+    return text;
+}
+
+bool parse_options(const std::vector<std::string>& args, Options& out, std::string& error) {
+    Options o;
+    for (const std::string& arg : args) {
+        if (arg == "--help") {
+            out = Options{};
+            out.help = true;
+            return true;
+        }
+    }
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        bool parsed = true;
+        if (arg.size() < 2 || arg[0] != '-')
+            o.files.push_back(arg);
+        else if (arg[1] == '-')
+            parsed = long_option(args, i, o, error);
+        else
+            parsed = short_options(args, i, o, error);
+        if (!parsed) return false;
+    }
+    if (o.version) {
+        out = Options{};
+        out.version = true;
+        return true;
+    }
+    if (!check(o, error)) return false;
+    out = std::move(o);
+    return true;
+}
+
+}  // namespace brant

@@ -1,0 +1,30 @@
+// The trace: a recorded round as text, one line for each event, for tools and tests.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "mars/output/recorder.h"
+
+namespace brant {
+
+// Writes the round that `r` recorded, round number `round` (from 1), of the programs `names`.
+// The lines, each a keyword and its fields separated by single spaces:
+//   round R CORESIZE CYCLES PROGRAMS FIRST
+//   program P POSITION NAME          one per program, by index from 0
+//   load ADDRESS P TEXT              each cell a program was loaded into
+//   task P ADDRESS                   each program's first task
+//   step N CYCLE P ADDRESS TEXT      the Nth instruction run (from 1), as it was fetched
+//   write ADDRESS TEXT               a store of that step: the cell's new contents
+//   queue P ADDRESS back|front       a task that step added
+//   died P                           the step ended the program's last task
+//   end STEPS CYCLE ALIVE            instructions run, the last cycle, programs alive
+// TEXT is cell_text (mars/output/celltext.h); a name's control characters show as '?'.
+// Returns false when a write failed.
+bool write_trace(std::FILE* out, const Recorder& r, const std::vector<std::string>& names, uint32_t round);
+
+// A program's name on one line of text: control characters become '?'.
+std::string one_line(const std::string& name);
+
+}  // namespace brant
