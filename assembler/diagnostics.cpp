@@ -2,6 +2,7 @@
 #include "assembler/diagnostics.h"
 
 #include <cstdarg>
+#include <cstdio>
 
 namespace brant {
 
@@ -46,20 +47,63 @@ static_assert(in_number_order(), "the messages must follow the order of enum Err
 
 const std::array<const char*, kErrorCount> errormsg = texts();
 
+namespace {
+
+// Writes `line` on the console, and keeps it as a new report or as a line of the last one.
+void put(const Diagnostics& d, const std::string& line, bool starts_report, bool error) {
+    std::fputs(line.c_str(), d.console);
+    if (!d.kept) return;
+    if (starts_report || d.kept->empty()) d.kept->push_back(Report{error, line});
+    else d.kept->back().text += line;
+}
+
+// The text printf makes of `format` and `args`, whatever its length, and a newline.
+std::string format_line(const char* format, va_list args) {
+    va_list again;
+    va_copy(again, args);
+    const int size = std::vsnprintf(nullptr, 0, format, args);
+    std::string text(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
+    if (size > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+    va_end(again);
+    return text + "\n";
+}
+
+std::string format_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string format_line(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string line = format_line(format, args);
+    va_end(args);
+    return line;
+}
+
+}  // namespace
+
 void report(Diagnostics& d, Error n) {
-    std::fprintf(d.console, "Error %d in %s line %ld : %s\n", static_cast<int>(n), d.ipfile.c_str(), d.curline,
-                 errormsg[n]);
+    put(d, format_line("Error %d in %s line %ld : %s", static_cast<int>(n), d.ipfile.c_str(), d.curline, errormsg[n]),
+        true, true);
     ++d.errors;
 }
 
-void warn(const Diagnostics& d, const char* format, ...) {
-    if (!d.warnings) return;
-    std::fprintf(d.console, "Warning in %s line %ld : ", d.ipfile.c_str(), d.curline);
+void note(Diagnostics& d, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::vfprintf(d.console, format, args);
+    std::string line = format_line(format, args);
     va_end(args);
-    std::fputc('\n', d.console);
+    put(d, line, false, true);
+}
+
+void run_warning(Diagnostics& d, const char* text) { put(d, std::string(text) + "\n", true, false); }
+
+void warn(const Diagnostics& d, const char* format, ...) {
+    if (!d.warnings) return;
+    std::string line = format_line("Warning in %s line %ld : ", d.ipfile.c_str(), d.curline);
+    line.pop_back();  // its newline: the message follows on the same line
+    va_list args;
+    va_start(args, format);
+    line += format_line(format, args);
+    va_end(args);
+    put(d, line, true, false);
 }
 
 }  // namespace brant

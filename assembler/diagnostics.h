@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace brant {
 
@@ -32,6 +33,12 @@ extern const std::array<const char*, kErrorCount> errormsg;
 // Reading stops once this many errors have been reported.
 constexpr int kErrorCutoff = 16;
 
+// One error or warning of a run, as the console shows it.
+struct Report {
+    bool error = false;  // an error, counted; else a warning, which changes nothing
+    std::string text;    // its lines, each ending in a newline: the report, then any note on it
+};
+
 // Where reports go and what they count. One per run; every phase that reports is handed it.
 struct Diagnostics {
     std::FILE* console = stdout;  // reports, notes, pass lines and warnings
@@ -39,11 +46,20 @@ struct Diagnostics {
     long curline = 0;             // the line that reports name: the number of the line in its pass, from 1
     int errors = 0;               // reports so far in the whole run, both passes; never lowered
     bool warnings = false;        // the user asked for warnings about code that assembles into something else
+    std::vector<Report>* kept = nullptr;  // when set, every error and warning is also kept here
 };
 
 // Prints error `n` on the console for the current line and counts it. What the report does to
 // the line is the caller's business: statement assembly cancels the line's opcode.
 void report(Diagnostics& d, Error n);
+
+// Prints a line that belongs to the last report (`"word" not evaluated.`), from `format` as printf
+// makes it, without its newline.
+void note(Diagnostics& d, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Prints a warning of the whole run, which no -w asks for ("Warning: no start indicator ..."):
+// `text` and a newline.
+void run_warning(Diagnostics& d, const char* text);
 
 // When warnings are on, prints "Warning in <source> line <n> : <message>" for the current line,
 // the message made from `format` as printf makes it. A warning is not counted and changes

@@ -58,13 +58,13 @@ void assemble(Assembler& a) {
     int start = evaluate(a.symbols, "start", 0);
     a.start_assumed = start == kUndefined;
     if (a.start_assumed) {
-        std::fputs("Warning: no start indicator, first instruction word assumed\n", a.diag.console);
+        run_warning(a.diag, "Warning: no start indicator, first instruction word assumed");
         start = 0;
     }
     a.image.program[0] = static_cast<uint16_t>(start);
     pad(a.image, object_words(a.ps.curloc));
     if (a.ps.curloc == 0)
-        std::fputs("Warning: no code was assembled - program length is zero\n", a.diag.console);
+        run_warning(a.diag, "Warning: no code was assembled - program length is zero");
     write_end_blocks(a.listing, a.ps.curloc, a.image.program[0], a.start_assumed, a.symbols);
     long lines = a.diag.curline - 1;
     std::fprintf(a.diag.console, "\n%ld line%sassembled : %d error%c\n", lines, lines == 1 ? " " : "s ",

@@ -39,7 +39,7 @@ void take_operand(Statement& st, int& ok, uint16_t mode, const SymbolTable& t, D
         ok = 1;
     } else if (value == kUndefined) {
         report(d, kBadExpression);
-        std::fprintf(d.console, "\"%s\" not evaluated.\n", charptr);
+        note(d, "\"%s\" not evaluated.", charptr);
     } else if (st.curop >= 2) {
         report(d, kGarbledLine);
     } else {

@@ -6,9 +6,13 @@
 
 namespace brant {
 
-void tell_reason(const char* program, const std::string& name, const std::string& reason) {
+void tell(const char* program, const std::string& message) {
     std::fflush(stdout);
-    std::fprintf(stderr, "%s: %s: %s\n", program, name.c_str(), reason.c_str());
+    std::fprintf(stderr, "%s: %s\n", program, message.c_str());
+}
+
+void tell_reason(const char* program, const std::string& name, const std::string& reason) {
+    tell(program, name + ": " + reason);
 }
 
 void tell_reason(const char* program, const std::string& name, int err) {

@@ -1,9 +1,14 @@
-// Telling the user why a file could not be used, on standard error beside the console message.
+// Telling the user why something failed, on standard error: the one writer of the three
+// programs' "<program>: ..." messages.
 #pragma once
 
 #include <string>
 
 namespace brant {
+
+// Prints "<program>: <message>" and a newline on standard error, after flushing standard output
+// so that the two appear in order on a shared terminal.
+void tell(const char* program, const std::string& message);
 
 // Prints "<program>: <name>: <reason>" and a newline on standard error, after flushing
 // standard output so that the two appear in order on a shared terminal.

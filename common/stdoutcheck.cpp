@@ -4,12 +4,13 @@
 #include <cstdio>
 
 #include "common/exitstatus.h"
+#include "common/reason.h"
 
 namespace brant {
 
 int finish_stdout(const char* program, int status) {
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "%s: error writing output\n", program);
+        tell(program, "error writing output");
         return kExitFailure;
     }
     return status;

@@ -8,6 +8,7 @@
 #include "brant_version.h"
 #include "common/exitstatus.h"
 #include "common/filelookup.h"
+#include "common/readfile.h"
 #include "common/reason.h"
 #include "common/stdfds.h"
 #include "common/stdoutcheck.h"
@@ -15,13 +16,6 @@
 #include "disassembler/loadfile.h"
 
 namespace {
-
-// Reads the rest of `in` into `bytes`.
-void read_all(std::FILE* in, std::string& bytes) {
-    char block[1 << 16];
-    std::size_t n;
-    while ((n = std::fread(block, 1, sizeof block, in)) > 0) bytes.append(block, n);
-}
 
 constexpr const char* kProgram = "brantd";
 
@@ -94,7 +88,7 @@ int main(int argc, char** argv) {
         // Nothing of the load file is written until the whole object is known to be loadable.
         std::string object;
         errno = 0;
-        read_all(in, object);
+        brant::read_file(in, object);
         int status = end_reading(in, name);
         if (status == brant::kExitFailure) return finish(status);
         if (brant::ObjectFault fault = brant::check_object(object)) {

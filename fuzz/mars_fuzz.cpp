@@ -13,7 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // Six bytes of settings, then the programs, each preceded by its length in one byte.
     if (size < 6) return 0;
-    brant::Options o;
+    brant::BattleSettings o;
     o.coresize = 2 + data[0] % 200;
     o.processes = 1 + data[1] % 64;
     o.cycles = 1 + data[2] * 4;
@@ -30,15 +30,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         at += length;
         brant::Program p;
         std::string error;
-        if (!brant::load_program(bytes, o.coresize, o.max_length, p, error)) {
+        if (!brant::load_program(bytes, o.max_length, p, error)) {
             FUZZ_CHECK(!error.empty(), "a refused program has a reason");
-            FUZZ_CHECK(p.code.empty(), "a refused program is left empty");
+            FUZZ_CHECK(p.records.empty(), "a refused program is left empty");
             continue;
         }
-        FUZZ_CHECK(!p.code.empty() && p.code.size() <= o.max_length, "a program fits the maximum length");
-        FUZZ_CHECK(p.start < p.code.size(), "a program starts within itself");
-        FUZZ_CHECK(bytes.size() == 2 + 6 * p.code.size(), "a program is its whole file");
-        for (const brant::Cell& c : p.code)
+        FUZZ_CHECK(!p.records.empty() && p.records.size() <= o.max_length, "a program fits the maximum length");
+        FUZZ_CHECK(p.start < p.records.size(), "a program starts within itself");
+        FUZZ_CHECK(bytes.size() == 2 + 6 * p.records.size(), "a program is its whole file");
+        for (const brant::Cell& c : brant::program_cells(p, *o.rules, o.coresize))
             FUZZ_CHECK(c.a < o.coresize && c.b < o.coresize, "values are reduced modulo the core size");
         programs.push_back(p);
     }

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "common/objectfile.h"
+#include "mars/engine/rules86.h"
+#include "mars/front/options.h"
 #include "testutil.h"
 
 using namespace brant;
@@ -36,7 +38,7 @@ std::map<std::string, Program> assemble(const TempDir& dir, const std::vector<st
         for (char c : name) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         std::string error;
         Program p;
-        EXPECT_TRUE(load_program(read_file(dir.file(upper + ".MRS")), 8000, 100, p, error)) << name << ": " << error;
+        EXPECT_TRUE(load_program(read_file(dir.file(upper + ".MRS")), 100, p, error)) << name << ": " << error;
         programs[name] = p;
     }
     return programs;
@@ -64,7 +66,7 @@ TEST(Battle, TableOfReferenceResults) {
     std::map<std::string, Program> programs = assemble(dir, names);
     int matched = 0;
     for (const TableRow& row : rows) {
-        Options o;
+        BattleSettings o;
         o.distance = o.max_length;
         o.fixed_position = row.position;
         std::vector<Program> pair = {programs[row.first], programs[row.second]};
@@ -82,7 +84,7 @@ Program code_of(std::initializer_list<Record> records, uint16_t start = 0) {
     for (const Record& r : records) append_record(bytes, r);
     Program p;
     std::string error;
-    EXPECT_TRUE(load_program(bytes, 8000, 100, p, error)) << error;
+    EXPECT_TRUE(load_program(bytes, 100, p, error)) << error;
     return p;
 }
 
@@ -96,7 +98,7 @@ const Record kDwarfJmp = {4, 0x10, 0xFFFE, 0};  // JMP -2
 // first, and each round is counted once; the same seed gives the same series.
 TEST(Battle, SeriesOfRoundsRepeatsFromItsSeed) {
     std::vector<Program> programs = {code_of({kBomb, kDwarfAdd, kDwarfMov, kDwarfJmp}, 1), code_of({kImp})};
-    Options o;
+    BattleSettings o;
     o.rounds = 20;
     o.distance = o.max_length;
     o.seed = 12345;
@@ -113,7 +115,7 @@ TEST(Battle, SeriesOfRoundsRepeatsFromItsSeed) {
 // The seed of a fixed position is the position less the distance; of -f, the programs' checksum.
 TEST(Battle, FirstSeed) {
     std::vector<Program> programs = {code_of({kImp}), code_of({kImp})};
-    Options o;
+    BattleSettings o;
     o.distance = 100;
     o.fixed_position = 4000;
     EXPECT_EQ(first_seed(o, programs), 3900);
@@ -134,7 +136,7 @@ TEST(Battle, ThreadsGiveTheSameTally) {
     const Program dwarf = code_of({kBomb, kDwarfAdd, kDwarfMov, kDwarfJmp}, 1), imp = code_of({kImp});
     for (const std::vector<Program>& programs :
          {std::vector<Program>{dwarf, imp}, std::vector<Program>{imp, dwarf, dwarf, imp}}) {
-        Options o;
+        BattleSettings o;
         o.rounds = 97;
         o.cycles = 2000;
         o.distance = o.max_length;
@@ -152,7 +154,7 @@ TEST(Battle, ThreadsGiveTheSameTally) {
 
 // One program alone runs until it dies or the cycles run out.
 TEST(Battle, OneProgramAlone) {
-    Options o;
+    BattleSettings o;
     o.rounds = 3;
     o.distance = o.max_length;
     o.seed = 1;
@@ -197,9 +199,10 @@ TEST(Battle, CorpusBattlesThatTheRulesDecide) {
         for (Rules rules : {Rules::r86, Rules::r88}) {
             std::vector<std::string> args = {row.first, row.second};
             if (rules == Rules::r86) args.insert(args.begin(), {"--rules", "86"});
-            Options o;
+            Options options;
             std::string error;
-            ASSERT_TRUE(parse_options(args, o, error)) << error;
+            ASSERT_TRUE(parse_options(args, options, error)) << error;
+            BattleSettings o = battle_settings(options);
             o.fixed_position = row.position;
             std::vector<Program> pair = {programs[row.first], programs[row.second]};
             Tally t = run_battle(o, pair, first_seed(o, pair));
@@ -216,13 +219,13 @@ TEST(Battle, CorpusBattlesThatTheRulesDecide) {
 TEST(Battle, CoreOfZeroRecordsUnderThe86Rules) {
     const Record compare = {8, 0x11, 2, 50};  // CMP 2, 50: skips to the DAT when equal
     const Record loop = {4, 0x10, 0, 0};      // JMP 0
-    Options o;
+    BattleSettings o;
     o.distance = o.max_length;
     o.cycles = 100;
-    o.rules = Rules::r86;
+    o.rules = &kRules86;
     Tally t = run_battle(o, {code_of({compare, loop, kBomb})}, 1);
     EXPECT_EQ(losses(t, 0), 1u);
-    o.rules = Rules::r88;
+    o.rules = &kRules88;
     t = run_battle(o, {code_of({compare, loop, kBomb})}, 1);
     EXPECT_EQ(losses(t, 0), 0u);
 }

@@ -1,6 +1,7 @@
 // Loading object files: whole programs become cells, and every kind of broken file is refused.
 #include "mars/battle/loader.h"
 
+#include "mars/engine/rules88.h"
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -36,7 +37,7 @@ const std::string kDwarf = bytes({0x01, 0x00,                                   
 TEST(Loader, RecordsBecomeFullInstructions) {
     Program p;
     std::string error;
-    ASSERT_TRUE(load_program(kDwarf, 8000, 100, p, error)) << error;
+    ASSERT_TRUE(load_program(kDwarf, 100, p, error)) << error;
     EXPECT_EQ(p.start, 1u);
     std::vector<Cell> want = {
         instruction(0, Modifier::F, 0, 0, 0, 0),
@@ -45,23 +46,24 @@ TEST(Loader, RecordsBecomeFullInstructions) {
         instruction(4, Modifier::B, 1, -2, 1, 0),  // JMP's B field becomes $0
         instruction(9, Modifier::B, 1, 3, 1, 0),   // SPL's target moves to A
     };
-    EXPECT_EQ(p.code, want);
+    EXPECT_EQ(program_cells(p, kRules88, 8000), want);
     // Values are reduced modulo the core size: -1 in a core of 10 cells is 9.
-    ASSERT_TRUE(load_program(kDwarf, 10, 100, p, error)) << error;
-    EXPECT_EQ(p.code[1].b, 9);
+    ASSERT_TRUE(load_program(kDwarf, 100, p, error)) << error;
+    EXPECT_EQ(program_cells(p, kRules88, 10)[1].b, 9);
 }
 
 // A record no instruction stands for is loaded, and ends the task that runs it.
 TEST(Loader, IllegalRecordsAreKeptAsCellsThatEndTheTask) {
     Program p;
     std::string error;
-    ASSERT_TRUE(load_program(bytes({0, 0, 0x0A, 0x11, 1, 0, 2, 0, 0x01, 0x15, 1, 0, 2, 0}), 8000, 100, p, error));
-    ASSERT_EQ(p.code.size(), 2u);
-    EXPECT_EQ(code_opcode(p.code[0].code), kIllegalOpcode);
-    EXPECT_EQ(code_opcode(p.code[1].code), kIllegalOpcode);
-    EXPECT_NE(p.code[0], p.code[1]);  // they keep their own bytes
-    EXPECT_EQ(p.code[0].a, 1);
-    EXPECT_EQ(p.code[0].b, 2);
+    ASSERT_TRUE(load_program(bytes({0, 0, 0x0A, 0x11, 1, 0, 2, 0, 0x01, 0x15, 1, 0, 2, 0}), 100, p, error));
+    const std::vector<Cell> cells = program_cells(p, kRules88, 8000);
+    ASSERT_EQ(cells.size(), 2u);
+    EXPECT_EQ(code_opcode(cells[0].code), kIllegalOpcode);
+    EXPECT_EQ(code_opcode(cells[1].code), kIllegalOpcode);
+    EXPECT_NE(cells[0], cells[1]);  // they keep their own bytes
+    EXPECT_EQ(cells[0].a, 1);
+    EXPECT_EQ(cells[0].b, 2);
 }
 
 struct BadFile {
@@ -88,10 +90,10 @@ TEST(Loader, BrokenFilesAreRefusedWithTheirFault) {
         Program p;
         p.start = 77;
         std::string error;
-        EXPECT_FALSE(load_program(bad.bytes, 8000, bad.max_length, p, error)) << bad.what;
+        EXPECT_FALSE(load_program(bad.bytes, bad.max_length, p, error)) << bad.what;
         EXPECT_EQ(error, bad.error) << bad.what;
         EXPECT_EQ(p.start, 77u) << bad.what;  // nothing half-read
-        EXPECT_TRUE(p.code.empty()) << bad.what;
+        EXPECT_TRUE(p.records.empty()) << bad.what;
     }
 }
 
@@ -105,7 +107,7 @@ TEST(Loader, StreamsStopReadingPastTheLimit) {
     std::rewind(f);
     Program p;
     std::string error;
-    EXPECT_FALSE(load_program(f, 8000, 100, p, error));
+    EXPECT_FALSE(load_program(f, 100, p, error));
     EXPECT_EQ(error, "more than the maximum length of 100 instructions (-l)");
     EXPECT_LT(std::ftell(f), 10000L);
     std::fclose(f);

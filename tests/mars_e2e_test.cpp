@@ -597,6 +597,13 @@ TEST_F(RoundRobinRun, RefusedCombinations) {
         {{"--round-robin", "imp"}, "brantm: --round-robin needs at least two object files\n"},
         {{"--merge", "-r", "5", "s1"},
          "brantm: --merge takes the options of the round robin from its shards: only -k and -j may be given\n"},
+        // Options that the battle of the shards decided, or that record one battle.
+        {{"--merge", "--replay", "F", "s1"},
+         "brantm: --merge takes the options of the round robin from its shards: only -k and -j may be given\n"},
+        {{"--merge", "--round", "2", "s1"},
+         "brantm: --merge takes the options of the round robin from its shards: only -k and -j may be given\n"},
+        {{"--merge", "-8", "s1"},
+         "brantm: --merge takes the options of the round robin from its shards: only -k and -j may be given\n"},
         {{"--merge", "none"}, "brantm: none: cannot be opened: No such file or directory\n"},
         {{"-j", "0", "imp"}, "brantm: -j 0: the number of threads must be from 1 to 1024\n"},
         {{"--round-robin", "--trace", "-", "imp", "dwarf"},

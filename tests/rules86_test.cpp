@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "assembler/driver.h"
+#include "assembler/inmemory.h"
 #include "mars/battle/loader.h"
+#include "mars/output/recorder.h"
 
 using namespace brant;
 
@@ -21,35 +22,24 @@ constexpr uint32_t kCoreSize = 8000;
 std::string object_of(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) text += "\t" + line + "\n";
-    std::FILE* source = fmemopen(text.data(), text.size(), "r");
-    std::FILE* null = std::fopen("/dev/null", "w");
-    Assembler a;
-    a.diag.ipfile = "test.rdc";
-    a.source.file = source;
-    a.diag.console = null;
-    a.listing = null;
-    assemble(a);
-    std::fclose(source);
-    std::fclose(null);
-    EXPECT_EQ(a.diag.errors, 0) << text;
-    std::string bytes;
-    for (std::size_t i = 0; i < object_words(a); ++i) {
-        bytes.push_back(static_cast<char>(a.image.program[i] & 0xFF));
-        bytes.push_back(static_cast<char>(a.image.program[i] >> 8));
-    }
-    return bytes;
+    const Assembly a = assemble_source(text, "test.rdc");
+    EXPECT_EQ(a.errors, 0) << text;
+    return a.object;
 }
 
 // The program the assembler makes of `lines`, loaded for a core of kCoreSize cells.
 Program program_of(const std::vector<std::string>& lines) {
     Program p;
     std::string error;
-    EXPECT_TRUE(load_program(object_of(lines), kCoreSize, 100, p, error)) << error;
+    EXPECT_TRUE(load_program(object_of(lines), 100, p, error)) << error;
     return p;
 }
 
 // The cell that one line of Redcode becomes under these rules.
-Cell cell_of(const std::string& line) { return program_of({line}).code86.at(0); }
+// The cells of a program under these rules.
+std::vector<Cell> cells86(const Program& p) { return program_cells(p, kRules86, kCoreSize); }
+
+Cell cell_of(const std::string& line) { return cells86(program_of({line})).at(0); }
 
 struct Written {
     uint32_t at;
@@ -108,13 +98,14 @@ class Rules86Case : public ::testing::TestWithParam<Case> {};
 TEST_P(Rules86Case, StateAfterSteps) {
     const Case& c = GetParam();
     Program p = program_of(c.program);
+    std::vector<Cell> cells = cells86(p);
     Mars m;
     mars_init(m, kCoreSize, kTaskLimit86, 1);
     clear_core(m, kEmptyCell86);
-    place_program(m, 0, p.code86, 0, 0);
+    place_program(m, 0, cells, 0, 0);
     for (int i = 0; i < c.steps && m.tasks[0].size() > 0; ++i) step86(m, 0);
     std::vector<Cell> want(kCoreSize, kEmptyCell86);
-    for (std::size_t i = 0; i < p.code86.size(); ++i) want[i] = p.code86[i];
+    for (std::size_t i = 0; i < cells.size(); ++i) want[i] = cells[i];
     for (const Written& w : c.after) want[w.at] = cell_of(w.line);
     for (uint32_t i = 0; i < kCoreSize; ++i) EXPECT_EQ(m.core[i], want[i]) << "cell " << i;
     EXPECT_EQ(m.tasks[0].contents(), c.queue);
@@ -126,15 +117,16 @@ INSTANTIATE_TEST_SUITE_P(Programs, Rules86Case, ::testing::ValuesIn(kCases));
 // same records under the '88 rules have SPL's operand moved to A.
 TEST(Rules86, LoadsRecordsAsTheyStand) {
     Program p = program_of({"SPL -1", "JMP 5", "DAT <-2", "MOV #3, @4"});
+    std::vector<Cell> cells = cells86(p);
     const Cell want[] = {
         {0, kCoreSize - 1, cell_code(SPL, 0, IMMEDIATE, DIRECT), 0},
         {5, 0, cell_code(JMP, 0, DIRECT, IMMEDIATE), 0},
         {0, kCoreSize - 2, cell_code(DAT, 0, IMMEDIATE, PREDECREMENT), 0},
         {3, 4, cell_code(MOV, 0, IMMEDIATE, INDIRECT), 0},
     };
-    ASSERT_EQ(p.code86.size(), 4u);
-    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(p.code86[i], want[i]) << "record " << i;
-    EXPECT_EQ(p.code[0].a, kCoreSize - 1);
+    ASSERT_EQ(cells.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(cells[i], want[i]) << "record " << i;
+    EXPECT_EQ(record_cell(p.records[0], kCoreSize).a, kCoreSize - 1);
     EXPECT_EQ(kEmptyCell86, Cell{});  // the zero record
     // A record that stands for no instruction keeps its bytes, as under the '88 rules.
     const Record bad{12, 0x11, 1, 2};
@@ -160,13 +152,14 @@ TEST(Rules86, CompareOfWholeCells) {
     for (const Row& r : rows) {
         for (bool differ_in_a : {false, true}) {
             Program p = program_of({"CMP 1, 2", r.x, r.y});
+            std::vector<Cell> cells = cells86(p);
             // A DAT's A field is not the assembler's to set: write one into the second cell.
-            if (differ_in_a) p.code86[2].a = 7;
-            const bool dat = code_opcode(p.code86[1].code) == DAT && code_opcode(p.code86[2].code) == DAT;
+            if (differ_in_a) cells[2].a = 7;
+            const bool dat = code_opcode(cells[1].code) == DAT && code_opcode(cells[2].code) == DAT;
             Mars m;
             mars_init(m, kCoreSize, kTaskLimit86, 1);
             clear_core(m, kEmptyCell86);
-            place_program(m, 0, p.code86, 0, 0);
+            place_program(m, 0, cells, 0, 0);
             step86(m, 0);
             const bool want = r.skips && (dat || !differ_in_a);
             EXPECT_EQ(m.tasks[0].contents(), std::vector<uint32_t>{want ? 2u : 1u})
@@ -175,36 +168,40 @@ TEST(Rules86, CompareOfWholeCells) {
     }
 }
 
-// Records every event a round reports, as text.
-struct Recorder {
-    static constexpr bool kActive = true;
+// Every event a round reports, as text: rebuilt from what the recorder of a replay kept, the
+// observer that recording really uses (a step's stores all come before its new tasks).
+std::vector<std::string> events_of(const brant::Recorder& recorder) {
     std::vector<std::string> events;
-    void executed(int program, uint32_t address, Cell cell) {
-        events.push_back("run " + std::to_string(program) + " at " + std::to_string(address) + " code " +
-                         std::to_string(cell.code));
+    for (std::size_t i = 0; i < recorder.steps.size(); ++i) {
+        const brant::Recorder::Step& s = recorder.steps[i];
+        const std::string program = std::to_string(s.program);
+        events.push_back("run " + program + " at " + std::to_string(s.address) + " code " + std::to_string(s.cell.code));
+        for (std::size_t w = s.write_begin; w < writes_end(recorder, i); ++w)
+            events.push_back("wrote " + std::to_string(recorder.writes[w].address) + " b " +
+                             std::to_string(recorder.writes[w].cell.b));
+        for (std::size_t q = s.queue_begin; q < queue_end(recorder, i); ++q) {
+            const uint32_t entry = recorder.queue[q];
+            events.push_back("queued " + program + " " + std::to_string(entry & ~brant::Recorder::kFront) +
+                             (entry & brant::Recorder::kFront ? " front" : " back"));
+        }
+        if (s.died) events.push_back("died " + program);
     }
-    void wrote(uint32_t address, Cell cell) {
-        events.push_back("wrote " + std::to_string(address) + " b " + std::to_string(cell.b));
-    }
-    void queued(int program, uint32_t address, bool front) {
-        events.push_back("queued " + std::to_string(program) + " " + std::to_string(address) +
-                         (front ? " front" : " back"));
-    }
-    void died(int program) { events.push_back("died " + std::to_string(program)); }
-};
+    return events;
+}
 
 // The round reports each instruction before its stores, the tasks it adds after them (SPL's new
 // task at the front), every store including a decrement and one that changes nothing, and the death.
 TEST(Rules86, RoundReportsEveryEvent) {
     Program p = program_of({"SPL 2", "DAT #1", "MOV 3, <-1", "DAT #0"});
+    std::vector<Cell> cells = cells86(p);
     Mars m;
     mars_init(m, kCoreSize, kTaskLimit86, 1);
     clear_core(m, kEmptyCell86);
-    place_program(m, 0, p.code86, 0, 0);
-    Recorder r;
+    place_program(m, 0, cells, 0, 0);
+    brant::Recorder r;
     RoundEnd end = run_round86(m, 0, 100, r);
-    const std::string spl = std::to_string(p.code86[0].code), mov = std::to_string(p.code86[2].code),
-                      dat = std::to_string(p.code86[3].code);
+    const std::string spl = std::to_string(cells[0].code), mov = std::to_string(cells[2].code),
+                      dat = std::to_string(cells[3].code);
     const std::vector<std::string> want = {
         "run 0 at 0 code " + spl,
         "queued 0 1 back",
@@ -217,7 +214,7 @@ TEST(Rules86, RoundReportsEveryEvent) {
         "run 0 at 3 code " + dat,
         "died 0",
     };
-    EXPECT_EQ(r.events, want);
+    EXPECT_EQ(events_of(r), want);
     EXPECT_EQ(end.alive, 0u);
     EXPECT_EQ(end.died_among, std::vector<uint32_t>{1});
 }

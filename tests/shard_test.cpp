@@ -11,11 +11,11 @@ using namespace brant;
 
 namespace {
 
-std::string shard_text(const Options& o, const std::vector<Program>& programs, const std::vector<PairResult>& pairs) {
+std::string shard_text(const BattleSettings& o, const std::vector<Program>& programs, const std::vector<PairResult>& pairs) {
     char* buffer = nullptr;
     std::size_t size = 0;
     std::FILE* out = open_memstream(&buffer, &size);
-    write_shard(out, o, programs, {"one", "two", "three"}, 17, pairs);
+    write_shard(out, o, 1, 1, programs, {"one", "two", "three"}, 17, pairs);
     std::fclose(out);
     std::string text(buffer, size);
     std::free(buffer);
@@ -24,11 +24,9 @@ std::string shard_text(const Options& o, const std::vector<Program>& programs, c
 
 TEST(Shard, TalliesSurviveTheFileAndDamageIsRefused) {
     std::vector<Program> programs(3);
-    for (std::size_t i = 0; i < 3; ++i) programs[i].code.assign(i + 1, kEmptyCell);
-    Options o;
+    for (std::size_t i = 0; i < 3; ++i) programs[i].records.assign(i + 1, Record{0, 0x11, 0, 0});  // DAT.F $0, $0
+    BattleSettings o;
     o.distance = 100;
-    o.shards = 1;
-    o.shard = 1;
     std::vector<PairResult> pairs = all_pairs(3);
     for (std::size_t k = 0; k < pairs.size(); ++k) {
         tally_init(pairs[k].tally, 2);
@@ -50,7 +48,7 @@ TEST(Shard, TalliesSurviveTheFileAndDamageIsRefused) {
     }
     // Other code under the same names is another battle.
     std::vector<Program> changed = programs;
-    changed[2].code[0].a = 1;
+    changed[2].records[0].a = 1;
     EXPECT_FALSE(merge_shards({{"a", text}, {"b", shard_text(o, changed, {})}}, m, error));
     EXPECT_EQ(error, "b: a shard of another battle: its programs differ from those of a");
     // A pair of programs that the shard does not have.

@@ -2,7 +2,7 @@
 // order in which operands are evaluated and written, task queues and values at the core's edges.
 #include "mars/engine/simulator.h"
 
-#include "mars/engine/round.h"
+#include "mars/output/recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -232,26 +232,30 @@ TEST(RunRound, TurnsDeathsAndTheCycleLimit) {
     EXPECT_EQ(end.died_among, (std::vector<uint32_t>{1}));
 }
 
-// A recorder that writes down every report of a round, in order. Its reports are not inlined, so
-// that the loop's many copies of them stay small to compile.
-struct Recorder {
-    static constexpr bool kActive = true;
-    std::vector<std::string> events;
-    uint32_t coresize;
-    std::string text(Cell c) const {
+// Every report of a round, in order, as text: rebuilt from what the recorder of a replay kept,
+// the observer that recording really uses (a step's stores all come before its new tasks).
+std::vector<std::string> events_of(const brant::Recorder& recorder) {
+    auto text = [](Cell c) {
         std::ostringstream os;
         os << (c.code >> 7) << '.' << ((c.code >> 4) & 7) << ' ' << c.a << ',' << c.b;
         return os.str();
+    };
+    std::vector<std::string> events;
+    for (std::size_t i = 0; i < recorder.steps.size(); ++i) {
+        const brant::Recorder::Step& s = recorder.steps[i];
+        const std::string program = std::to_string(s.program);
+        events.push_back("run " + program + " @" + std::to_string(s.address) + " " + text(s.cell));
+        for (std::size_t w = s.write_begin; w < writes_end(recorder, i); ++w)
+            events.push_back("write @" + std::to_string(recorder.writes[w].address) + " " + text(recorder.writes[w].cell));
+        for (std::size_t q = s.queue_begin; q < queue_end(recorder, i); ++q) {
+            const uint32_t entry = recorder.queue[q];
+            events.push_back("queue " + program + " @" + std::to_string(entry & ~brant::Recorder::kFront) +
+                             (entry & brant::Recorder::kFront ? " front" : ""));
+        }
+        if (s.died) events.push_back("died " + program);
     }
-    [[gnu::noinline]] void executed(int program, uint32_t address, Cell cell) {
-        events.push_back("run " + std::to_string(program) + " @" + std::to_string(address) + " " + text(cell));
-    }
-    [[gnu::noinline]] void wrote(uint32_t address, Cell cell) { events.push_back("write @" + std::to_string(address) + " " + text(cell)); }
-    [[gnu::noinline]] void queued(int program, uint32_t address, bool front) {
-        events.push_back("queue " + std::to_string(program) + " @" + std::to_string(address) + (front ? " front" : ""));
-    }
-    [[gnu::noinline]] void died(int program) { events.push_back("died " + std::to_string(program)); }
-};
+    return events;
+}
 
 // Each step reports the instruction as fetched, then its stores (a predecrement among them), then
 // the tasks it queued, and a program's end; with two programs as with one.
@@ -275,9 +279,9 @@ TEST(RunRound, ReportsEveryStepToAnObserver) {
         } else {
             want.insert(want.end(), {"run 0 @1 0.4 0,0", "run 0 @2 0.4 0,0", "died 0"});
         }
-        Recorder r{{}, 8000};
+        brant::Recorder r;
         RoundEnd end = run_round(m, 0, 100, r);
-        EXPECT_EQ(r.events, want) << programs << " programs";
+        EXPECT_EQ(events_of(r), want) << programs << " programs";
         EXPECT_EQ(end.died_among[0], programs);
     }
 }

@@ -11,7 +11,6 @@
 
 #include "common/opcodes.h"
 #include "mars/battle/placement.h"
-#include "mars/engine/rules86.h"
 #include "mars/engine/simulator.h"
 
 namespace brant {
@@ -21,10 +20,12 @@ namespace {
 // The reference simulator's numbers for the ten opcodes, which the checksum of -f adds up.
 constexpr uint32_t kReferenceOpcode[kInstructionCount] = {12, 0, 1, 2, 13, 6, 7, 8, 9, 11};
 
-uint32_t checksum(const std::vector<Program>& programs) {
+// The checksum of -f, over the programs' records as the '88 rules load them, whatever the rules.
+uint32_t checksum(const std::vector<Program>& programs, uint32_t coresize) {
     uint32_t sum = 0, shuffle = 0;
     for (const Program& p : programs) {
-        for (const Cell& c : p.code) {
+        for (const Record& record : p.records) {
+            const Cell c = record_cell(record, coresize);
             const int op = code_opcode(c.code);
             const bool legal = op < kInstructionCount;
             uint32_t opcode = legal ? kReferenceOpcode[op] * 8 + code_modifier(c.code) : raw_opcode(c.raw);
@@ -47,14 +48,15 @@ constexpr uint32_t kChunksPerThread = 16;
 
 // What the threads share: the jobs, each job's generator and the next round to hand out.
 struct Dealer {
-    const Options& o;
+    const BattleSettings& s;
     std::vector<BattleJob>& jobs;
     std::vector<Placement> places;      // one per job, moved on as its rounds are handed out
     std::vector<uint32_t> next_round;   // one per job
+    std::vector<std::vector<std::vector<Cell>>> cells;  // of each job's programs, as the rules load them
     std::size_t job = 0;                // the first job with rounds left
     uint32_t chunk = 1;
     std::mutex lock;
-    Recorder* record = nullptr;         // records round o.recorded_round of the first job
+    Recorder* record = nullptr;         // records round s.recorded_round of the first job
 };
 
 // Rounds taken by one thread: their job, numbers and positions.
@@ -66,19 +68,19 @@ struct Share {
 
 // Takes the next rounds to run, drawing their positions in order; false when none are left.
 // The caller holds the lock.
-bool deal(Dealer& d, Share& s) {
-    while (d.job < d.jobs.size() && d.next_round[d.job] == d.o.rounds) ++d.job;
+bool deal(Dealer& d, Share& share) {
+    while (d.job < d.jobs.size() && d.next_round[d.job] == d.s.rounds) ++d.job;
     if (d.job == d.jobs.size()) return false;
     const std::size_t n = d.jobs[d.job].programs.size();
-    s.job = d.job;
-    s.first_round = d.next_round[d.job];
-    s.count = std::min(d.chunk, d.o.rounds - s.first_round);
-    d.next_round[d.job] += s.count;
-    s.positions.resize(static_cast<std::size_t>(s.count) * n);
+    share.job = d.job;
+    share.first_round = d.next_round[d.job];
+    share.count = std::min(d.chunk, d.s.rounds - share.first_round);
+    d.next_round[d.job] += share.count;
+    share.positions.resize(static_cast<std::size_t>(share.count) * n);
     Placement& place = d.places[d.job];
-    for (uint32_t r = 0; r < s.count; ++r) {
+    for (uint32_t k = 0; k < share.count; ++k) {
         draw_positions(place, n);
-        std::copy(place.positions.begin(), place.positions.end(), s.positions.begin() + r * n);
+        std::copy(place.positions.begin(), place.positions.end(), share.positions.begin() + k * n);
     }
     return true;
 }
@@ -95,17 +97,9 @@ void add_tally(Tally& into, const Tally& from) {
 // One thread: takes rounds until none are left, runs them in a core of its own and adds their
 // results to their job's tally.
 void work(Dealer& d) {
-    // The rules choose, once, what fills the core, which cells the programs load and which loop runs.
-    const bool r86 = d.o.rules == Rules::r86;
-    const Cell blank = r86 ? kEmptyCell86 : kEmptyCell;
-    std::vector<Cell> Program::*const code = r86 ? &Program::code86 : &Program::code;
-    using RoundLoop = RoundEnd (*)(Mars&, std::size_t, uint64_t);
-    using RecordedLoop = RoundEnd (*)(Mars&, std::size_t, uint64_t, Recorder&);
-    const RoundLoop round_of = r86 ? static_cast<RoundLoop>(run_round86) : static_cast<RoundLoop>(run_round);
-    const RecordedLoop recorded_round_of =
-        r86 ? static_cast<RecordedLoop>(run_round86) : static_cast<RecordedLoop>(run_round);
+    const RuleSet& rules = *d.s.rules;
     Mars m;
-    Share s;
+    Share share;
     Tally local;
     std::size_t local_job = 0;
     bool have_local = false;
@@ -113,41 +107,41 @@ void work(Dealer& d) {
         {
             std::lock_guard<std::mutex> guard(d.lock);
             if (have_local) add_tally(d.jobs[local_job].tally, local);
-            if (!deal(d, s)) return;
+            if (!deal(d, share)) return;
         }
-        const BattleJob& job = d.jobs[s.job];
+        const BattleJob& job = d.jobs[share.job];
         const std::size_t n = job.programs.size();
-        if (m.tasks.size() != n) mars_init(m, d.o.coresize, d.o.processes, n);
+        if (m.tasks.size() != n) mars_init(m, d.s.coresize, d.s.processes, n);
         tally_init(local, n);
-        local_job = s.job;
+        local_job = share.job;
         have_local = true;
-        for (uint32_t r = 0; r < s.count; ++r) {
-            clear_core(m, blank);
+        for (uint32_t k = 0; k < share.count; ++k) {
+            clear_core(m, rules.empty_cell);
             for (std::size_t i = 0; i < n; ++i)
-                place_program(m, i, job.programs[i]->*code, s.positions[r * n + i], job.programs[i]->start);
-            const uint32_t round = s.first_round + r;
-            if (d.record && s.job == 0 && round + 1 == d.o.recorded_round) {
+                place_program(m, i, d.cells[share.job][i], share.positions[k * n + i], job.programs[i]->start);
+            const uint32_t round = share.first_round + k;
+            if (d.record && share.job == 0 && round + 1 == d.s.recorded_round) {
                 // Only the thread that draws this round touches the recorder.
                 std::vector<std::size_t> lengths;
-                for (const Program* p : job.programs) lengths.push_back(p->code.size());
-                std::vector<uint32_t> positions(s.positions.begin() + r * n, s.positions.begin() + (r + 1) * n);
-                begin_recording(*d.record, m, positions, lengths, round % n, d.o.cycles);
-                d.record->modifiers = !r86;
-                d.record->end = recorded_round_of(m, round % n, d.o.cycles, *d.record);
+                for (const Program* p : job.programs) lengths.push_back(p->records.size());
+                std::vector<uint32_t> positions(share.positions.begin() + k * n, share.positions.begin() + (k + 1) * n);
+                begin_recording(*d.record, m, positions, lengths, round % n, d.s.cycles);
+                d.record->modifiers = rules.modifiers_shown;
+                d.record->end = rules.observed_round(m, round % n, d.s.cycles, *d.record);
                 tally_round(local, d.record->end);
                 continue;
             }
-            tally_round(local, round_of(m, round % n, d.o.cycles));
+            tally_round(local, rules.round(m, round % n, d.s.cycles));
         }
     }
 }
 
 }  // namespace
 
-int32_t first_seed(const Options& o, const std::vector<Program>& programs) {
-    if (o.fixed_position) return static_cast<int32_t>(*o.fixed_position - o.distance);
-    if (o.seed) return *o.seed;
-    uint32_t base = o.fixed_series ? checksum(programs) : static_cast<uint32_t>(std::time(nullptr));
+int32_t first_seed(const BattleSettings& s, const std::vector<Program>& programs) {
+    if (s.fixed_position) return static_cast<int32_t>(*s.fixed_position - s.distance);
+    if (s.seed) return *s.seed;
+    uint32_t base = s.fixed_series ? checksum(programs, s.coresize) : static_cast<uint32_t>(std::time(nullptr));
     return next_seed(static_cast<int32_t>(base & 0x7FFFFFFF));
 }
 
@@ -157,13 +151,15 @@ unsigned available_cores() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-void run_battles(const Options& o, std::vector<BattleJob>& jobs, unsigned threads, Recorder* record) {
-    Dealer d{o, jobs, {}, std::vector<uint32_t>(jobs.size(), 0), 0, 1, {}, record};
+void run_battles(const BattleSettings& s, std::vector<BattleJob>& jobs, unsigned threads, Recorder* record) {
+    Dealer d{s, jobs, {}, std::vector<uint32_t>(jobs.size(), 0), {}, 0, 1, {}, record};
     for (BattleJob& job : jobs) {
         tally_init(job.tally, job.programs.size());
-        d.places.push_back(Placement{o.coresize, o.distance, job.seed, {}});
+        d.places.push_back(Placement{s.coresize, s.distance, job.seed, {}});
+        d.cells.emplace_back();
+        for (const Program* p : job.programs) d.cells.back().push_back(program_cells(*p, *s.rules, s.coresize));
     }
-    const uint64_t total = static_cast<uint64_t>(o.rounds) * jobs.size();
+    const uint64_t total = static_cast<uint64_t>(s.rounds) * jobs.size();
     threads = static_cast<unsigned>(std::min<uint64_t>(std::max(threads, 1u), std::max<uint64_t>(total, 1)));
     if (threads == 1) {
         d.chunk = kMaxChunk;
@@ -177,11 +173,11 @@ void run_battles(const Options& o, std::vector<BattleJob>& jobs, unsigned thread
     for (std::thread& t : pool) t.join();
 }
 
-Tally run_battle(const Options& o, const std::vector<Program>& programs, int32_t seed, Recorder* record) {
+Tally run_battle(const BattleSettings& s, const std::vector<Program>& programs, int32_t seed, Recorder* record) {
     std::vector<BattleJob> jobs(1);
     for (const Program& p : programs) jobs[0].programs.push_back(&p);
     jobs[0].seed = seed;
-    run_battles(o, jobs, o.threads == 0 ? available_cores() : o.threads, record);
+    run_battles(s, jobs, s.threads == 0 ? available_cores() : s.threads, record);
     return std::move(jobs[0].tally);
 }
 

@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "mars/battle/loader.h"
-#include "mars/front/options.h"
-#include "mars/output/recorder.h"
 #include "mars/battle/results.h"
+#include "mars/battle/settings.h"
+#include "mars/output/recorder.h"
 
 namespace brant {
 
-// The generator's first state for the options: from -F (the position less the distance), -g,
-// -f (a checksum of the programs' code) or else the clock.
-int32_t first_seed(const Options& o, const std::vector<Program>& programs);
+// The generator's first state for the settings: from the fixed position (less the distance),
+// the seed, a checksum of the programs' records (fixed_series) or else the clock.
+int32_t first_seed(const BattleSettings& s, const std::vector<Program>& programs);
 
 // One series of rounds to run: its programs, in order, and its seed; `tally` receives the results.
 struct BattleJob {
@@ -23,16 +23,17 @@ struct BattleJob {
     Tally tally;
 };
 
-// Runs `o.rounds` rounds of each job on `threads` threads (1: in the calling thread, none
-// started). In each job the first program stands at 0 and moves first in the first round; each
-// round the next program moves first; round r's positions are the r-th drawn from the job's seed,
-// whichever thread runs it, so the tallies are the same for every number of threads. With
-// `record`, round `o.recorded_round` of the first job is recorded into it.
-void run_battles(const Options& o, std::vector<BattleJob>& jobs, unsigned threads, Recorder* record = nullptr);
+// Runs `s.rounds` rounds of each job under `s.rules` on `threads` threads (1: in the calling
+// thread, none started). In each job the first program stands at 0 and moves first in the first
+// round; each round the next program moves first; round r's positions are the r-th drawn from the
+// job's seed, whichever thread runs it, so the tallies are the same for every number of threads.
+// With `record`, round `s.recorded_round` of the first job is recorded into it.
+void run_battles(const BattleSettings& s, std::vector<BattleJob>& jobs, unsigned threads, Recorder* record = nullptr);
 
-// Runs `o.rounds` rounds of one battle on `o.threads` threads (0: one per core) and returns their
-// tally. With `record`, round `o.recorded_round` is recorded into it.
-Tally run_battle(const Options& o, const std::vector<Program>& programs, int32_t seed, Recorder* record = nullptr);
+// Runs `s.rounds` rounds of one battle on `s.threads` threads (0: one per core) and returns their
+// tally. With `record`, round `s.recorded_round` is recorded into it.
+Tally run_battle(const BattleSettings& s, const std::vector<Program>& programs, int32_t seed,
+                 Recorder* record = nullptr);
 
 // The cores this process may run on.
 unsigned available_cores();

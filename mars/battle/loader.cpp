@@ -1,4 +1,5 @@
-// Object files to programs: the start word, whole records, and the limits of the battle.
+// Object files to programs: the start word, whole records and the maximum length; and the cells a
+// rule set makes of a program's records.
 #include "mars/battle/loader.h"
 
 #include <cerrno>
@@ -6,29 +7,25 @@
 #include <cstring>
 
 #include "common/objectfile.h"
-#include "mars/engine/rules86.h"
 
 namespace brant {
 
 namespace {
 
-// Reads an object through `r`, at most one record past `max_length`: enough to tell that it is
-// too long, so a far longer file is never read whole.
-bool load(ObjectReader& r, uint32_t coresize, uint32_t max_length, Program& out, std::string& error) {
+// Reads an object through `reader`, at most one record past `max_length`: enough to tell that it
+// is too long, so a far longer file is never read whole.
+bool load(ObjectReader& reader, uint32_t max_length, Program& out, std::string& error) {
     char text[160];
     uint16_t start_word = 0;
-    bool whole = read_start(r, start_word);
-    std::vector<Cell> code, code86;
-    Record rec;
+    bool whole = read_start(reader, start_word);
+    std::vector<Record> records;
+    Record record;
     bool beyond = false;  // a byte follows the record past the longest program allowed
     if (whole) {
-        while (code.size() <= max_length && read_record(r, rec)) {
-            code.push_back(record_cell(rec, coresize));
-            code86.push_back(rules86_cell(rec, coresize));
-        }
-        if (code.size() > max_length) beyond = read_record(r, rec) || r.tail_size != 0;
+        while (records.size() <= max_length && read_record(reader, record)) records.push_back(record);
+        if (records.size() > max_length) beyond = read_record(reader, record) || reader.tail_size != 0;
     }
-    if (int err = read_error(r)) {
+    if (int err = read_error(reader)) {
         error = std::string("cannot be read: ") + std::strerror(err);
         return false;
     }
@@ -38,7 +35,7 @@ bool load(ObjectReader& r, uint32_t coresize, uint32_t max_length, Program& out,
         error = text;
         return false;
     }
-    const std::size_t size = whole ? kWordBytes + code.size() * kRecordBytes + r.tail_size : r.tail_size;
+    const std::size_t size = whole ? kWordBytes + records.size() * kRecordBytes + reader.tail_size : reader.tail_size;
     if (size == 0) {
         error = "empty file, no start word";
         return false;
@@ -48,13 +45,13 @@ bool load(ObjectReader& r, uint32_t coresize, uint32_t max_length, Program& out,
         error = text;
         return false;
     }
-    if (r.tail_size != 0) {
+    if (reader.tail_size != 0) {
         std::snprintf(text, sizeof text, "cut short: the last record has %zu of its %zu words",
-                      r.tail_size / kWordBytes, kRecordWords);
+                      reader.tail_size / kWordBytes, kRecordWords);
         error = text;
         return false;
     }
-    std::size_t length = code.size();
+    std::size_t length = records.size();
     if (length == 0) {
         error = "holds no instructions";
         return false;
@@ -71,24 +68,29 @@ bool load(ObjectReader& r, uint32_t coresize, uint32_t max_length, Program& out,
         error = text;
         return false;
     }
-    out.code = std::move(code);
-    out.code86 = std::move(code86);
+    out.records = std::move(records);
     out.start = static_cast<uint32_t>(start);
     return true;
 }
 
 }  // namespace
 
-bool load_program(const std::string& bytes, uint32_t coresize, uint32_t max_length, Program& out,
-                  std::string& error) {
-    ObjectReader r = object_reader(bytes);
-    return load(r, coresize, max_length, out, error);
+bool load_program(const std::string& bytes, uint32_t max_length, Program& out, std::string& error) {
+    ObjectReader reader = object_reader(bytes);
+    return load(reader, max_length, out, error);
 }
 
-bool load_program(std::FILE* in, uint32_t coresize, uint32_t max_length, Program& out, std::string& error) {
-    ObjectReader r = object_reader(in);
+bool load_program(std::FILE* in, uint32_t max_length, Program& out, std::string& error) {
+    ObjectReader reader = object_reader(in);
     errno = 0;
-    return load(r, coresize, max_length, out, error);
+    return load(reader, max_length, out, error);
+}
+
+std::vector<Cell> program_cells(const Program& p, const RuleSet& rules, uint32_t coresize) {
+    std::vector<Cell> cells;
+    cells.reserve(p.records.size());
+    for (const Record& record : p.records) cells.push_back(rules.record_to_cell(record, coresize));
+    return cells;
 }
 
 }  // namespace brant

@@ -6,25 +6,29 @@
 #include <string>
 #include <vector>
 
+#include "common/instruction.h"
 #include "mars/engine/core.h"
+#include "mars/engine/ruleset.h"
 
 namespace brant {
 
-// A program ready to be placed in the core.
+// A program ready for battle under any rules: its records as the object holds them, which a rule
+// set turns into cells (program_cells).
 struct Program {
-    std::vector<Cell> code;  // one cell per record
-    std::vector<Cell> code86;  // the same records as the '86 rules run them
-    uint32_t start = 0;      // offset of the first task, less than the code's length
+    std::vector<Record> records;  // at least one
+    uint32_t start = 0;           // offset of the first task, less than the number of records
 };
 
-// Reads an object file from `in` for a core of `coresize` cells, refusing more than
-// `max_length` records; a file that goes on past one record more is refused without being read
-// to its end. On failure returns false and sets `error` to what is wrong with the file; `out` is
-// then left as it was. The program's name is left to the caller.
-bool load_program(std::FILE* in, uint32_t coresize, uint32_t max_length, Program& out, std::string& error);
+// Reads an object file from `in`, refusing more than `max_length` records; a file that goes on
+// past one record more is refused without being read to its end. On failure returns false and
+// sets `error` to what is wrong with the file; `out` is then left as it was. The program's name
+// is left to the caller.
+bool load_program(std::FILE* in, uint32_t max_length, Program& out, std::string& error);
 
 // The same, from the bytes of a file.
-bool load_program(const std::string& bytes, uint32_t coresize, uint32_t max_length, Program& out,
-                  std::string& error);
+bool load_program(const std::string& bytes, uint32_t max_length, Program& out, std::string& error);
+
+// The program's cells as `rules` load its records into a core of `coresize` cells.
+std::vector<Cell> program_cells(const Program& p, const RuleSet& rules, uint32_t coresize);
 
 }  // namespace brant

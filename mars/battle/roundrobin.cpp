@@ -18,21 +18,21 @@ bool in_shard(std::size_t index, uint32_t shard, uint32_t shards) {
     return shards == 0 || index % shards == shard - 1;
 }
 
-std::optional<int32_t> common_seed(const Options& o, const std::vector<Program>& programs) {
-    if (o.fixed_series) return std::nullopt;
-    return first_seed(o, programs);
+std::optional<int32_t> common_seed(const BattleSettings& s, const std::vector<Program>& programs) {
+    if (s.fixed_series) return std::nullopt;
+    return first_seed(s, programs);
 }
 
-void run_pairs(const Options& o, const std::vector<Program>& programs, std::vector<PairResult>& pairs,
+void run_pairs(const BattleSettings& s, const std::vector<Program>& programs, std::vector<PairResult>& pairs,
                const std::optional<int32_t>& seed) {
     std::vector<BattleJob> jobs(pairs.size());
     for (std::size_t k = 0; k < pairs.size(); ++k) {
         const Program& a = programs[pairs[k].first];
         const Program& b = programs[pairs[k].second];
         jobs[k].programs = {&a, &b};
-        jobs[k].seed = seed ? *seed : first_seed(o, {a, b});
+        jobs[k].seed = seed ? *seed : first_seed(s, {a, b});
     }
-    run_battles(o, jobs, o.threads == 0 ? available_cores() : o.threads);
+    run_battles(s, jobs, s.threads == 0 ? available_cores() : s.threads);
     for (std::size_t k = 0; k < pairs.size(); ++k) pairs[k].tally = std::move(jobs[k].tally);
 }
 
@@ -60,9 +60,9 @@ void write_ranking(std::FILE* out, const std::vector<Standing>& standings, const
     std::fprintf(out, "%4s %-*s %10s %10s %10s %10s %10s\n", "rank", width, "program", "wins", "losses", "ties", "score",
                  "per round");
     const double played = static_cast<double>(rounds) * static_cast<double>(names.size() - 1);
-    for (std::size_t r = 0; r < standings.size(); ++r) {
-        const Standing& s = standings[r];
-        std::fprintf(out, "%4zu %-*s %10llu %10llu %10llu %10llu %10.2f\n", r + 1, width, names[s.program].c_str(),
+    for (std::size_t place = 0; place < standings.size(); ++place) {
+        const Standing& s = standings[place];
+        std::fprintf(out, "%4zu %-*s %10llu %10llu %10llu %10llu %10.2f\n", place + 1, width, names[s.program].c_str(),
                      static_cast<unsigned long long>(s.wins), static_cast<unsigned long long>(s.losses),
                      static_cast<unsigned long long>(s.ties), static_cast<unsigned long long>(s.score),
                      static_cast<double>(s.score) / played);

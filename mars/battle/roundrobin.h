@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "mars/battle/loader.h"
-#include "mars/front/options.h"
 #include "mars/battle/results.h"
+#include "mars/battle/settings.h"
 
 namespace brant {
 
@@ -28,13 +28,13 @@ std::vector<PairResult> all_pairs(std::size_t programs);
 // (1-based); every pair belongs to share 1 of 1. The shares take the pairs in turn.
 bool in_shard(std::size_t index, uint32_t shard, uint32_t shards);
 
-// The seed a round robin uses for all pairs, or for -f none (each pair takes its own from its
-// programs): the same as one battle of all the programs would draw.
-std::optional<int32_t> common_seed(const Options& o, const std::vector<Program>& programs);
+// The seed a round robin uses for all pairs, or with fixed_series (-f) none (each pair takes its
+// own from its programs): the same as one battle of all the programs would draw.
+std::optional<int32_t> common_seed(const BattleSettings& s, const std::vector<Program>& programs);
 
-// Runs the battle of each of `pairs` for `o.rounds` rounds, over `o.threads` threads (0: one per
+// Runs the battle of each of `pairs` for `s.rounds` rounds, over `s.threads` threads (0: one per
 // core), exactly as `brantm [options] Pi Pj` would with the same seed, and fills their tallies.
-void run_pairs(const Options& o, const std::vector<Program>& programs, std::vector<PairResult>& pairs,
+void run_pairs(const BattleSettings& s, const std::vector<Program>& programs, std::vector<PairResult>& pairs,
                const std::optional<int32_t>& seed);
 
 // Each program's totals over the pairs it played.

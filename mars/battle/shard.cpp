@@ -10,9 +10,10 @@ namespace {
 
 const char kMagic[] = "brantm round robin shard";
 
-// A hash of a program's code (FNV-1a over its start and every cell), so that shards compare
-// programs by content and not by name.
-uint64_t program_hash(const Program& p) {
+// A hash of a program's code (FNV-1a over its start and every record as the '88 rules load it into
+// a core of `coresize` cells, whatever the rules), so that shards compare programs by content and
+// not by name.
+uint64_t program_hash(const Program& p, uint32_t coresize) {
     uint64_t h = 14695981039346656037ull;
     auto add = [&h](uint32_t word) {
         for (int i = 0; i < 4; ++i) {
@@ -21,31 +22,33 @@ uint64_t program_hash(const Program& p) {
         }
     };
     add(p.start);
-    for (const Cell& c : p.code) {
+    for (const Record& record : p.records) {
+        const Cell c = record_cell(record, coresize);
         add(c.a | (static_cast<uint32_t>(c.b) << 16));
         add(c.code | (static_cast<uint32_t>(c.raw) << 16));
     }
     return h;
 }
 
-std::string battle_line(const Options& o, const std::optional<int32_t>& seed) {
+std::string battle_line(const BattleSettings& s, const std::optional<int32_t>& seed) {
     char text[200];
-    std::snprintf(text, sizeof text, "battle -r %u -s %u -c %u -p %u -l %u -d %u", o.rounds, o.coresize, o.cycles,
-                  o.processes, o.max_length, o.distance);
+    std::snprintf(text, sizeof text, "battle -r %u -s %u -c %u -p %u -l %u -d %u", s.rounds, s.coresize, s.cycles,
+                  s.processes, s.max_length, s.distance);
     std::string line = text;
     line += seed ? " -g " + std::to_string(*seed) : std::string(" -f");
-    if (o.rules == Rules::r86) line += " --rules 86";  // so shards of other rules are not merged
+    // So that shards of other rules are not merged; the default rules' line names none.
+    if (s.rules->shard_name) line += std::string(" --rules ") + s.rules->shard_name;
     return line;
 }
 
 }  // namespace
 
-void write_shard(std::FILE* out, const Options& o, const std::vector<Program>& programs,
-                 const std::vector<std::string>& names, const std::optional<int32_t>& seed,
-                 const std::vector<PairResult>& pairs) {
-    std::fprintf(out, "%s %u/%u\n%s\n", kMagic, o.shard, o.shards, battle_line(o, seed).c_str());
+void write_shard(std::FILE* out, const BattleSettings& s, uint32_t shard, uint32_t shards,
+                 const std::vector<Program>& programs, const std::vector<std::string>& names,
+                 const std::optional<int32_t>& seed, const std::vector<PairResult>& pairs) {
+    std::fprintf(out, "%s %u/%u\n%s\n", kMagic, shard, shards, battle_line(s, seed).c_str());
     for (std::size_t i = 0; i < programs.size(); ++i)
-        std::fprintf(out, "program %016" PRIx64 " %s\n", program_hash(programs[i]), names[i].c_str());
+        std::fprintf(out, "program %016" PRIx64 " %s\n", program_hash(programs[i], s.coresize), names[i].c_str());
     for (const PairResult& p : pairs) {
         const Tally& t = p.tally;
         std::fprintf(out, "pair %u %u %u %u %u %u %u %u\n", p.first, p.second, t.survived[0][0], t.survived[0][1],
@@ -63,7 +66,7 @@ struct Shard {
     std::vector<PairResult> pairs;
 };
 
-bool fail(std::string& error, const std::string& file, const std::string& why) {
+bool refuse(std::string& error, const std::string& file, const std::string& why) {
     error = file + ": " + why;
     return false;
 }
@@ -71,8 +74,8 @@ bool fail(std::string& error, const std::string& file, const std::string& why) {
 bool read_shard(const ShardFile& f, Shard& s, std::string& error) {
     std::istringstream in(f.text);
     std::string line;
-    if (!std::getline(in, line) || line.rfind(kMagic, 0) != 0) return fail(error, f.name, "not a shard of a round robin");
-    if (!std::getline(in, line) || line.rfind("battle ", 0) != 0) return fail(error, f.name, "not a shard of a round robin");
+    if (!std::getline(in, line) || line.rfind(kMagic, 0) != 0) return refuse(error, f.name, "not a shard of a round robin");
+    if (!std::getline(in, line) || line.rfind("battle ", 0) != 0) return refuse(error, f.name, "not a shard of a round robin");
     s.battle = line;
     bool ended = false;
     while (std::getline(in, line)) {
@@ -84,7 +87,7 @@ bool read_shard(const ShardFile& f, Shard& s, std::string& error) {
             fields >> hash;
             std::string name;
             std::getline(fields, name);
-            if (hash.empty() || name.size() < 2) return fail(error, f.name, "a program line is cut short");
+            if (hash.empty() || name.size() < 2) return refuse(error, f.name, "a program line is cut short");
             s.hashes.push_back(hash);
             s.names.push_back(name.substr(1));
         } else if (word == "pair") {
@@ -94,19 +97,19 @@ bool read_shard(const ShardFile& f, Shard& s, std::string& error) {
             if (!(fields >> p.first >> p.second >> t.survived[0][0] >> t.survived[0][1] >> t.died[0][1] >>
                   t.survived[1][0] >> t.survived[1][1] >> t.died[1][1]) ||
                 p.first >= p.second || p.second >= s.names.size())
-                return fail(error, f.name, "a pair line is not one of this round robin");
+                return refuse(error, f.name, "a pair line is not one of this round robin");
             s.pairs.push_back(std::move(p));
         } else if (word == "end") {
             std::size_t count = 0;
-            if (!(fields >> count) || count != s.pairs.size()) return fail(error, f.name, "the shard is cut short");
+            if (!(fields >> count) || count != s.pairs.size()) return refuse(error, f.name, "the shard is cut short");
             ended = true;
             break;
         } else {
-            return fail(error, f.name, "not a shard of a round robin: \"" + line + "\"");
+            return refuse(error, f.name, "not a shard of a round robin: \"" + line + "\"");
         }
     }
-    if (!ended) return fail(error, f.name, "the shard is cut short");
-    if (s.names.size() < 2) return fail(error, f.name, "a round robin needs at least two programs");
+    if (!ended) return refuse(error, f.name, "the shard is cut short");
+    if (s.names.size() < 2) return refuse(error, f.name, "a round robin needs at least two programs");
     return true;
 }
 
@@ -119,10 +122,10 @@ bool merge_shards(const std::vector<ShardFile>& files, MergedRoundRobin& out, st
     const Shard& first = shards[0];
     for (std::size_t k = 1; k < files.size(); ++k) {
         if (shards[k].battle != first.battle)
-            return fail(error, files[k].name,
+            return refuse(error, files[k].name,
                         "a shard of another battle: \"" + shards[k].battle + "\", not \"" + first.battle + "\"");
         if (shards[k].hashes != first.hashes)
-            return fail(error, files[k].name, "a shard of another battle: its programs differ from those of " + files[0].name);
+            return refuse(error, files[k].name, "a shard of another battle: its programs differ from those of " + files[0].name);
     }
     const std::size_t n = first.names.size();
     MergedRoundRobin m;
@@ -135,7 +138,7 @@ bool merge_shards(const std::vector<ShardFile>& files, MergedRoundRobin& out, st
         for (PairResult& p : shards[k].pairs) {
             const std::size_t at = index[p.first * n + p.second];
             if (given[at])
-                return fail(error, files[k].name,
+                return refuse(error, files[k].name,
                             "the pair " + m.names[p.first] + " against " + m.names[p.second] + " is also in " + *given[at]);
             given[at] = &files[k].name;
             m.pairs[at].tally = std::move(p.tally);

@@ -9,14 +9,15 @@
 #include <vector>
 
 #include "mars/battle/loader.h"
-#include "mars/front/options.h"
 #include "mars/battle/roundrobin.h"
+#include "mars/battle/settings.h"
 
 namespace brant {
 
-// Writes the shard: the options and seed that decide its rounds, the programs (by a hash of their
-// code, and their names), then the results of `pairs`, the pairs of the shard.
-void write_shard(std::FILE* out, const Options& o, const std::vector<Program>& programs,
+// Writes share `shard` of `shards`: the settings and seed that decide its rounds, the programs (by
+// a hash of their records, and their names), then the results of `pairs`, the pairs of the shard.
+void write_shard(std::FILE* out, const BattleSettings& s, uint32_t shard, uint32_t shards,
+                 const std::vector<Program>& programs,
                  const std::vector<std::string>& names, const std::optional<int32_t>& seed,
                  const std::vector<PairResult>& pairs);
 

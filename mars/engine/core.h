@@ -33,6 +33,8 @@ constexpr int code_modifier(uint16_t code) { return (code >> 4) & 7; }
 constexpr int code_amode(uint16_t code) { return (code >> 2) & 3; }
 constexpr int code_bmode(uint16_t code) { return code & 3; }
 constexpr unsigned code_opmod(uint16_t code) { return code >> 4; }
+// The first code that no instruction has: a cell of this code or above ends the task that runs it.
+constexpr uint32_t kIllegalCode = cell_code(kIllegalOpcode, 0, 0, 0);
 // How many cell codes there are, the illegal one included: the size of a table indexed by code.
 constexpr int kCellCodes = (kIllegalOpcode + 1) << 7;
 

@@ -1,8 +1,13 @@
-// One instruction as a template over its cell code, and the switch that picks the instance.
+// One instruction of the '88 rules as a template over its cell code, and the switch that picks
+// the instance. Private to the battle loop's one translation unit, mars/engine/loop.cpp.
 //
 // Opcode, modifier and both modes are known at compile time in each instance, so every
 // instruction runs straight-line code: no test of a mode or a modifier is left at run time.
 #pragma once
+
+#ifndef BRANT_LOOP_TU
+#error "mars/engine/execute.h is private to mars/engine/loop.cpp, the one file that compiles the battle loop: run a round through mars/engine/simulator.h or a RuleSet (mars/engine/ruleset.h)"
+#endif
 
 #include <cstdint>
 
@@ -27,13 +32,6 @@
 
 namespace brant {
 
-// A program's task queue while a round of two runs: the ring of locations and its two ends,
-// held in registers.
-struct QueueEnds {
-    uint16_t* slots;
-    uint32_t head, tail;
-};
-
 // What one instruction works on: the core and the limits that stay fixed through a round.
 struct Machine {
     Cell* core;
@@ -41,9 +39,6 @@ struct Machine {
     uint32_t mask;   // the length of every task ring, less one
     uint32_t limit;  // the most tasks one program may have
 };
-
-// The first code that no instruction has: such a cell ends the task that runs it.
-constexpr uint32_t kIllegalCode = cell_code(kIllegalOpcode, 0, 0, 0);
 
 // The code of the instance of `execute` that runs a cell code. Codes that behave alike share one:
 // the modifier of DAT, JMP and SPL changes nothing, nor does a mode of theirs whose operand is
@@ -123,8 +118,8 @@ template <int Mode, class Observer>
 // is read before the B operand's predecrement); then the instruction acts on the cell the B
 // operand designates and queues what comes next at the back of `q`. Returns true when the
 // program has no task left.
-template <uint32_t Code, class Queue, class Observer>
-BRANT_FORCE_INLINE inline bool execute(const Machine& m, Queue& q, const uint32_t pc, Observer& obs,
+template <uint32_t Code, class Observer>
+BRANT_FORCE_INLINE inline bool execute(const Machine& m, TaskQueue& q, const uint32_t pc, Observer& obs,
                                            const int program) {
     using detail::decrement;
     using detail::designate;
@@ -145,7 +140,7 @@ BRANT_FORCE_INLINE inline bool execute(const Machine& m, Queue& q, const uint32_
         const uint32_t size = m.size;
         auto wrap = [size](uint32_t x) { return detail::wrap(x, size); };
         auto push = [&](uint32_t at) {
-            q.slots[q.tail++ & m.mask] = static_cast<uint16_t>(at);  // as TaskQueue::push, with the mask in a register
+            q.slots[q.tail++ & m.mask] = static_cast<uint16_t>(at);  // as TaskQueue::push, with the mask of the Machine
             if constexpr (Observer::kActive) obs.queued(program, at, false);
         };
         // Whether the whole cell, code included, takes part rather than its two values.

@@ -1,4 +1,5 @@
-// What a round reports, step by step, to whoever records it; the plain battle records nothing.
+// What a round reports, step by step, to whoever watches it: the plain battle watches nothing
+// (NoObserver); a recorder, a test or a tool watches through RoundObserver.
 #pragma once
 
 #include <cstdint>
@@ -7,19 +8,33 @@
 
 namespace brant {
 
-// What a round reports, step by step, to whoever records it.
-// (The hooks do nothing, so their parameters go unused.)
+// The hooks of a round, in the order a step calls them:
+//   executed  the instruction about to act, as fetched
+//   wrote     every store into the core, a predecrement included, and a store that leaves the
+//             cell unchanged
+//   queued    each task added, in order; `front` when it went to the front of the queue
+//   died      the program's last task ended
+// NoObserver has them all empty and is compiled out of the plain loop (kActive false).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 struct NoObserver {
     static constexpr bool kActive = false;
-    void executed(int program, uint32_t address, Cell cell) {}  // before it acts; cell as fetched
-    void wrote(uint32_t address, Cell cell) {}        // every store into the core, the
-                                                      // predecrement included, and a store
-                                                      // that leaves the cell unchanged
-    void queued(int program, uint32_t address, bool front) {}  // each task added, in order
-    void died(int program) {}                          // the program's last task ended
+    void executed(int program, uint32_t address, Cell cell) {}
+    void wrote(uint32_t address, Cell cell) {}
+    void queued(int program, uint32_t address, bool front) {}
+    void died(int program) {}
 };
 #pragma GCC diagnostic pop
+
+// Whoever watches an observed round (run_round with an observer, mars/engine/simulator.h). The
+// observed loop is compiled once, for this interface, so a new observer costs no new copy of it.
+struct RoundObserver {
+    static constexpr bool kActive = true;
+    virtual ~RoundObserver() = default;
+    virtual void executed(int program, uint32_t address, Cell cell) = 0;
+    virtual void wrote(uint32_t address, Cell cell) = 0;
+    virtual void queued(int program, uint32_t address, bool front) = 0;
+    virtual void died(int program) = 0;
+};
 
 }  // namespace brant

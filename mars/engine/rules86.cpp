@@ -1,4 +1,4 @@
-// The '86 rules: loading records as they stand, and the plain step and round of a battle.
+// The '86 rules as one value: loading records as they stand, their rounds and what ends a task.
 #include "mars/engine/rules86.h"
 
 namespace brant {
@@ -13,14 +13,16 @@ Cell rules86_cell(const Record& r, uint32_t coresize) {
     return c;
 }
 
-void step86(Mars& m, std::size_t program) {
-    NoObserver none;
-    rules86::run_next(m.core.data(), m.coresize, m.tasks[program], static_cast<int>(program), none);
-}
+namespace {
 
-RoundEnd run_round86(Mars& m, std::size_t first, uint64_t cycles) {
-    NoObserver none;
-    return run_round86(m, first, cycles, none);
-}
+// A DAT ends the task, and so does a cell that holds no instruction.
+bool ends_task86(uint16_t code) { return code >= kIllegalCode || code_opcode(code) == DAT; }
+
+}  // namespace
+
+const RuleSet kRules86{
+    kEmptyCell86, rules86_cell, run_round86, run_round86, step86,
+    /*modifiers_shown=*/false, kTaskLimit86, /*shard_name=*/"86", ends_task86,
+};
 
 }  // namespace brant

@@ -1,10 +1,8 @@
-// The simulator's state, and the plain round loop and single step that the battles and tests use.
+// The simulator's state: sizing it, clearing it and placing programs in it.
 #include "mars/engine/simulator.h"
 
 #include <algorithm>
 #include <bit>
-
-#include "mars/engine/round.h"
 
 namespace brant {
 
@@ -19,12 +17,12 @@ void mars_init(Mars& m, uint32_t coresize, uint32_t processes, std::size_t progr
     m.processes = processes;
     m.core.assign(coresize, kEmptyCell);
     // One slot more than the limit: SPL queues the next instruction before it checks the count.
-    uint32_t length = std::bit_ceil(processes + 1u);
+    const uint32_t length = std::bit_ceil(processes + 1u);
+    m.rings.assign(static_cast<std::size_t>(length) * programs, 0);
     m.tasks.assign(programs, TaskQueue{});
-    for (TaskQueue& q : m.tasks) {
-        q.slots.assign(length, 0);
-        q.mask = length - 1;
-        q.limit = processes;
+    for (std::size_t p = 0; p < programs; ++p) {
+        m.tasks[p].slots = m.rings.data() + p * length;
+        m.tasks[p].mask = length - 1;
     }
     m.next.assign(programs, 0);
 }
@@ -34,24 +32,14 @@ void clear_core(Mars& m, Cell blank) {
     for (TaskQueue& q : m.tasks) q.clear();
 }
 
-void place_program(Mars& m, std::size_t program, const std::vector<Cell>& code, uint32_t position,
+void place_program(Mars& m, std::size_t program, const std::vector<Cell>& cells, uint32_t position,
                    uint32_t start) {
     uint32_t at = position;
-    for (const Cell& c : code) {
+    for (const Cell& c : cells) {
         m.core[at] = c;
         if (++at == m.coresize) at = 0;
     }
     m.tasks[program].push((position + start) % m.coresize);
-}
-
-void step(Mars& m, std::size_t program) {
-    NoObserver none;
-    detail::step_program(m, program, none);
-}
-
-RoundEnd run_round(Mars& m, std::size_t first, uint64_t cycles) {
-    NoObserver none;
-    return run_round(m, first, cycles, none);
 }
 
 }  // namespace brant

@@ -1,4 +1,6 @@
-// The simulator: a core, a task queue per program, and the execution of instructions and rounds.
+// The simulator's state: a core and a task queue per program, the count of a round's turns, and
+// the rounds and single steps of the '88 rules. The loops themselves are compiled once, in
+// mars/engine/loop.cpp; the '86 rules' entry points are in mars/engine/rules86.h.
 #pragma once
 
 #include <cstddef>
@@ -10,12 +12,12 @@
 
 namespace brant {
 
-// The tasks of one program: a first-in first-out ring of core locations.
+// The tasks of one program: a first-in first-out ring of core locations in Mars::rings. The round
+// of two programs copies both queues into registers and writes their ends back after the round.
 struct TaskQueue {
-    std::vector<uint16_t> slots;  // a power of two in length, more than the process limit
-    uint32_t mask = 0;
+    uint16_t* slots = nullptr;    // the ring: a power of two in length, more than the task limit
+    uint32_t mask = 0;            // the ring's length less one
     uint32_t head = 0, tail = 0;  // count up without bound; taken modulo the length
-    uint32_t limit = 0;           // the most tasks: SPL adds none beyond it
 
     uint32_t size() const { return tail - head; }
     void clear() { head = tail = 0; }
@@ -27,29 +29,31 @@ struct TaskQueue {
     std::vector<uint32_t> contents() const;
 };
 
-// Everything a battle changes: sized once by the options, reused round after round.
+// Everything a battle changes: sized once by the settings, reused round after round. Its queues
+// point into its own rings, so it is not copied.
 struct Mars {
     uint32_t coresize = 0;
-    uint32_t processes = 0;  // the most tasks one program may have
+    uint32_t processes = 0;  // the task limit: the most tasks one program may have
     std::vector<Cell> core;
     std::vector<TaskQueue> tasks;  // one per program
+    std::vector<uint16_t> rings;   // the queues' slots, one ring after another
     std::vector<uint32_t> next;    // during a round: the program that moves after each
+
+    Mars() = default;
+    Mars(const Mars&) = delete;
+    Mars& operator=(const Mars&) = delete;
 };
 
 // Sizes the core and `programs` task queues.
 void mars_init(Mars& m, uint32_t coresize, uint32_t processes, std::size_t programs);
 
-// Fills the core with `blank` cells and empties every task queue.
+// Fills the core with `blank` cells (a rule set's empty cell) and empties every task queue.
 void clear_core(Mars& m, Cell blank = kEmptyCell);
 
 // Copies a program's cells to the core from `position` on, and gives it one task at
 // `position` + `start`.
-void place_program(Mars& m, std::size_t program, const std::vector<Cell>& code, uint32_t position,
+void place_program(Mars& m, std::size_t program, const std::vector<Cell>& cells, uint32_t position,
                    uint32_t start);
-
-// Runs the next task of `program` (which must have one): the task is taken from the front of
-// its queue and the tasks it leads to are queued at the back.
-void step(Mars& m, std::size_t program);
 
 // How a round ended: for each program, the number of programs alive (itself included) when it
 // died, or 0 when it was still alive at the end; and how many were alive at the end.
@@ -66,6 +70,8 @@ inline int64_t turns_after_death(int64_t turns, uint32_t alive) { return turns -
 // turn: `take_turn(program)` runs that program's next task and returns true when it was its
 // last. The round has `cycles` turns for each program; it ends early when one program is left,
 // or none when only one was loaded. A death shortens what is left of the round in proportion.
+// Every round of every rule set counts its turns here, or as this does (the loop of two
+// programs in mars/engine/round.h, whose first death ends the round).
 template <class TakeTurn>
 RoundEnd run_turns(Mars& mars, std::size_t first, uint64_t cycles, TakeTurn&& take_turn) {
     const std::size_t n = mars.tasks.size();
@@ -94,15 +100,17 @@ RoundEnd run_turns(Mars& mars, std::size_t first, uint64_t cycles, TakeTurn&& ta
     return end;
 }
 
-// Runs one round of programs already placed, `first` moving first, then the others in turn
-// (`run_round` in mars/engine/round.h is the same loop for a recorder).
-// The round has `cycles` turns for each program; it ends early when one program is left, or
-// none when only one was loaded. A death shortens what is left of the round in proportion.
+// The '88 rules' rounds and step (kRules88, mars/engine/rules88.h, holds them for a battle).
+//
+// Runs one round of programs already placed, `first` moving first, then the others in turn.
+// The round has `cycles` turns for each program (run_turns).
 RoundEnd run_round(Mars& m, std::size_t first, uint64_t cycles);
 
-// The same, reporting each step to `obs` (see mars/engine/observer.h). Compiled for the recorder of
-// mars/output/recorder.h; without an observer the round runs the loop above, free of any hook.
-template <class Observer>
-RoundEnd run_round(Mars& m, std::size_t first, uint64_t cycles, Observer& obs);
+// The same round, reporting every step to `obs`: the same turns, the same end.
+RoundEnd run_round(Mars& m, std::size_t first, uint64_t cycles, RoundObserver& obs);
+
+// Runs the next task of `program` (which must have one): the task is taken from the front of
+// its queue and the tasks it leads to are queued at the back.
+void step(Mars& m, std::size_t program);
 
 }  // namespace brant

@@ -12,17 +12,20 @@
 #include "common/exitstatus.h"
 #include "common/filelookup.h"
 #include "common/outputfile.h"
+#include "common/readfile.h"
+#include "common/reason.h"
 #include "common/stdfds.h"
 #include "common/stdoutcheck.h"
 #include "mars/battle/battle.h"
 #include "mars/battle/loader.h"
+#include "mars/battle/results.h"
+#include "mars/battle/roundrobin.h"
+#include "mars/battle/settings.h"
+#include "mars/battle/shard.h"
 #include "mars/front/options.h"
 #include "mars/front/programfile.h"
 #include "mars/output/recorder.h"
 #include "mars/output/replaypage.h"
-#include "mars/battle/results.h"
-#include "mars/battle/roundrobin.h"
-#include "mars/battle/shard.h"
 #include "mars/output/trace.h"
 
 namespace {
@@ -34,14 +37,15 @@ constexpr const char* kProgram = "brantm";
 // closed at the start went nowhere: that is lost output too.
 int finish(int status, bool stdout_closed) {
     if (stdout_closed) {
-        std::fprintf(stderr, "%s: error writing output\n", kProgram);
+        brant::tell(kProgram, "error writing output");
         return kFailure;
     }
     return brant::finish_stdout(kProgram, status);
 }
 
+// Tells why the run fails; returns its status.
 int fail(const std::string& message) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
+    brant::tell(kProgram, message);
     return kFailure;
 }
 
@@ -49,15 +53,12 @@ int fail(const std::string& message) {
 bool read_shard_file(const std::string& name, std::string& text) {
     std::FILE* in = std::fopen(name.c_str(), "rb");
     if (!in) {
-        fail(name + ": cannot be opened: " + std::strerror(errno));
+        brant::tell_reason(kProgram, name, "cannot be opened: " + std::string(std::strerror(errno)));
         return false;
     }
-    char block[65536];
-    std::size_t got;
-    while ((got = std::fread(block, 1, sizeof block, in)) > 0) text.append(block, got);
-    bool ok = !std::ferror(in);
+    bool ok = brant::read_file(in, text);
     std::fclose(in);
-    if (!ok) fail(name + ": cannot be read");
+    if (!ok) brant::tell_reason(kProgram, name, "cannot be read");
     return ok;
 }
 
@@ -79,16 +80,16 @@ int merge(const brant::Options& o, bool stdout_closed) {
 }
 
 // --round-robin: every pair, or the pairs of one shard.
-int round_robin(const brant::Options& o, const std::vector<brant::Program>& programs,
-                const std::vector<std::string>& names, bool stdout_closed) {
-    std::optional<int32_t> seed = brant::common_seed(o, programs);
+int round_robin(const brant::Options& o, const brant::BattleSettings& settings,
+                const std::vector<brant::Program>& programs, const std::vector<std::string>& names, bool stdout_closed) {
+    std::optional<int32_t> seed = brant::common_seed(settings, programs);
     std::vector<brant::PairResult> pairs;
     std::vector<brant::PairResult> all = brant::all_pairs(programs.size());
     for (std::size_t k = 0; k < all.size(); ++k)
         if (brant::in_shard(k, o.shard, o.shards)) pairs.push_back(all[k]);
-    brant::run_pairs(o, programs, pairs, seed);
+    brant::run_pairs(settings, programs, pairs, seed);
     if (o.shards)
-        brant::write_shard(stdout, o, programs, names, seed, pairs);
+        brant::write_shard(stdout, settings, o.shard, o.shards, programs, names, seed, pairs);
     else if (o.koth)
         brant::write_pair_koth(stdout, pairs);
     else
@@ -131,8 +132,9 @@ bool open_outputs(const brant::Options& o, Outputs& out) {
 
 // Writes the recorded round into the outputs that are open and puts them in place. On failure
 // says why, and leaves the files they replace as they were.
-bool write_outputs(const brant::Options& o, Outputs& out, const brant::Recorder& r, const std::vector<std::string>& names) {
-    if (o.trace_path == "-" && !brant::write_trace(stdout, r, names, o.recorded_round)) return false;
+bool write_outputs(const brant::Options& o, Outputs& out, const brant::Recorder& recorder,
+                   const std::vector<std::string>& names) {
+    if (o.trace_path == "-" && !brant::write_trace(stdout, recorder, names, o.recorded_round)) return false;
     struct Written {
         const std::string& path;
         brant::OutputFile& file;
@@ -140,9 +142,10 @@ bool write_outputs(const brant::Options& o, Outputs& out, const brant::Recorder&
     };
     std::vector<Written> written;
     if (!o.trace_path.empty() && o.trace_path != "-")
-        written.push_back({o.trace_path, out.trace, brant::write_trace(out.trace.stream, r, names, o.recorded_round)});
+        written.push_back({o.trace_path, out.trace, brant::write_trace(out.trace.stream, recorder, names, o.recorded_round)});
     if (!o.replay_path.empty())
-        written.push_back({o.replay_path, out.replay, brant::write_replay_page(out.replay.stream, r, names, o.recorded_round)});
+        written.push_back(
+            {o.replay_path, out.replay, brant::write_replay_page(out.replay.stream, recorder, names, o.recorded_round)});
     for (Written& w : written) {
         std::string why = brant::close_output(w.file);
         if (!w.ok && why.empty()) why = w.file.write_error ? std::strerror(w.file.write_error) : "write error";
@@ -174,8 +177,8 @@ int main(int argc, char** argv) {
     brant::Options o;
     std::string error;
     if (!brant::parse_options(std::vector<std::string>(argv + 1, argv + argc), o, error)) {
-        std::fprintf(stderr, "%s: %s\nUsage: brantm [options] FILE...  (brantm --help lists the options)\n", kProgram,
-                     error.c_str());
+        fail(error);
+        std::fputs("Usage: brantm [options] FILE...  (brantm --help lists the options)\n", stderr);
         return kFailure;
     }
     if (o.help) {
@@ -187,20 +190,22 @@ int main(int argc, char** argv) {
         return finish(brant::kExitOk, stdout_closed);
     }
     if (o.merge) return merge(o, stdout_closed);
+    // The battle's settings, from here on apart from the command line.
+    const brant::BattleSettings settings = brant::battle_settings(o);
     std::vector<brant::Program> programs(o.files.size());
     std::vector<std::string> names;
     for (std::size_t i = 0; i < o.files.size(); ++i) {
         std::string path;
-        if (!brant::read_program(o.files[i], o.coresize, o.max_length, programs[i], path, stderr)) return kFailure;
+        if (!brant::read_program(o.files[i], settings.max_length, programs[i], path, stderr)) return kFailure;
         names.push_back(brant::base_name(brant::resolve_path(path)));
     }
-    if (o.round_robin) return round_robin(o, programs, names, stdout_closed);
+    if (o.round_robin) return round_robin(o, settings, programs, names, stdout_closed);
     Outputs outputs;
     if (!open_outputs(o, outputs)) return kFailure;
     const bool recording = !o.replay_path.empty() || !o.trace_path.empty();
     brant::Recorder recorder;
-    int32_t seed = brant::first_seed(o, programs);
-    brant::Tally t = brant::run_battle(o, programs, seed, recording ? &recorder : nullptr);
+    int32_t seed = brant::first_seed(settings, programs);
+    brant::Tally t = brant::run_battle(settings, programs, seed, recording ? &recorder : nullptr);
     if (recording && !write_outputs(o, outputs, recorder, names)) return kFailure;
     if (o.koth) {
         brant::write_koth(stdout, t);

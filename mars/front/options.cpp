@@ -1,5 +1,5 @@
 // Parsing and checking BRANTM's options: one table row per option, which the parser, the
-// messages and the usage text all read.
+// messages, the check of --merge and the usage text all read.
 #include "mars/front/options.h"
 
 #include <cstdarg>
@@ -9,8 +9,9 @@
 
 #include "brant_version.h"
 #include "mars/engine/core.h"
-#include "mars/output/recorder.h"
 #include "mars/engine/rules86.h"
+#include "mars/engine/rules88.h"
+#include "mars/output/recorder.h"
 
 namespace brant {
 
@@ -34,6 +35,9 @@ struct Value {
 
 enum class Takes { nothing, number, text, file };
 
+// Whether --merge takes an option: those that shape the output, and those that run nothing.
+enum class Merge { takes, refuses };
+
 // One option. The parser finds a row by its letter or its name, reads the value the row takes,
 // checks a number against the range, and calls `apply`, which may refuse a text value by
 // setting `error` and returning false.
@@ -46,6 +50,7 @@ struct Row {
     const char* help;     // the usage's description, before the range of a number
     const char* deflt;    // the default as the usage shows it, or nullptr
     bool (*apply)(Options&, const Value&, std::string& error);
+    Merge merge;          // whether --merge takes it: its battle's options come from the shards
 };
 
 bool parse_number(const std::string& text, int64_t& out) {
@@ -59,8 +64,9 @@ bool parse_number(const std::string& text, int64_t& out) {
     return true;
 }
 
-bool fail(std::string& error, const char* format, ...) __attribute__((format(printf, 2, 3)));
-bool fail(std::string& error, const char* format, ...) {
+// Sets `error` to the message made from `format` as printf makes it; returns false.
+bool refuse(std::string& error, const char* format, ...) __attribute__((format(printf, 2, 3)));
+bool refuse(std::string& error, const char* format, ...) {
     char text[256];
     va_list ap;
     va_start(ap, format);
@@ -86,7 +92,7 @@ bool set_processes(Options& o, const Value& v, std::string&) {
 bool set_rules(Options& o, const Value& v, std::string& error) {
     if (v.text == "86") o.rules = Rules::r86;
     else if (v.text == "88") o.rules = Rules::r88;
-    else return fail(error, "--rules %s: the rules are 86 or 88", v.text.c_str());
+    else return refuse(error, "--rules %s: the rules are 86 or 88", v.text.c_str());
     return true;
 }
 
@@ -116,7 +122,7 @@ bool ignore(Options&, const Value&, std::string&) { return true; }
 // --replay FILE and --trace FILE: the path as given.
 template <std::string Options::*field>
 bool set_path(Options& o, const Value& v, std::string& error) {
-    if (v.text.empty()) return fail(error, "the file name of --replay or --trace is empty");
+    if (v.text.empty()) return refuse(error, "the file name of --replay or --trace is empty");
     o.*field = v.text;
     return true;
 }
@@ -127,7 +133,7 @@ bool set_shard(Options& o, const Value& v, std::string& error) {
     int64_t k = 0, n = 0;
     if (slash == std::string::npos || !parse_number(v.text.substr(0, slash), k) ||
         !parse_number(v.text.substr(slash + 1), n) || n < 1 || n > kMaxShards || k < 1 || k > n)
-        return fail(error, "--shard %s: K/N must name the K-th of N shares, 1 <= K <= N <= %lld", v.text.c_str(),
+        return refuse(error, "--shard %s: K/N must name the K-th of N shares, 1 <= K <= N <= %lld", v.text.c_str(),
                     static_cast<long long>(kMaxShards));
     o.shard = static_cast<uint32_t>(k);
     o.shards = static_cast<uint32_t>(n);
@@ -135,43 +141,43 @@ bool set_shard(Options& o, const Value& v, std::string& error) {
 }
 
 constexpr Row kRows[] = {
-    {'r', nullptr, Takes::number, "number of rounds", 1, kMaxRounds, "rounds", "1", set_number<&Options::rounds>},
+    {'r', nullptr, Takes::number, "number of rounds", 1, kMaxRounds, "rounds", "1", set_number<&Options::rounds>, Merge::refuses},
     {'s', nullptr, Takes::number, "core size", kMinCoreSize, kMaxCoreSize, "core size", "8000",
-     set_number<&Options::coresize>},
+     set_number<&Options::coresize>, Merge::refuses},
     {'c', nullptr, Takes::number, "number of cycles", 1, kMaxCycles, "cycles until a tie", "80000",
-     set_number<&Options::cycles>},
+     set_number<&Options::cycles>, Merge::refuses},
     {'p', nullptr, Takes::number, "number of processes", 1, kMaxProcesses, "processes per program", "8000",
-     set_processes},
+     set_processes, Merge::refuses},
     {'l', nullptr, Takes::number, "maximum length", 1, kMaxLength, "maximum length of a program", "100",
-     set_number<&Options::max_length>},
+     set_number<&Options::max_length>, Merge::refuses},
     {'d', nullptr, Takes::number, "minimum distance", 1, kMaxCoreSize, "minimum distance between programs", "-l",
-     set_number<&Options::distance>},
+     set_number<&Options::distance>, Merge::refuses},
     {'F', nullptr, Takes::number, "position", 0, kMaxCoreSize, "position of the second program in round 1", nullptr,
-     set_position},
-    {'g', nullptr, Takes::number, "seed", 0, kMaxSeed, "seed of the positions", "the clock", set_seed},
-    {'f', nullptr, Takes::nothing, nullptr, 0, 0, "seed from the programs", nullptr, set_flag<&Options::fixed_series>},
+     set_position, Merge::refuses},
+    {'g', nullptr, Takes::number, "seed", 0, kMaxSeed, "seed of the positions", "the clock", set_seed, Merge::refuses},
+    {'f', nullptr, Takes::nothing, nullptr, 0, 0, "seed from the programs", nullptr, set_flag<&Options::fixed_series>, Merge::refuses},
     {'k', nullptr, Takes::nothing, nullptr, 0, 0, "wins and ties, one line per program", nullptr,
-     set_flag<&Options::koth>},
-    {'b', nullptr, Takes::nothing, nullptr, 0, 0, "accepted: results are always brief", nullptr, ignore},
-    {'8', nullptr, Takes::nothing, nullptr, 0, 0, "the ICWS'88 rules, as --rules 88", nullptr, set_eighty_eight},
+     set_flag<&Options::koth>, Merge::takes},
+    {'b', nullptr, Takes::nothing, nullptr, 0, 0, "accepted: results are always brief", nullptr, ignore, Merge::takes},
+    {'8', nullptr, Takes::nothing, nullptr, 0, 0, "the ICWS'88 rules, as --rules 88", nullptr, set_eighty_eight, Merge::refuses},
     {0, "rules", Takes::text, "86|88", 0, 0, "ICWS'86 or ICWS'88 rules; under 86, 64 tasks unless -p", "88",
-     set_rules},
+     set_rules, Merge::refuses},
     {'j', nullptr, Takes::number, "number of threads", 1, kMaxThreads, "threads to run rounds on", "one per core",
-     set_number<&Options::threads>},
+     set_number<&Options::threads>, Merge::takes},
     {0, "round-robin", Takes::nothing, nullptr, 0, 0, "every pair of different programs, ranked by score", nullptr,
-     set_flag<&Options::round_robin>},
+     set_flag<&Options::round_robin>, Merge::refuses},
     {0, "shard", Takes::text, "K/N", 0, 0, "only the K-th of N shares of the round robin's pairs", nullptr,
-     set_shard},
+     set_shard, Merge::refuses},
     {0, "merge", Takes::nothing, nullptr, 0, 0, "the files are shards: print the round robin they make up", nullptr,
-     set_flag<&Options::merge>},
+     set_flag<&Options::merge>, Merge::takes},
     {0, "replay", Takes::file, "file name", 0, 0, "also write a page that replays a round in a browser", nullptr,
-     set_path<&Options::replay_path>},
+     set_path<&Options::replay_path>, Merge::refuses},
     {0, "trace", Takes::file, "file name", 0, 0, "also write the round's events as text (- for standard output)",
-     nullptr, set_path<&Options::trace_path>},
+     nullptr, set_path<&Options::trace_path>, Merge::refuses},
     {0, "round", Takes::number, "round", 1, kMaxRounds, "the round --replay and --trace record", "1",
-     set_number<&Options::recorded_round>},
-    {0, "help", Takes::nothing, nullptr, 0, 0, "print this text", nullptr, set_flag<&Options::help>},
-    {0, "version", Takes::nothing, nullptr, 0, 0, "print the version", nullptr, set_flag<&Options::version>},
+     set_number<&Options::recorded_round>, Merge::refuses},
+    {0, "help", Takes::nothing, nullptr, 0, 0, "print this text", nullptr, set_flag<&Options::help>, Merge::takes},
+    {0, "version", Takes::nothing, nullptr, 0, 0, "print the version", nullptr, set_flag<&Options::version>, Merge::takes},
 };
 
 const Row* by_letter(char letter) {
@@ -186,14 +192,27 @@ const Row* by_name(const std::string& name) {
     return nullptr;
 }
 
+// What the parse has found so far: the options, and the first option given that --merge refuses.
+struct Parse {
+    Options o;
+    const Row* refused_by_merge = nullptr;
+    bool round_given = false;  // --round
+};
+
+// Applies `row` to `value` and notes it when --merge refuses it.
+bool apply(const Row& row, const Value& value, Parse& p, std::string& error) {
+    if (row.merge == Merge::refuses && !p.refused_by_merge) p.refused_by_merge = &row;
+    return row.apply(p.o, value, error);
+}
+
 // Applies `row`, written as `form` (-r, --name), to `value`.
-bool take(const Row& row, const std::string& form, const std::string& value, Options& o, std::string& error) {
+bool take(const Row& row, const std::string& form, const std::string& value, Parse& p, std::string& error) {
     int64_t number = 0;
     if (row.takes == Takes::number &&
         (!parse_number(value, number) || number < row.low || number > row.high))
-        return fail(error, "%s %s: the %s must be from %lld to %lld", form.c_str(), value.c_str(), row.what,
+        return refuse(error, "%s %s: the %s must be from %lld to %lld", form.c_str(), value.c_str(), row.what,
                     static_cast<long long>(row.low), static_cast<long long>(row.high));
-    return row.apply(o, Value{value, number}, error);
+    return apply(row, Value{value, number}, p, error);
 }
 
 // The value of an option that takes one: `attached` when it is not empty, else the next argument.
@@ -204,21 +223,21 @@ bool value_of(const Row& row, const std::string& form, const std::string& attach
     } else if (i + 1 < args.size()) {
         value = args[++i];
     } else {
-        return fail(error, "%s: the %s is missing", form.c_str(), row.what);
+        return refuse(error, "%s: the %s is missing", form.c_str(), row.what);
     }
     return true;
 }
 
 // One argument that begins with "--".
-bool long_option(const std::vector<std::string>& args, std::size_t& i, Options& o, std::string& error) {
+bool long_option(const std::vector<std::string>& args, std::size_t& i, Parse& p, std::string& error) {
     const std::string& arg = args[i];
     std::size_t eq = arg.find('=');
     std::string form = arg.substr(0, eq);
     const Row* row = by_name(form.substr(2));
-    if (!row) return fail(error, "unknown option %s", form.c_str());
+    if (!row) return refuse(error, "unknown option %s", form.c_str());
     if (row->takes == Takes::nothing) {
-        if (eq != std::string::npos) return fail(error, "%s takes no value", form.c_str());
-        return row->apply(o, Value{arg, 0}, error);
+        if (eq != std::string::npos) return refuse(error, "%s takes no value", form.c_str());
+        return apply(*row, Value{arg, 0}, p, error);
     }
     std::string value;
     if (eq != std::string::npos) {
@@ -226,70 +245,72 @@ bool long_option(const std::vector<std::string>& args, std::size_t& i, Options& 
     } else if (!value_of(*row, form, "", args, i, value, error)) {
         return false;
     }
-    return take(*row, form, value, o, error);
+    return take(*row, form, value, p, error);
 }
 
 // One argument of short options: flags, and at most one letter that takes a value, which takes
 // the rest of the argument or the next argument.
-bool short_options(const std::vector<std::string>& args, std::size_t& i, Options& o, std::string& error) {
+bool short_options(const std::vector<std::string>& args, std::size_t& i, Parse& p, std::string& error) {
     const std::string arg = args[i];
     for (std::size_t k = 1; k < arg.size(); ++k) {
         const Row* row = by_letter(arg[k]);
         std::string form = std::string("-") + arg[k];
         if (!row) {
-            if (arg.size() == 2) return fail(error, "unknown option %s", arg.c_str());
-            return fail(error, "unknown option %s in %s", form.c_str(), arg.c_str());
+            if (arg.size() == 2) return refuse(error, "unknown option %s", arg.c_str());
+            return refuse(error, "unknown option %s in %s", form.c_str(), arg.c_str());
         }
         if (row->takes == Takes::nothing) {
-            if (!row->apply(o, Value{arg, 0}, error)) return false;
+            if (!apply(*row, Value{arg, 0}, p, error)) return false;
             continue;
         }
         std::string value;
-        return value_of(*row, form, arg.substr(k + 1), args, i, value, error) && take(*row, form, value, o, error);
+        return value_of(*row, form, arg.substr(k + 1), args, i, value, error) && take(*row, form, value, p, error);
     }
     return true;
 }
 
-// The checks between the values, once all are read.
-bool check(Options& o, std::string& error) {
-    if (o.eighty_eight && o.rules == Rules::r86) return fail(error, "-8 asks for the '88 rules: it cannot go with --rules 86");
-    if (o.rules == Rules::r86 && !o.processes_given) o.processes = kTaskLimit86;
+// The defaults that depend on other options: the rules' task limit, the distance of the maximum
+// length, and the first round to record.
+void fill_in_defaults(Options& o) {
+    if (!o.processes_given) o.processes = rule_set(o).default_task_limit;
+    if (o.distance == 0) o.distance = o.max_length;
+    if (o.recorded_round == 0) o.recorded_round = 1;
+}
+
+// The checks between the values, once all are read and the defaults filled in; the first fault
+// found is the one told.
+bool validate(const Parse& p, std::string& error) {
+    const Options& o = p.o;
+    if (o.eighty_eight && o.rules == Rules::r86) return refuse(error, "-8 asks for the '88 rules: it cannot go with --rules 86");
     if (o.merge) {
-        // The battle's options come from the shards; only what shapes the output may be given.
-        Options plain;
-        plain.merge = true;
-        plain.koth = o.koth;
-        plain.threads = o.threads;
-        plain.files = o.files;
-        if (o.rounds != plain.rounds || o.coresize != plain.coresize || o.cycles != plain.cycles ||
-            o.processes != plain.processes || o.max_length != plain.max_length || o.distance != plain.distance ||
-            o.fixed_position || o.seed || o.fixed_series || o.round_robin || o.shards)
-            return fail(error, "--merge takes the options of the round robin from its shards: only -k and -j may be given");
-        if (o.files.empty()) return fail(error, "--merge: no shard file given");
+        // The battle's options come from the shards; only the rows that --merge takes, which shape
+        // the output, may be given.
+        if (p.refused_by_merge)
+            return refuse(error, "--merge takes the options of the round robin from its shards: only -k and -j may be given");
+        if (o.files.empty()) return refuse(error, "--merge: no shard file given");
         return true;
     }
-    if (o.files.empty()) return fail(error, "no object file given");
-    if (o.shards && !o.round_robin) return fail(error, "--shard shares out the pairs of a round robin: give --round-robin");
+    if (o.files.empty()) return refuse(error, "no object file given");
+    if (o.shards && !o.round_robin) return refuse(error, "--shard shares out the pairs of a round robin: give --round-robin");
     const bool recording = !o.replay_path.empty() || !o.trace_path.empty();
-    if (o.round_robin && recording) return fail(error, "--replay and --trace record one battle: not with --round-robin");
-    if (o.round_robin && o.files.size() < 2) return fail(error, "--round-robin needs at least two object files");
+    if (o.round_robin && recording) return refuse(error, "--replay and --trace record one battle: not with --round-robin");
+    if (o.round_robin && o.files.size() < 2) return refuse(error, "--round-robin needs at least two object files");
     if (!o.round_robin && o.files.size() > kMaxPrograms)
-        return fail(error, "%zu object files: at most %zu can battle", o.files.size(), kMaxPrograms);
-    if (o.distance == 0) o.distance = o.max_length;
+        return refuse(error, "%zu object files: at most %zu can battle", o.files.size(), kMaxPrograms);
     if (o.distance < o.max_length)
-        return fail(error, "-d %u: the minimum distance must be at least the maximum length (-l %u)", o.distance,
-                    o.max_length);
+        return refuse(error, "-d %u: the minimum distance must be at least the maximum length (-l %u)", o.distance,
+                      o.max_length);
     // A round robin battles two programs at a time.
     const std::size_t together = o.round_robin ? 2 : o.files.size();
     uint64_t needed = static_cast<uint64_t>(o.distance) * together;
     if (needed > o.coresize)
-        return fail(error, "-s %u: the core is too small for %zu programs %u apart (-d)", o.coresize, together,
-                    o.distance);
+        return refuse(error, "-s %u: the core is too small for %zu programs %u apart (-d)", o.coresize, together,
+                      o.distance);
     int exclusive = o.fixed_position.has_value() + o.seed.has_value() + o.fixed_series;
-    if (exclusive > 1) return fail(error, "-F, -g and -f exclude each other");
+    if (exclusive > 1) return refuse(error, "-F, -g and -f exclude each other");
     if (o.fixed_position && (*o.fixed_position < o.distance || *o.fixed_position > o.coresize - o.distance)) {
-        fail(error, "-F %u: the position must be from the minimum distance %u to the core size less it, %u",
-             *o.fixed_position, o.distance, o.coresize - o.distance);
+        refuse(error, "-F %u: the position must be from the minimum distance %u to the core size less it, %u",
+               *o.fixed_position, o.distance, o.coresize - o.distance);
         // The reference simulator wraps a position past the end; a seed wraps the same way, and
         // -F n is -g n less the distance.
         if (*o.fixed_position > o.distance)
@@ -297,14 +318,13 @@ bool check(Options& o, std::string& error) {
                      "simulator does";
         return false;
     }
-    if (o.recorded_round != 0 && !recording)
-        return fail(error, "--round names the round of --replay or --trace, and neither is given");
-    if (o.recorded_round == 0) o.recorded_round = 1;
+    if (p.round_given && !recording)
+        return refuse(error, "--round names the round of --replay or --trace, and neither is given");
     if (o.recorded_round > o.rounds)
-        return fail(error, "--round %u: the round must be from 1 to the rounds (-r %u)", o.recorded_round, o.rounds);
+        return refuse(error, "--round %u: the round must be from 1 to the rounds (-r %u)", o.recorded_round, o.rounds);
     if (recording && static_cast<uint64_t>(o.cycles) * o.files.size() > kMaxRecordedSteps)
-        return fail(error, "-c %u: a round of %zu programs is too long to record: at most %llu steps (programs times cycles)",
-                    o.cycles, o.files.size(), static_cast<unsigned long long>(kMaxRecordedSteps));
+        return refuse(error, "-c %u: a round of %zu programs is too long to record: at most %llu steps (programs times cycles)",
+                      o.cycles, o.files.size(), static_cast<unsigned long long>(kMaxRecordedSteps));
     return true;
 }
 
@@ -348,8 +368,27 @@ std::string usage_text() {
     return text;
 }
 
+const RuleSet& rule_set(const Options& o) { return o.rules == Rules::r86 ? kRules86 : kRules88; }
+
+BattleSettings battle_settings(const Options& o) {
+    BattleSettings s;
+    s.rounds = o.rounds;
+    s.coresize = o.coresize;
+    s.cycles = o.cycles;
+    s.processes = o.processes;
+    s.max_length = o.max_length;
+    s.distance = o.distance;
+    s.fixed_position = o.fixed_position;
+    s.seed = o.seed;
+    s.fixed_series = o.fixed_series;
+    s.rules = &rule_set(o);
+    s.threads = o.threads;
+    s.recorded_round = o.recorded_round;
+    return s;
+}
+
 bool parse_options(const std::vector<std::string>& args, Options& out, std::string& error) {
-    Options o;
+    Parse p;
     for (const std::string& arg : args) {
         if (arg == "--help") {
             out = Options{};
@@ -361,20 +400,22 @@ bool parse_options(const std::vector<std::string>& args, Options& out, std::stri
         const std::string& arg = args[i];
         bool parsed = true;
         if (arg.size() < 2 || arg[0] != '-')
-            o.files.push_back(arg);
+            p.o.files.push_back(arg);
         else if (arg[1] == '-')
-            parsed = long_option(args, i, o, error);
+            parsed = long_option(args, i, p, error);
         else
-            parsed = short_options(args, i, o, error);
+            parsed = short_options(args, i, p, error);
         if (!parsed) return false;
     }
-    if (o.version) {
+    if (p.o.version) {
         out = Options{};
         out.version = true;
         return true;
     }
-    if (!check(o, error)) return false;
-    out = std::move(o);
+    p.round_given = p.o.recorded_round != 0;
+    fill_in_defaults(p.o);
+    if (!validate(p, error)) return false;
+    out = std::move(p.o);
     return true;
 }
 

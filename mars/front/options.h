@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "mars/battle/settings.h"
+#include "mars/engine/ruleset.h"
+
 namespace brant {
 
 constexpr std::size_t kMaxPrograms = 36;
@@ -17,7 +20,7 @@ struct Options {
     uint32_t rounds = 1;          // -r
     uint32_t coresize = 8000;     // -s
     uint32_t cycles = 80000;      // -c: turns of each program before a round is a tie
-    uint32_t processes = 8000;    // -p: tasks one program may have; 64 under the '86 rules unless given
+    uint32_t processes = 8000;    // -p: tasks one program may have; the rules' default_task_limit unless given
     bool processes_given = false; // -p was given
     uint32_t max_length = 100;    // -l: instructions in one program
     uint32_t distance = 0;        // -d: least distance between programs; 0 until parsed, then -l if not given
@@ -45,6 +48,12 @@ struct Options {
 // argument or after '=' (--name VALUE, --name=VALUE). --help anywhere sets `help` alone and ends
 // the parse. On failure returns false with `error` saying which option is wrong and why.
 bool parse_options(const std::vector<std::string>& args, Options& out, std::string& error);
+
+// The rule set the options choose.
+const RuleSet& rule_set(const Options& o);
+
+// The settings of the battle, or of each pair of the round robin, that the options ask for.
+BattleSettings battle_settings(const Options& o);
 
 // The usage text, ending in a newline: every option with its range and default, how files are
 // found, and the exit statuses.

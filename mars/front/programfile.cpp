@@ -1,4 +1,4 @@
-// Finding BRANTM's files, and assembling Redcode sources in memory with the assembler's core.
+// Finding BRANTM's files, and assembling Redcode sources in memory through the assembler's facade.
 #include "mars/front/programfile.h"
 
 #include <cerrno>
@@ -6,10 +6,11 @@
 #include <cstring>
 #include <memory>
 
-#include "assembler/driver.h"
+#include "assembler/inmemory.h"
 #include "common/ascii.h"
 #include "common/filelookup.h"
-#include "common/objectfile.h"
+#include "common/readfile.h"
+#include "common/reason.h"
 
 namespace brant {
 
@@ -22,49 +23,12 @@ constexpr int kCtrlZ = 0x1A;
 // Bytes read from a file that would not load, to tell whether it looks like text.
 constexpr std::size_t kTextSample = 4096;
 
-// A stream that takes every byte and keeps none: the listing nobody reads.
-std::FILE* open_sink() {
-    cookie_io_functions_t io{};
-    io.write = [](void*, const char*, std::size_t size) -> ssize_t { return static_cast<ssize_t>(size); };
-    return ::fopencookie(nullptr, "w", io);
-}
+constexpr const char* kProgram = "brantm";
 
-// A stream that reads `text`.
-std::FILE* open_text(const std::string& text) {
-    // A buffer of at least one byte: an empty source is a stream at its end.
-    static const char kNothing[1] = {0};
-    if (text.empty()) {
-        std::FILE* f = ::fmemopen(const_cast<char*>(kNothing), 1, "rb");
-        if (f) std::fgetc(f);
-        return f;
-    }
-    return ::fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
-}
-
-// The console lines of a run that belong to its error reports: each "Error ..." line and the
-// note on an operand that was not evaluated, which begins with its quoted word.
-void pass_reports(const char* console, std::size_t size, std::FILE* reports) {
-    std::string_view text(console, size);
-    while (!text.empty()) {
-        std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end == std::string_view::npos ? text.size() : end + 1);
-        if (line.starts_with("Error ") || line.starts_with("\""))
-            std::fwrite(line.data(), 1, line.size(), reports);
-        text.remove_prefix(line.size());
-    }
-}
-
-bool read_all(std::FILE* in, std::string& bytes, std::size_t limit) {
-    char block[1 << 16];
-    std::size_t got;
-    while (bytes.size() < limit && (got = std::fread(block, 1, sizeof block, in)) > 0) bytes.append(block, got);
-    return !std::ferror(in);
-}
-
-void say(std::FILE* messages, const std::string& text) { std::fprintf(messages, "brantm: %s\n", text.c_str()); }
+void say(const std::string& text) { tell(kProgram, text); }
 
 // Opens the first of `name`, `name`.mrs and `name`.rdc that exists. On failure says why.
-std::FILE* open_program(const std::string& name, std::string& path, std::FILE* messages) {
+std::FILE* open_program(const std::string& name, std::string& path) {
     const std::string candidates[] = {name, name + kObjectExtension, name + kSourceExtension};
     for (const std::string& candidate : candidates) {
         errno = 0;
@@ -74,11 +38,11 @@ std::FILE* open_program(const std::string& name, std::string& path, std::FILE* m
             return in;
         }
         if (errno != ENOENT) {
-            say(messages, candidate + ": cannot be opened: " + std::strerror(errno));
+            say(candidate + ": cannot be opened: " + std::strerror(errno));
             return nullptr;
         }
     }
-    say(messages, name + ": cannot be opened, nor " + candidates[1] + ", nor " + candidates[2] + ": " +
+    say(name + ": cannot be opened, nor " + candidates[1] + ", nor " + candidates[2] + ": " +
                       std::strerror(ENOENT));
     return nullptr;
 }
@@ -92,46 +56,13 @@ bool is_source_name(const std::string& name) {
 
 std::string assemble_in_memory(const std::string& text, const std::string& shown, std::FILE* reports,
                                std::string& object) {
-    char* console_text = nullptr;
-    std::size_t console_size = 0;
-    std::FILE* console = ::open_memstream(&console_text, &console_size);
-    std::FILE* listing = open_sink();
-    std::FILE* source = open_text(text);
-    std::string why;
-    if (!console || !listing || !source) {
-        why = std::string("cannot be assembled: ") + std::strerror(errno);
-    } else {
-        auto a = std::make_unique<Assembler>();
-        a->diag.console = console;
-        a->diag.ipfile = shown;
-        a->source.file = source;
-        a->listing = listing;
-        assemble(*a);
-        if (a->ps.too_many) {
-            why = "holds more than " + std::to_string(kMaxInstructions) + " instructions";
-        } else if (a->diag.errors > 0) {
-            why = std::to_string(a->diag.errors) + (a->diag.errors == 1 ? " error" : " errors") +
-                  " in assembly: no battle";
-        } else {
-            // The bytes branta writes: the same words through the same writer.
-            char* bytes = nullptr;
-            std::size_t size = 0;
-            std::FILE* out = ::open_memstream(&bytes, &size);
-            bool written = out && write_words(out, a->image.program.data(), object_words(*a));
-            if (out) std::fclose(out);
-            if (written) object.assign(bytes, size);
-            else why = "cannot be assembled: out of memory";
-            std::free(bytes);
-        }
-    }
-    if (source) std::fclose(source);
-    if (listing) std::fclose(listing);
-    if (console) {
-        std::fclose(console);
-        pass_reports(console_text, console_size, reports);
-    }
-    std::free(console_text);
-    return why;
+    const Assembly a = assemble_source(text, shown);
+    for (const Report& report : a.reports)
+        if (report.error) std::fputs(report.text.c_str(), reports);
+    if (a.stopped_early) return "holds more than " + std::to_string(kMaxInstructions) + " instructions";
+    if (a.errors > 0) return std::to_string(a.errors) + (a.errors == 1 ? " error" : " errors") + " in assembly: no battle";
+    object = a.object;
+    return "";
 }
 
 bool looks_like_text(const std::string& bytes) {
@@ -145,41 +76,41 @@ bool looks_like_text(const std::string& bytes) {
     return true;
 }
 
-bool read_program(const std::string& name, uint32_t coresize, uint32_t max_length, Program& out, std::string& path,
-                  std::FILE* messages) {
-    std::FILE* in = open_program(name, path, messages);
+bool read_program(const std::string& name, uint32_t max_length, Program& out, std::string& path,
+                  std::FILE* reports) {
+    std::FILE* in = open_program(name, path);
     if (!in) return false;
     std::string error;
     if (is_source_name(path)) {
         std::string text, object;
         errno = 0;
-        bool read = read_all(in, text, std::string::npos);
+        bool read = read_file(in, text);
         int err = errno ? errno : EIO;
         std::fclose(in);
         if (!read) {
-            say(messages, path + ": cannot be read: " + std::strerror(err));
+            say(path + ": cannot be read: " + std::strerror(err));
             return false;
         }
-        std::string why = assemble_in_memory(text, path, messages, object);
+        std::string why = assemble_in_memory(text, path, reports, object);
         if (!why.empty()) {
-            say(messages, path + ": " + why);
+            say(path + ": " + why);
             return false;
         }
-        if (!load_program(object, coresize, max_length, out, error)) {
-            say(messages, path + ": " + error);
+        if (!load_program(object, max_length, out, error)) {
+            say(path + ": " + error);
             return false;
         }
         return true;
     }
-    bool loaded = load_program(in, coresize, max_length, out, error);
+    bool loaded = load_program(in, max_length, out, error);
     if (!loaded) {
         // A source under another name: point to the assembler.
         std::string sample;
-        if (std::fseek(in, 0, SEEK_SET) == 0 && read_all(in, sample, kTextSample) &&
+        if (std::fseek(in, 0, SEEK_SET) == 0 && read_file(in, sample, kTextSample) &&
             looks_like_text(sample.substr(0, kTextSample)))
             error += std::string("; it looks like a Redcode source, which branta assembles (or give it a name "
                                  "ending in ") + kSourceExtension + ")";
-        say(messages, path + ": " + error);
+        say(path + ": " + error);
     }
     std::fclose(in);
     return loaded;

@@ -1,6 +1,6 @@
 // The files BRANTM battles: found by name, read as objects, or assembled in memory when they are
-// Redcode sources. The one place where BRANTM meets the assembler: the loader and the simulator
-// know object bytes alone.
+// Redcode sources. The one place where BRANTM meets the assembler, through its facade
+// (assembler/inmemory.h): the loader and the simulator know object bytes alone.
 #pragma once
 
 #include <cstdint>
@@ -28,11 +28,11 @@ bool looks_like_text(const std::string& bytes);
 
 // Finds the file for the command-line name `name`: as given, else with ".mrs", else with ".rdc"
 // added, each found ignoring case; assembles it when its name ends in .rdc, else reads it as an
-// object, and loads it for the options' core size and maximum length. On failure the messages,
-// each "brantm: NAME: ..." with the name that was tried (and a source's error reports), have gone
-// to `messages` and the result is false. On success `path` is the name that was found, as
+// object, and loads it, refusing more than `max_length` records. On failure the
+// messages, each "brantm: NAME: ..." with the name that was tried, have gone to standard error
+// (common/reason.h), a source's error reports to `reports`, and the result is false. On success `path` is the name that was found, as
 // written (resolve_path gives the file's own spelling).
-bool read_program(const std::string& name, uint32_t coresize, uint32_t max_length, Program& out, std::string& path,
-                  std::FILE* messages);
+bool read_program(const std::string& name, uint32_t max_length, Program& out, std::string& path,
+                  std::FILE* reports);
 
 }  // namespace brant

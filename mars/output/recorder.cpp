@@ -1,64 +1,50 @@
-// Recording one round: its starting state, the round loops of both rules compiled for the
-// recorder, and the cycle of each recorded step.
+// Recording one round: its starting state, and the cycle of each recorded step. The round itself
+// is a rule set's observed round (mars/engine/loop.cpp), with the recorder as its observer.
 #include "mars/output/recorder.h"
 
 #include <algorithm>
 
-#include "mars/engine/round.h"
-#include "mars/engine/rules86.h"
-
 namespace brant {
 
-void begin_recording(Recorder& r, const Mars& m, const std::vector<uint32_t>& positions,
+void begin_recording(Recorder& recorder, const Mars& m, const std::vector<uint32_t>& positions,
                      const std::vector<std::size_t>& lengths, std::size_t first, uint64_t cycles) {
-    r = Recorder{};
-    r.coresize = m.coresize;
-    r.cycles = cycles;
-    r.first = first;
-    r.positions = positions;
-    r.initial = m.core;
-    r.loaded_by.assign(m.coresize, -1);
+    recorder = Recorder{};
+    recorder.coresize = m.coresize;
+    recorder.cycles = cycles;
+    recorder.first = first;
+    recorder.positions = positions;
+    recorder.initial = m.core;
+    recorder.loaded_by.assign(m.coresize, -1);
     for (std::size_t p = 0; p < positions.size(); ++p) {
         uint32_t at = positions[p];
         for (std::size_t k = 0; k < lengths[p]; ++k) {
-            r.loaded_by[at] = static_cast<int8_t>(p);
+            recorder.loaded_by[at] = static_cast<int8_t>(p);
             if (++at == m.coresize) at = 0;
         }
     }
-    for (const TaskQueue& q : m.tasks) r.initial_tasks.push_back(q.contents());
+    for (const TaskQueue& q : m.tasks) recorder.initial_tasks.push_back(q.contents());
     // Room for the whole round, so that recording never stops to grow an array. Most steps
     // store once and queue once.
     std::size_t expected = static_cast<std::size_t>(std::min<uint64_t>(cycles * positions.size(), kMaxRecordedSteps));
-    r.steps.reserve(expected);
-    r.writes.reserve(expected);
-    r.queue.reserve(expected);
+    recorder.steps.reserve(expected);
+    recorder.writes.reserve(expected);
+    recorder.queue.reserve(expected);
 }
 
-std::vector<uint32_t> step_cycles(const Recorder& r) {
-    std::vector<uint32_t> out(r.steps.size());
-    uint64_t alive = r.positions.size();
-    uint64_t turns = alive * r.cycles;  // turns left, for all programs together
-    for (std::size_t i = 0; i < r.steps.size(); ++i) {
+std::vector<uint32_t> step_cycles(const Recorder& recorder) {
+    std::vector<uint32_t> out(recorder.steps.size());
+    uint64_t alive = recorder.positions.size();
+    uint64_t turns = alive * recorder.cycles;  // turns left, for all programs together
+    for (std::size_t i = 0; i < recorder.steps.size(); ++i) {
         uint64_t cycles_left = (turns + alive - 1) / alive;
-        out[i] = static_cast<uint32_t>(r.cycles - cycles_left + 1);
-        if (r.steps[i].died && alive > 1) {
+        out[i] = static_cast<uint32_t>(recorder.cycles - cycles_left + 1);
+        if (recorder.steps[i].died && alive > 1) {
             turns = static_cast<uint64_t>(turns_after_death(static_cast<int64_t>(turns), static_cast<uint32_t>(alive)));
             --alive;
         }
         --turns;
     }
     return out;
-}
-
-RoundEnd run_round(Mars& m, std::size_t first, uint64_t cycles, Recorder& r) {
-    // The turns in order through one copy of the instructions, for any number of programs: the
-    // same rounds as the loop of two programs' turns in pairs, which a plain battle runs, at a
-    // fraction of its compile time (a recorded round is one round, so its speed matters less).
-    return run_turns(m, first, cycles, [&](std::size_t w) { return detail::step_program(m, w, r); });
-}
-
-RoundEnd run_round86(Mars& m, std::size_t first, uint64_t cycles, Recorder& r) {
-    return run_round86<Recorder>(m, first, cycles, r);
 }
 
 }  // namespace brant

@@ -7,15 +7,16 @@
 #include <vector>
 
 #include "mars/engine/core.h"
+#include "mars/engine/observer.h"
 #include "mars/engine/simulator.h"
 
 namespace brant {
 
-// The observer of the round loop (mars/engine/observer.h) that keeps everything a replay needs. The
+// The observer of a round (mars/engine/observer.h) that keeps everything a replay needs. The
 // hooks only append to arrays reserved beforehand, so a recorded round stays close in cost to
-// a plain one; everything else is worked out after the round.
-struct Recorder {
-    static constexpr bool kActive = true;
+// a plain one; everything else is worked out after the round. A rule set's observed round runs
+// it: `rules.observed_round(m, first, cycles, recorder)`.
+struct Recorder final : RoundObserver {
 
     // One instruction run. Its stores are writes[write_begin .. next step's write_begin), its new
     // tasks queue[queue_begin .. next step's queue_begin).
@@ -36,7 +37,7 @@ struct Recorder {
 
     // The round as it began.
     uint32_t coresize = 0;
-    bool modifiers = true;                 // cells show their modifiers: false under the '86 rules
+    bool modifiers = true;                 // cells show their modifiers: the rule set's modifiers_shown
     uint64_t cycles = 0;                   // the cycle limit
     std::size_t first = 0;                 // the program that moved first
     std::vector<uint32_t> positions;       // where each program was loaded
@@ -49,38 +50,32 @@ struct Recorder {
     std::vector<uint32_t> queue;
     RoundEnd end;
 
-    void executed(int program, uint32_t address, Cell cell) {
+    void executed(int program, uint32_t address, Cell cell) override {
         steps.push_back(Step{cell, static_cast<uint16_t>(address), static_cast<uint8_t>(program), 0,
                              static_cast<uint32_t>(writes.size()), static_cast<uint32_t>(queue.size())});
     }
-    void wrote(uint32_t address, Cell cell) { writes.push_back(Write{address, cell}); }
-    void queued(int, uint32_t address, bool front) { queue.push_back(address | (front ? kFront : 0)); }
-    void died(int) { steps.back().died = 1; }
+    void wrote(uint32_t address, Cell cell) override { writes.push_back(Write{address, cell}); }
+    void queued(int, uint32_t address, bool front) override { queue.push_back(address | (front ? kFront : 0)); }
+    void died(int) override { steps.back().died = 1; }
 };
 
-// Clears `r` and takes the round's starting state from `m`, whose programs have just been placed
-// at `positions` with the given code lengths; reserves room for a round of `cycles` cycles.
-void begin_recording(Recorder& r, const Mars& m, const std::vector<uint32_t>& positions,
+// Clears `recorder` and takes the round's starting state from `m`, whose programs have just been
+// placed at `positions` with the given lengths; reserves room for a round of `cycles` cycles.
+void begin_recording(Recorder& recorder, const Mars& m, const std::vector<uint32_t>& positions,
                      const std::vector<std::size_t>& lengths, std::size_t first, uint64_t cycles);
 
-// Runs one round as the plain `run_round` does (mars/engine/round.h), reporting every step to `r`.
-RoundEnd run_round(Mars& m, std::size_t first, uint64_t cycles, Recorder& r);
-
-// The same under the '86 rules (mars/engine/rules86.h).
-RoundEnd run_round86(Mars& m, std::size_t first, uint64_t cycles, Recorder& r);
-
 // The bounds of step `i`'s stores and new tasks in the recorder's arrays.
-inline std::size_t writes_end(const Recorder& r, std::size_t i) {
-    return i + 1 < r.steps.size() ? r.steps[i + 1].write_begin : r.writes.size();
+inline std::size_t writes_end(const Recorder& recorder, std::size_t i) {
+    return i + 1 < recorder.steps.size() ? recorder.steps[i + 1].write_begin : recorder.writes.size();
 }
-inline std::size_t queue_end(const Recorder& r, std::size_t i) {
-    return i + 1 < r.steps.size() ? r.steps[i + 1].queue_begin : r.queue.size();
+inline std::size_t queue_end(const Recorder& recorder, std::size_t i) {
+    return i + 1 < recorder.steps.size() ? recorder.steps[i + 1].queue_begin : recorder.queue.size();
 }
 
 // The cycle of each step, from 1. A cycle is one turn of every living program, counted as the
 // round loop counts turns: the turns left, shared among the programs alive, are the cycles left
 // (rounded up); a death takes away the dead program's share of them.
-std::vector<uint32_t> step_cycles(const Recorder& r);
+std::vector<uint32_t> step_cycles(const Recorder& recorder);
 
 // The most steps a recorded round may have: programs times cycles. A replay holds every step in
 // memory, and its page replays them all when it opens.

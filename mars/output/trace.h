@@ -9,7 +9,7 @@
 
 namespace brant {
 
-// Writes the round that `r` recorded, round number `round` (from 1), of the programs `names`.
+// Writes the round that `recorder` recorded, round number `round` (from 1), of the programs `names`.
 // The lines, each a keyword and its fields separated by single spaces:
 //   round R CORESIZE CYCLES PROGRAMS FIRST
 //   program P POSITION NAME          one per program, by index from 0
@@ -22,9 +22,10 @@ namespace brant {
 //   end STEPS CYCLE ALIVE            instructions run, the last cycle, programs alive
 // TEXT is cell_text (mars/output/celltext.h); a name's control characters show as '?'.
 // Returns false when a write failed.
-bool write_trace(std::FILE* out, const Recorder& r, const std::vector<std::string>& names, uint32_t round);
+bool write_trace(std::FILE* out, const Recorder& recorder, const std::vector<std::string>& names, uint32_t round);
 
-// A program's name on one line of text: control characters become '?'.
-std::string one_line(const std::string& name);
+// A program's name as the trace shows it: each control character becomes '?', so that the name
+// stays on its line.
+std::string controls_shown(const std::string& name);
 
 }  // namespace brant

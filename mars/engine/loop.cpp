@@ -1,0 +1,47 @@
+// The battle loop's one translation unit: every instance of the rounds of both rule sets, plain
+// and observed, and of their single steps. The headers that define the loop (execute.h, round.h,
+// rules86_loop.h) refuse to compile anywhere else, so that the 581-instance switch is compiled
+// once, here, at -O2 in every build type (see CMakeLists.txt).
+#define BRANT_LOOP_TU
+
+#include "mars/engine/observer.h"
+#include "mars/engine/round.h"
+#include "mars/engine/rules86.h"
+#include "mars/engine/rules86_loop.h"
+#include "mars/engine/simulator.h"
+
+namespace brant {
+
+// The '88 rules.
+
+RoundEnd run_round(Mars& m, std::size_t first, uint64_t cycles) { return detail::run_plain_round(m, first, cycles); }
+
+RoundEnd run_round(Mars& m, std::size_t first, uint64_t cycles, RoundObserver& obs) {
+    // The turns in order through one copy of the instructions, for any number of programs: the
+    // same rounds as the plain loop of two programs' turns in pairs, at a fraction of its compile
+    // time (an observed round is one round, so its speed matters less).
+    return detail::run_round_in_turns(m, first, cycles, obs);
+}
+
+void step(Mars& m, std::size_t program) {
+    NoObserver none;
+    detail::step_program(m, program, none);
+}
+
+// The '86 rules.
+
+RoundEnd run_round86(Mars& m, std::size_t first, uint64_t cycles) {
+    NoObserver none;
+    return rules86::run_round(m, first, cycles, none);
+}
+
+RoundEnd run_round86(Mars& m, std::size_t first, uint64_t cycles, RoundObserver& obs) {
+    return rules86::run_round(m, first, cycles, obs);
+}
+
+void step86(Mars& m, std::size_t program) {
+    NoObserver none;
+    rules86::run_next(m.core.data(), m.coresize, m.processes, m.tasks[program], static_cast<int>(program), none);
+}
+
+}  // namespace brant
