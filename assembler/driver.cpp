@@ -19,6 +19,27 @@ void run_pass(Assembler& a) {
     }
 }
 
+// A colon ends a line wherever it stands, even within a comment: a habit of other dialects
+// (";strategy: ..." comments, "start:" labels) then turns the rest of the file's line into a line
+// of its own, and the line numbers of reports run ahead of the file's. Warns of such a colon
+// when something follows it; a colon between statements is this dialect's own use.
+void warn_colon(Assembler& a, const Statement& st) {
+    if (st.comment) a.comment_line = a.source.file_line;
+    if (!a.diag.warnings || !a.source.colon || a.source.eof) return;
+    const char* where = nullptr;
+    if (st.comment || a.comment_line == a.source.file_line)
+        where = "in a comment";
+    else if (st.scanned == 1 && !st.label.empty())
+        where = "after a label";
+    else
+        return;
+    const long next = a.diag.curline + 1;
+    warn(a.diag,
+         "a colon ends a line, even %s: the rest of line %ld of the file is line %ld, and later line numbers run "
+         "%ld ahead of the file's",
+         where, a.source.file_line, next, next - a.source.file_line);
+}
+
 }  // namespace
 
 void assemble_line(Assembler& a) {
@@ -37,6 +58,7 @@ void assemble_line(Assembler& a) {
     } else if (st.opc == END) {
         skip_to_end(a.source);
     }
+    warn_colon(a, st);
     // A line that drew error 8 or 9 keeps its fields in the listing, but stores no record.
     list_line(a.listline, a.diag.curline, st, a.line);
     std::fwrite(a.listline.data(), 1, a.listline.size(), a.listing);

@@ -25,10 +25,13 @@ struct Assembler {
     char line[kLineSize] = {};     // text of the current source line
     bool start_assumed = false;    // no symbol named start: the start word is 0
     std::string listline;          // the listing line being built (kept to reuse its room)
+    long comment_line = 0;         // the file's line on which the last comment began, or 0
 };
 
 // Statement assembly of the line in a.line, in the pass a.ps.pass: the word scan, then the
 // end of the line (equates, END, and in the second pass the listing line and the record).
+// With warnings on, the second pass also warns of a colon that ends the line within a comment
+// or right after a label, where it cuts the file's line in two.
 void assemble_line(Assembler& a);
 
 // Writes the listing header, runs the passes and the end of the run up to the closing line.

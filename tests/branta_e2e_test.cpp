@@ -436,6 +436,26 @@ TEST(BrantaWarnings, EachSlipWarnsOnceAndChangesNothingElse) {
           "4 : label \"2nd\" can never be used: a name in an operand is a letter followed by letters and digits"}},
         {"start\tDAT\t#0\naVeryLongLabelName\tJMP\taVeryLongLabelNa\n",
          {"2 : label \"aVeryLongLabelName\" is longer than 16 characters: only \"aVeryLongLabelNa\" is kept"}},
+        // A colon in a comment or after a label ends the line there, and the rest of the file's
+        // line is a line of its own: here " fast" draws error 1 on line 2, and "\tJMP" is line 4.
+        {";strategy: fast\nstart:\tJMP\tstart\n",
+         {"1 : a colon ends a line, even in a comment: the rest of line 1 of the file is line 2, and later line "
+          "numbers run 1 ahead of the file's",
+          "3 : a colon ends a line, even after a label: the rest of line 2 of the file is line 4, and later line "
+          "numbers run 2 ahead of the file's"}},
+        // Every colon of a comment, also in the lines that the first one made.
+        {"start\tMOV\t0, 1\t; a: b: c\n\tDAT\t#0\n",
+         {"1 : a colon ends a line, even in a comment: the rest of line 1 of the file is line 2, and later line "
+          "numbers run 1 ahead of the file's",
+          "2 : a colon ends a line, even in a comment: the rest of line 1 of the file is line 3, and later line "
+          "numbers run 2 ahead of the file's"}},
+        // An opcode with a modifier: error 1 when indented, a label in the first column.
+        {"start\tADD.AB\t#4, 3\n\tmov.i\t0, 1\nDAT.F\t#0\n",
+         {"3 : label \"DAT.F\" can never be used: a name in an operand is a letter followed by letters and digits",
+          "1 : \"ADD.AB\" is ADD with a modifier, and modifiers are not part of this dialect: only ADD is an opcode",
+          "2 : \"mov.i\" is MOV with a modifier, and modifiers are not part of this dialect: only MOV is an opcode",
+          "3 : \"DAT.F\" is DAT with a modifier, and modifiers are not part of this dialect: only DAT is an opcode",
+          "3 : no opcode on the line: \"DAT.F\" is taken as a label and \"#0\" is ignored"}},
         // No slip: equates before use, one operand for DAT and SPL, END naming the start, numbers
         // that a word holds (read signed or unsigned), a label on its own line, a comment.
         {"n\tEQU\t5\nstart\tMOV\t#n, 1\n\tDAT\t#65535\n\tDAT\t-32768\n\tDAT\t#40000\nloop\n\tSPL\tloop ; x\n"
@@ -444,6 +464,11 @@ TEST(BrantaWarnings, EachSlipWarnsOnceAndChangesNothingElse) {
         {"\tDAT\t#0\n\tEND\t0\n", {}},
         // A line that draws an error is reported by the error alone.
         {"start\tMOV\tfoo, 1\nbomb\tnowhere\n\tDAT\t1, 2, 3\n_x\tDAT\t#0\n\tEND\tfoo\n", {}},
+        // Colons between statements, in an operand, or with nothing after them; words with a point
+        // that are no mnemonic of this dialect, or that stand where an operand does.
+        {"start\tMOV\t0, 1 :\tJMP\tstart:\n\tEND\t; done: x\n", {}},
+        {"start\tDAT\t#0 ; last:", {}},
+        {"start\tSLT.AB\t1, 2\n\tADD.Q\t1, 2\n\tJMP\tadd.ab\n\tEND\n", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);

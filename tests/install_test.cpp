@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -328,6 +330,19 @@ TEST_F(ManualPages, BrantaDescribesEveryConsoleMessage) {
         {"\tSPL\t2, 7", "SPL takes one operand: \"7\" is dropped", "SPL takes one operand: \"operand\" is dropped"},
         {"\tDAT\t#99999", "\"99999\" does not fit in 16 bits: its value is taken as 869F (-31073)",
          "\"expression\" does not fit in 16 bits: its value is taken as hhhh (n)"},
+        {"\tADD.AB\t#4, 3",
+         "\"ADD.AB\" is ADD with a modifier, and modifiers are not part of this dialect: only ADD is an opcode",
+         "\"word\" is OPC with a modifier, and modifiers are not part of this dialect: only OPC is an opcode"},
+        {"\tJMP\t0 ; note: x",
+         "a colon ends a line, even in a comment: the rest of line 11 of the file is line 12, and later line numbers "
+         "run 1 ahead of the file's",
+         "a colon ends a line, even in a comment: the rest of line f of the file is line n, and later line numbers "
+         "run k ahead of the file's"},
+        {"here:",
+         "a colon ends a line, even after a label: the rest of line 12 of the file is line 14, and later line "
+         "numbers run 2 ahead of the file's",
+         "a colon ends a line, even after a label: the rest of line f of the file is line n, and later line numbers "
+         "run k ahead of the file's"},
         {"\tEND\t0", "the operand \"0\" of END is ignored: the program starts at 2, not 0; a label named start sets it",
          "the operand \"operand\" of END is ignored: the program starts at s, not n; a label named start sets it"},
     };
@@ -336,8 +351,10 @@ TEST_F(ManualPages, BrantaDescribesEveryConsoleMessage) {
     for (const auto& w : warnings_of) {
         source += std::string(w.line) + "\n";
         ++number;
+        const int warned = number;
+        number += static_cast<int>(std::count(w.line, w.line + std::strlen(w.line), ':'));  // a colon ends a line
         if (!w.message) continue;
-        want += "Warning in PROG.RDC line " + std::to_string(number) + " : " + w.message + "\n";
+        want += "Warning in PROG.RDC line " + std::to_string(warned) + " : " + w.message + "\n";
         EXPECT_TRUE(has_line(page, w.shown)) << "\"" << w.shown << "\" is not in the manual page";
     }
     write_file(dir.file("prog.rdc"), source);
