@@ -399,6 +399,13 @@ TEST_F(ManualPages, BrantdDescribesEveryConsoleMessage) {
         line = number_as(line, ", ", " of 6", "n");
         EXPECT_TRUE(has_line(page, line)) << "\"" << line << "\" is not in the manual page";
     }
+
+    // The hint for a source given in place of its object.
+    write_file(dir.file("prog.rdc"), "\tJMP\t0\n");
+    RunResult hinted = run(brantd(), {"prog.rdc"}, dir.path());
+    ASSERT_NE(hinted.err, "");
+    std::string hint = replace_all(hinted.err.substr(0, hinted.err.find('\n')), "prog.rdc", "name");
+    EXPECT_TRUE(has_line(page, hint)) << "\"" << hint << "\" is not in the manual page";
 }
 
 // The messages that name no file or number stand in the page as the program writes them, and
