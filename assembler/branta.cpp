@@ -62,7 +62,7 @@ const char kUsage[] =
     "               an operand of END that names another start than the program gets;\n"
     "               a value that does not fit in 16 bits;\n"
     "               a label that can never be used (too long, or not a name);\n"
-    "               a colon in a comment or after a label, which ends the line there;\n"
+    "               a colon that ends a line in a comment or after a label, where it matters;\n"
     "               an opcode with a modifier (ADD.AB), which this dialect does not have\n"
     "  ?          print a summary of the source syntax\n"
     "  --help     print this text\n"

@@ -334,15 +334,18 @@ TEST_F(ManualPages, BrantaDescribesEveryConsoleMessage) {
          "\"ADD.AB\" is ADD with a modifier, and modifiers are not part of this dialect: only ADD is an opcode",
          "\"word\" is OPC with a modifier, and modifiers are not part of this dialect: only OPC is an opcode"},
         {"\tJMP\t0 ; note: x",
-         "a colon ends a line, even in a comment: the rest of line 11 of the file is line 12, and later line numbers "
-         "run 1 ahead of the file's",
-         "a colon ends a line, even in a comment: the rest of line f of the file is line n, and later line numbers "
-         "run k ahead of the file's"},
-        {"here:",
-         "a colon ends a line, even after a label: the rest of line 12 of the file is line 14, and later line "
-         "numbers run 2 ahead of the file's",
-         "a colon ends a line, even after a label: the rest of line f of the file is line n, and later line numbers "
-         "run k ahead of the file's"},
+         "\"x\" is read as a line of its own: a colon ends a line, even in a comment, and cut line 11 of the file "
+         "before it",
+         "\"text\" is read as a line of its own: a colon ends a line, even in a comment, and cut line f of the file "
+         "before it"},
+        {"here:\tJMP\t#1",
+         "this is the rest of line 12 of the file, after the label \"here\": a colon ends a line, even after a label",
+         "this is the rest of line f of the file, after the label \"word\": a colon ends a line, even after a label"},
+        {"\tJMP\tnowhere",
+         "this is line 13 of the file: a colon ends a line, even in a comment or after a label, and the colons "
+         "before put the line numbers 2 ahead",
+         "this is line f of the file: a colon ends a line, even in a comment or after a label, and the colons "
+         "before put the line numbers k ahead"},
         {"\tEND\t0", "the operand \"0\" of END is ignored: the program starts at 2, not 0; a label named start sets it",
          "the operand \"operand\" of END is ignored: the program starts at s, not n; a label named start sets it"},
     };
@@ -350,11 +353,10 @@ TEST_F(ManualPages, BrantaDescribesEveryConsoleMessage) {
     int number = 0;
     for (const auto& w : warnings_of) {
         source += std::string(w.line) + "\n";
-        ++number;
-        const int warned = number;
-        number += static_cast<int>(std::count(w.line, w.line + std::strlen(w.line), ':'));  // a colon ends a line
+        // A colon ends a line: the warning is on the last line that the source line makes.
+        number += 1 + static_cast<int>(std::count(w.line, w.line + std::strlen(w.line), ':'));
         if (!w.message) continue;
-        want += "Warning in PROG.RDC line " + std::to_string(warned) + " : " + w.message + "\n";
+        want += "Warning in PROG.RDC line " + std::to_string(number) + " : " + w.message + "\n";
         EXPECT_TRUE(has_line(page, w.shown)) << "\"" << w.shown << "\" is not in the manual page";
     }
     write_file(dir.file("prog.rdc"), source);
