@@ -2,6 +2,9 @@
 // and summary.
 #include "assembler/driver.h"
 
+#include <string>
+#include <string_view>
+
 #include "assembler/evaluator.h"
 #include "assembler/listing.h"
 
