@@ -13,6 +13,10 @@
 
 namespace brant {
 
+// A colon that ended a line where other dialects read on: in a comment, or right after a label
+// alone.
+enum class ColonCut { none, in_comment, after_label };
+
 // One run of the assembler: the state of each phase, and what the driver keeps itself. The
 // caller opens the files and fills in diag.ipfile, diag.console, source.file and listing.
 struct Assembler {
@@ -25,10 +29,18 @@ struct Assembler {
     char line[kLineSize] = {};     // text of the current source line
     bool start_assumed = false;    // no symbol named start: the start word is 0
     std::string listline;          // the listing line being built (kept to reuse its room)
+    // What the colons did, for the warnings: a colon ends a line but not the file's line.
+    long comment_line = 0;                // the file's line on which the last comment began, or 0
+    ColonCut cut = ColonCut::none;        // where a colon ended the last line, if it matters
+    long cut_line = 0;                    // the file's line that colon stands on
+    std::string cut_label;                // the label before it, for ColonCut::after_label
+    bool explained = false;               // a warning on the current line already names its file line
 };
 
 // Statement assembly of the line in a.line, in the pass a.ps.pass: the word scan, then the
 // end of the line (equates, END, and in the second pass the listing line and the record).
+// With warnings on, the second pass also warns of a line that a colon in a comment or after a
+// label cut from the file's line, where that changes what is assembled.
 void assemble_line(Assembler& a);
 
 // Writes the listing header, runs the passes and the end of the run up to the closing line.

@@ -75,7 +75,9 @@ bool special(int c) {
 // whose next byte then comes from getbyte()'s refill.
 int getline(SourceReader& in, char* ptr) {
     in.overlong = false;
+    in.colon = false;
     if (in.eof) return -1;
+    in.file_line = in.newlines + 1;
     int count = 0;
     int c = readchar(in);
     ptr[count++] = static_cast<char>(c);
@@ -107,6 +109,8 @@ int getline(SourceReader& in, char* ptr) {
         do c = readchar(in);
         while (c != '\n' && !in.eof);
     }
+    if (c == '\n') ++in.newlines;
+    in.colon = c == ':';
     c = readchar(in);
     if (in.eof && count == 0) return -1;
     if (!in.eof) in.pushback = c;
@@ -118,6 +122,7 @@ void rewind_source(SourceReader& in) {
     in.eof = false;
     in.pushback = -1;
     in.pos = in.len = 0;
+    in.newlines = 0;
 }
 
 void skip_to_end(SourceReader& in) {

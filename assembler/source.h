@@ -26,14 +26,21 @@ struct SourceReader {
     int pushback = -1;      // the look-ahead character given back by getline, or -1
     bool eof = false;       // the end of the source was read (end of file or Ctrl-Z)
     bool overlong = false;  // the last line read had not ended within 254 characters
+    bool colon = false;     // the last line read was ended by a colon, not by a newline or the end
+    // The number of the file's own line that the last line read began on, from 1. A colon ends
+    // a line but not the file's line, so the lines that getline returns can run ahead of it.
+    long file_line = 0;
+    long newlines = 0;  // newlines read so far in this pass, the pushed-back one excepted
     int read_error = 0;     // the error number of a failed read of the source, or 0
 };
 
 // Reads the next line into `ptr` (kLineSize bytes): a newline or a colon ends it and is
-// dropped; a failed read ends the source like its end, and sets read_error; CR LF reads as a newline and Ctrl-Z as the end of the source. Returns the number
+// dropped; a failed read ends the source like its end, and sets read_error; CR LF reads as a
+// newline and Ctrl-Z as the end of the source. Returns the number
 // of characters kept, or -1 when there is no further line (an empty line right before the end
 // of the source is none). A line that has not ended within 254 characters keeps those, sets
-// `overlong`, and the rest of its physical line is skipped.
+// `overlong`, and the rest of its physical line is skipped. Sets `colon` and `file_line` for
+// the line returned.
 int getline(SourceReader& in, char* ptr);
 
 // Starts the source again from its first byte, for a new pass.

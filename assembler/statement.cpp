@@ -83,8 +83,13 @@ Statement parse_line(const char* line, PassState& ps, SymbolTable& t, Diagnostic
         const int skipped = flag - skipped_before;
         const std::string_view word(lineptr + skipped, static_cast<std::size_t>(n - skipped));
         lineptr += n;
-        if (operand[0] == ';') break;  // a comment: the rest of the line is not looked at
+        if (operand[0] == ';') {  // a comment: the rest of the line is not looked at
+            st.comment = true;
+            break;
+        }
+        ++st.scanned;
         const int before = d.errors;
+        const bool opcode_place = ok == 0 && st.opc == NO_OPCODE;  // no opcode yet on the line
         const char* charptr = take_mode(ps, d, operand);
         int tmpop = recognize(charptr);
         if (tmpop != NO_OPCODE) {
@@ -110,6 +115,15 @@ Statement parse_line(const char* line, PassState& ps, SymbolTable& t, Diagnostic
             st.label = word;
         } else if (ps.pass == 1) {
             take_operand(st, ok, ps.mode, t, d, charptr, word);
+        }
+        if (ps.pass == 1 && d.warnings && tmpop == NO_OPCODE && opcode_place) {
+            if (int meant = mnemonic_with_modifier(charptr); meant != NO_OPCODE) {
+                const char* mnemonic = opcode_info(meant).mnemonic;
+                warn(d,
+                     "\"%s\" is %s with a modifier, and modifiers are not part of this dialect: only %s is an "
+                     "opcode",
+                     charptr, mnemonic, mnemonic);
+            }
         }
         // A report cancels the line's opcode: the line then produces nothing, unless a later
         // word is still taken as an opcode (while `ok` is 0).

@@ -35,6 +35,8 @@ struct Statement {
     uint16_t values[2] = {};  // their values; both slots are cleared after any report on the line
     bool stored = false;      // an instruction that check_operands let through: its record is appended
     bool reported = false;    // the word scan reported an error on the line
+    bool comment = false;     // the scan ended at a comment (a word that begins with ';')
+    unsigned scanned = 0;     // words scanned, the comment's excepted
     // Second pass, as written in the line (mode character included): the label, and the word
     // of each stored operand. They point into the line's text.
     std::string_view label;
@@ -43,7 +45,8 @@ struct Statement {
 
 // The word scan of one line (at most 254 characters). First pass: counts instructions in
 // curloc and defines labels. Second pass: evaluates the operands. Reports errors 1, 2, 3, 4,
-// 6 and 10 as it meets them.
+// 6 and 10 as it meets them. With warnings on, the second pass also warns of an opcode written
+// with a modifier (error 1 or a label already says that it is none).
 Statement parse_line(const char* line, PassState& ps, SymbolTable& t, Diagnostics& d);
 
 // Second pass, after the word scan of a line that drew no report: warns about what the line

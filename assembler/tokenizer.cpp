@@ -1,6 +1,9 @@
 // Words of a source line and the assembler's table of mnemonics and directives.
 #include "assembler/tokenizer.h"
 
+#include <cstring>
+#include <string>
+
 #include "common/opcodes.h"
 
 namespace brant {
@@ -34,6 +37,18 @@ int recognize(const char* word) {
         if (same_ignoring_case(word, kOpcode[i].data())) return i;
     }
     return NO_OPCODE;
+}
+
+int mnemonic_with_modifier(const char* word) {
+    static constexpr const char* kModifiers[] = {"A", "B", "AB", "BA", "F", "X", "I"};
+    const char* point = std::strchr(word, '.');
+    if (point == nullptr) return NO_OPCODE;
+    bool modifier = false;
+    for (const char* m : kModifiers) modifier = modifier || same_ignoring_case(point + 1, m);
+    if (!modifier) return NO_OPCODE;
+    const std::string mnemonic(word, point);
+    int i = recognize(mnemonic.c_str());
+    return is_instruction(i) ? i : NO_OPCODE;
 }
 
 }  // namespace brant

@@ -20,4 +20,9 @@ int getword(int& flag, const char* srce, char* dest);
 // case, or NO_OPCODE.
 int recognize(const char* word);
 
+// The instruction (DAT..SPL) that `word` names with a modifier of other dialects after a point,
+// such as "add.ab" or "MOV.I" (the modifiers A, B, AB, BA, F, X and I, in any case), or
+// NO_OPCODE. No such word is an opcode here; this only tells what the writer meant.
+int mnemonic_with_modifier(const char* word);
+
 }  // namespace brant

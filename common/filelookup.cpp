@@ -96,6 +96,11 @@ std::string base_name(const std::string& path) {
     return point == std::string::npos ? name : name.substr(0, point);
 }
 
+bool has_extension(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    return path.find('.', slash == std::string::npos ? 0 : slash + 1) != std::string::npos;
+}
+
 bool same_file(const std::string& a, const std::string& b) {
     struct stat sa, sb;
     if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;

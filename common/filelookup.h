@@ -19,6 +19,10 @@ std::FILE* open_existing(const std::string& path);
 // point on): "../dir/IMP.MRS" gives "IMP". The name a program goes by.
 std::string base_name(const std::string& path);
 
+// True when the file name of `path`, its last component, holds a point: "dir/mice.rdc" and
+// "x.y/IMP.MRS" have an extension, "../mice" has none.
+bool has_extension(const std::string& path);
+
 // True when both paths exist and designate the same file.
 bool same_file(const std::string& a, const std::string& b);
 

@@ -1,9 +1,12 @@
 // BRANTD: the command line of the Redcode disassembler.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "brant_version.h"
 #include "common/exitstatus.h"
@@ -12,6 +15,7 @@
 #include "common/reason.h"
 #include "common/stdfds.h"
 #include "common/stdoutcheck.h"
+#include "common/textsample.h"
 #include "disassembler/disasm.h"
 #include "disassembler/loadfile.h"
 
@@ -30,6 +34,30 @@ int end_reading(std::FILE* in, const std::string& name) {
     if (read_error == 0) return status;
     brant::tell_reason(kProgram, name, read_error);
     return brant::kExitFailure;
+}
+
+// What a source given in place of its object gets on standard error, after the output: the
+// output and the status stay what they are, since any bytes are some object.
+void hint_if_source(const std::string& name, std::string_view sample) {
+    if (brant::looks_like_text(sample.substr(0, brant::kTextSample)))
+        brant::tell_reason(kProgram, name,
+                           "it looks like a Redcode source, not an object file: branta assembles it into one");
+}
+
+// The first bytes of an open file, read where they lie without moving the stream; nothing when
+// the file cannot be read so (a pipe).
+std::string first_bytes(std::FILE* in) {
+    std::string sample(brant::kTextSample, '\0');
+    ssize_t got = ::pread(fileno(in), sample.data(), sample.size(), 0);
+    sample.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return sample;
+}
+
+// Whether `option` is one of the arguments: --help and --version are answered wherever they stand.
+bool given(int argc, char** argv, const char* option) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], option) == 0) return true;
+    return false;
 }
 
 const char kUsage[] =
@@ -59,11 +87,11 @@ int main(int argc, char** argv) {
         std::fputs("BRANTD Redcode disassembler, version " BRANT_VERSION "\nUsage: BRANTD <filename(.type)>\n", stdout);
         return finish(brant::kExitFailure);
     }
-    if (std::strcmp(argv[1], "--help") == 0) {
+    if (given(argc, argv, "--help")) {
         std::fputs(kUsage, stdout);
         return finish(brant::kExitOk);
     }
-    if (std::strcmp(argv[1], "--version") == 0) {
+    if (given(argc, argv, "--version")) {
         std::fputs("brantd " BRANT_VERSION "\n", stdout);
         return finish(brant::kExitOk);
     }
@@ -93,15 +121,19 @@ int main(int argc, char** argv) {
         if (status == brant::kExitFailure) return finish(status);
         if (brant::ObjectFault fault = brant::check_object(object)) {
             std::fputs(brant::fault_message(fault, name).c_str(), messages);
+            hint_if_source(name, object);
             return finish(brant::kExitFailure);
         }
         if (!brant::write_loadfile(object, brant::base_name(name), stdout)) status = brant::kExitFailure;
+        if (status == brant::kExitOk) hint_if_source(name, object);
         return finish(status);
     }
+    const std::string sample = first_bytes(in);
     errno = 0;
     bool written = brant::disassemble(d, in, stdout);
     // What was shown ends where a failed read stopped it: not a whole program.
     int status = end_reading(in, name);
     if (!written) status = brant::kExitFailure;
+    if (status == brant::kExitOk) hint_if_source(name, sample);
     return finish(status);
 }

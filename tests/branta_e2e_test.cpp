@@ -436,6 +436,28 @@ TEST(BrantaWarnings, EachSlipWarnsOnceAndChangesNothingElse) {
           "4 : label \"2nd\" can never be used: a name in an operand is a letter followed by letters and digits"}},
         {"start\tDAT\t#0\naVeryLongLabelName\tJMP\taVeryLongLabelNa\n",
          {"2 : label \"aVeryLongLabelName\" is longer than 16 characters: only \"aVeryLongLabelNa\" is kept"}},
+        // A colon ends a line, even in a comment or after a label: words after it in a comment are
+        // a line of their own, and errors on the lines after it name the file's own line.
+        {";strategy: fast\nstart:\tJMP\t#1\n\tDAT\t#0\n\tJMP\tnowhere\n",
+         {"2 : \"fast\" is read as a line of its own: a colon ends a line, even in a comment, and cut line 1 of the "
+          "file before it",
+          "4 : this is the rest of line 2 of the file, after the label \"start\": a colon ends a line, even after a "
+          "label",
+          "6 : this is line 4 of the file: a colon ends a line, even in a comment or after a label, and the colons "
+          "before put the line numbers 2 ahead"}},
+        // Every colon of a comment, also in the lines that the first one made; words that assemble.
+        {"start\tMOV\t0, 1\t; a: b: DAT 5\n",
+         {"2 : \"b\" is read as a line of its own: a colon ends a line, even in a comment, and cut line 1 of the file "
+          "before it",
+          "3 : \"DAT 5\" is read as a line of its own: a colon ends a line, even in a comment, and cut line 1 of the "
+          "file before it"}},
+        // An opcode with a modifier: error 1 when indented, a label in the first column.
+        {"start\tADD.AB\t#4, 3\n\tmov.i\t0, 1\nDAT.F\t#0\n",
+         {"3 : label \"DAT.F\" can never be used: a name in an operand is a letter followed by letters and digits",
+          "1 : \"ADD.AB\" is ADD with a modifier, and modifiers are not part of this dialect: only ADD is an opcode",
+          "2 : \"mov.i\" is MOV with a modifier, and modifiers are not part of this dialect: only MOV is an opcode",
+          "3 : \"DAT.F\" is DAT with a modifier, and modifiers are not part of this dialect: only DAT is an opcode",
+          "3 : no opcode on the line: \"DAT.F\" is taken as a label and \"#0\" is ignored"}},
         // No slip: equates before use, one operand for DAT and SPL, END naming the start, numbers
         // that a word holds (read signed or unsigned), a label on its own line, a comment.
         {"n\tEQU\t5\nstart\tMOV\t#n, 1\n\tDAT\t#65535\n\tDAT\t-32768\n\tDAT\t#40000\nloop\n\tSPL\tloop ; x\n"
@@ -444,6 +466,14 @@ TEST(BrantaWarnings, EachSlipWarnsOnceAndChangesNothingElse) {
         {"\tDAT\t#0\n\tEND\t0\n", {}},
         // A line that draws an error is reported by the error alone.
         {"start\tMOV\tfoo, 1\nbomb\tnowhere\n\tDAT\t1, 2, 3\n_x\tDAT\t#0\n\tEND\tfoo\n", {}},
+        // Colons between statements, in an operand, or with nothing after them; words with a point
+        // that are no mnemonic of this dialect, or that stand where an operand does.
+        // A colon after a label or in a comment whose rest assembles as it reads: as real programs
+        // of this dialect write them.
+        {"start\tMOV\t0, 1 :\tJMP\tstart:\n\tEND\t; done: x\n", {}},
+        {"start\tDAT\t#0 ; last:", {}},
+        {";strategy Slow:; and steady\n;20:;May:;1990\nstart:\tMOV\t0, 1\nstep:\tEQU\t4\n\tJMP\tstart:\n", {}},
+        {"start\tSLT.AB\t1, 2\n\tADD.Q\t1, 2\n\tJMP\tadd.ab\n\tEND\n", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);

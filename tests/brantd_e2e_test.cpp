@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "brant_version.h"
+#include "disassembler/disasm.h"
 #include "testutil.h"
 
 using namespace testutil;
@@ -85,7 +87,6 @@ TEST(Brantd, OptionForms) {
         {{"prog", "-l"}, load},         {{"prog", "-L"}, load},        {{"prog", "/l"}, load},
         {{"prog", "/L"}, load},         {{"prog", "-la"}, load},       {{"prog", "-al"}, absolute},
         {{"prog", "l"}, plain},         {{"prog", "-l", "-l"}, plain}, {{"prog", "x", "-l"}, plain},
-        {{"prog", "--help"}, plain},    {{"prog", "--version"}, plain},
     };
     TempDir dir;
     write_file(dir.file("prog.mrs"), kWorked);
@@ -167,21 +168,33 @@ TEST(Brantd, UsageWithoutArgument) {
     EXPECT_EQ(r.out, kUsage);
 }
 
-// --help and --version, as the whole first argument, answer on standard output with status 0;
-// every other argument keeps its meaning as an object file name.
+// --help and --version, as whole arguments wherever they stand, answer on standard output with
+// status 0, --help first; every other argument keeps its meaning as an object file name.
 TEST(Brantd, HelpAndVersion) {
     TempDir dir;
+    write_file(dir.file("prog.mrs"), kWorked);
     RunResult help = brantd_in(dir.path(), {"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Usage: brantd NAME [-a | -l]\n", 0), 0u) << help.out;
     for (const char* option : {"-a", "-l", "--help", "--version"})
         EXPECT_NE(help.out.find(std::string("\n  ") + option + " "), std::string::npos) << option;
-    EXPECT_EQ(brantd_in(dir.path(), {"--help", "-a"}).out, help.out);
 
     RunResult version = brantd_in(dir.path(), {"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "brantd " BRANT_VERSION "\n");
     EXPECT_NE(kUsage.find(", version " BRANT_VERSION "\n"), std::string::npos) << "the usage carries the same version";
+
+    const struct { std::vector<std::string> args; const RunResult& answer; } anywhere[] = {
+        {{"--help", "-a"}, help},          {{"prog", "--help"}, help},      {{"prog", "-a", "--help"}, help},
+        {{"nosuch", "--help"}, help},      {{"--version", "--help"}, help}, {{"prog", "--version"}, version},
+        {{"prog", "-l", "--version"}, version}, {{"nosuch", "x", "--version"}, version},
+    };
+    for (const auto& c : anywhere) {
+        SCOPED_TRACE(c.args.back() + " after " + c.args.front());
+        RunResult r = brantd_in(dir.path(), c.args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, c.answer.out);
+    }
 
     for (const char* arg : {"-h", "--HELP", "--versions"}) {
         const std::string name = std::string(arg) + ".mrs";
@@ -263,6 +276,43 @@ TEST(Brantd, FileNames) {
             EXPECT_EQ(r.out, open_error(c.shown));
         }
     }
+}
+
+// The disassembly of `bytes`, as brantd shows any object.
+std::string disassembly_of(const std::string& bytes) {
+    std::FILE* in = std::tmpfile();
+    std::fwrite(bytes.data(), 1, bytes.size(), in);
+    std::rewind(in);
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = ::open_memstream(&text, &size);
+    brant::Disassembler d;
+    EXPECT_TRUE(brant::disassemble(d, in, out));
+    std::fclose(out);
+    std::fclose(in);
+    std::string shown(text, size);
+    std::free(text);
+    return shown;
+}
+
+// A Redcode source given in place of its object is shown as any bytes are, with the same status,
+// and a hint on standard error after the output; with -l it is refused as before, and hinted at.
+TEST(Brantd, SourceGetsAHint) {
+    const std::string source = "start\tMOV\t0, 1\r\n\tEND\n";
+    const std::string hint =
+        "brantd: stone.rdc: it looks like a Redcode source, not an object file: branta assembles it into one\n";
+    TempDir dir;
+    write_file(dir.file("stone.rdc"), source);
+    RunResult plain = brantd_in(dir.path(), {"stone.rdc"}, hint);
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.out, disassembly_of(source));
+    EXPECT_FALSE(plain.out.empty());
+    RunResult absolute = brantd_in(dir.path(), {"stone.rdc", "-a"}, hint);
+    EXPECT_EQ(absolute.status, 0);
+    RunResult load = brantd_in(dir.path(), {"stone.rdc", "-l"},
+                               "Error in stone.rdc - record 0: opcode 97 is no instruction!\n" + hint);
+    EXPECT_EQ(load.status, 20);
+    EXPECT_EQ(load.out, "");
 }
 
 // Lost standard output is reported, never ended as success; also for output larger than

@@ -80,6 +80,16 @@ TEST(FileLookup, BaseName) {
     for (const Case& c : cases) EXPECT_EQ(brant::base_name(c.path), c.base) << c.path;
 }
 
+// Only the last component can hold the extension: a point in a directory is no extension.
+TEST(FileLookup, HasExtension) {
+    struct Case { const char* path; bool extension; };
+    const Case cases[] = {
+        {"mice.rdc", true}, {"DIR/mice.rdc", true}, {"x.y/IMP.MRS", true}, {"prog.", true},   {".mrs", true},
+        {"mice", false},    {"../mice", false},     {"a.b/imp", false},    {"./dir/", false}, {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(brant::has_extension(c.path), c.extension) << c.path;
+}
+
 TEST(FileLookup, SameFile) {
     TempDir root;
     make_tree(root);

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -328,6 +330,22 @@ TEST_F(ManualPages, BrantaDescribesEveryConsoleMessage) {
         {"\tSPL\t2, 7", "SPL takes one operand: \"7\" is dropped", "SPL takes one operand: \"operand\" is dropped"},
         {"\tDAT\t#99999", "\"99999\" does not fit in 16 bits: its value is taken as 869F (-31073)",
          "\"expression\" does not fit in 16 bits: its value is taken as hhhh (n)"},
+        {"\tADD.AB\t#4, 3",
+         "\"ADD.AB\" is ADD with a modifier, and modifiers are not part of this dialect: only ADD is an opcode",
+         "\"word\" is OPC with a modifier, and modifiers are not part of this dialect: only OPC is an opcode"},
+        {"\tJMP\t0 ; note: x",
+         "\"x\" is read as a line of its own: a colon ends a line, even in a comment, and cut line 11 of the file "
+         "before it",
+         "\"text\" is read as a line of its own: a colon ends a line, even in a comment, and cut line f of the file "
+         "before it"},
+        {"here:\tJMP\t#1",
+         "this is the rest of line 12 of the file, after the label \"here\": a colon ends a line, even after a label",
+         "this is the rest of line f of the file, after the label \"word\": a colon ends a line, even after a label"},
+        {"\tJMP\tnowhere",
+         "this is line 13 of the file: a colon ends a line, even in a comment or after a label, and the colons "
+         "before put the line numbers 2 ahead",
+         "this is line f of the file: a colon ends a line, even in a comment or after a label, and the colons "
+         "before put the line numbers k ahead"},
         {"\tEND\t0", "the operand \"0\" of END is ignored: the program starts at 2, not 0; a label named start sets it",
          "the operand \"operand\" of END is ignored: the program starts at s, not n; a label named start sets it"},
     };
@@ -335,7 +353,8 @@ TEST_F(ManualPages, BrantaDescribesEveryConsoleMessage) {
     int number = 0;
     for (const auto& w : warnings_of) {
         source += std::string(w.line) + "\n";
-        ++number;
+        // A colon ends a line: the warning is on the last line that the source line makes.
+        number += 1 + static_cast<int>(std::count(w.line, w.line + std::strlen(w.line), ':'));
         if (!w.message) continue;
         want += "Warning in PROG.RDC line " + std::to_string(number) + " : " + w.message + "\n";
         EXPECT_TRUE(has_line(page, w.shown)) << "\"" << w.shown << "\" is not in the manual page";
@@ -382,6 +401,13 @@ TEST_F(ManualPages, BrantdDescribesEveryConsoleMessage) {
         line = number_as(line, ", ", " of 6", "n");
         EXPECT_TRUE(has_line(page, line)) << "\"" << line << "\" is not in the manual page";
     }
+
+    // The hint for a source given in place of its object.
+    write_file(dir.file("prog.rdc"), "\tJMP\t0\n");
+    RunResult hinted = run(brantd(), {"prog.rdc"}, dir.path());
+    ASSERT_NE(hinted.err, "");
+    std::string hint = replace_all(hinted.err.substr(0, hinted.err.find('\n')), "prog.rdc", "name");
+    EXPECT_TRUE(has_line(page, hint)) << "\"" << hint << "\" is not in the manual page";
 }
 
 // The messages that name no file or number stand in the page as the program writes them, and

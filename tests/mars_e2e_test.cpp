@@ -103,10 +103,17 @@ TEST_F(BrantmRun, BadFilesAndOptionsFailWithOneMessage) {
     write_file(dir.file("cut.mrs"), kImp.substr(0, 6));
     write_file(dir.file("empty.mrs"), "");
     write_file(dir.file("long.mrs"), kDwarf);
+    write_file(dir.file("long.v2.mrs"), kDwarf);
     write_file(dir.file("start.mrs"), bytes({4, 0}) + kDwarf.substr(2));
     ::mkdir(dir.file("folder.mrs").c_str(), 0755);
     const Failure failures[] = {
         {{"imp", "none"}, "brantm: none: cannot be opened, nor none.mrs, nor none.rdc: No such file or directory\n"},
+        // A name with an extension is tried as given only; a point in a directory is no extension.
+        {{"imp", "sub/none.rdc"}, "brantm: sub/none.rdc: cannot be opened: No such file or directory\n"},
+        {{"none.mrs"}, "brantm: none.mrs: cannot be opened: No such file or directory\n"},
+        {{"imp", "long.v2"}, "brantm: long.v2: cannot be opened: No such file or directory\n"},
+        {{"a.b/none"}, "brantm: a.b/none: cannot be opened, nor a.b/none.mrs, nor a.b/none.rdc: No such file or "
+                       "directory\n"},
         {{"folder"}, "brantm: folder.mrs: cannot be opened: Is a directory\n"},
         {{"folder.mrs"}, "brantm: folder.mrs: cannot be opened: Is a directory\n"},
         {{"imp", "odd"}, "brantm: odd.mrs: cut short: an odd number of bytes (7)\n"},

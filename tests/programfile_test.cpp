@@ -1,5 +1,5 @@
 // BRANTM's files: sources assembled in memory give branta's object, their error reports alone
-// reach the user, and what looks like text is told from an object.
+// reach the user, and names tell a source.
 #include "mars/front/programfile.h"
 
 #include <gtest/gtest.h>
@@ -73,7 +73,7 @@ TEST(ProgramFile, OnlyErrorReportsReachTheUser) {
     EXPECT_EQ(m.object, bytes({0, 0}));
 }
 
-TEST(ProgramFile, SourceNamesAndText) {
+TEST(ProgramFile, SourceNames) {
     struct Name {
         const char* name;
         bool source;
@@ -86,20 +86,6 @@ TEST(ProgramFile, SourceNamesAndText) {
                                                      {"rdc", false},
                                                      {"imp.rdc.mrs", false}})
         EXPECT_EQ(is_source_name(n.name), n.source) << n.name;
-
-    struct Sample {
-        std::string bytes;
-        bool text;
-    };
-    const Sample samples[] = {
-        {"start\tMOV 0, 1\r\n\tEND\f\v\n\x1a", true},
-        {"", false},
-        {bytes({0x00, 0x00, 0x01, 0x11, 0x00, 0x00, 0x01, 0x00}), false},
-        {"MOV 0, 1\x1a\n", false},  // Ctrl-Z ends a text: not in its middle
-        {"caf\xc3\xa9\n", false},
-        {"a\x7f", false},
-    };
-    for (const Sample& s : samples) EXPECT_EQ(looks_like_text(s.bytes), s.text) << s.bytes;
 }
 
 }  // namespace

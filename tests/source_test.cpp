@@ -100,6 +100,32 @@ TEST(Getline, OverlongLines) {
     EXPECT_EQ(read_all(x254 + "y\x1a\nb\n"), V{cut});
 }
 
+// Which line of the file each line began on, and whether a colon ended it: a colon ends a line
+// but not the file's line; the rest of an over-long line, colons and all, is no line at all.
+TEST(Getline, ColonAndFileLine) {
+    struct Seen {
+        std::string text;
+        bool colon;
+        long file_line;
+        bool operator==(const Seen& o) const = default;
+    };
+    const std::string x254(254, 'x');
+    auto in = reading("a;x:b:c\nd\r\n\n" + x254 + "y:z\ne:\nf");
+    std::vector<Seen> seen;
+    char line[brant::kLineSize];
+    for (int pass = 0; pass < 2; ++pass) {
+        seen.clear();
+        while (brant::getline(*in, line) >= 0) seen.push_back({line, in->colon, in->file_line});
+        brant::rewind_source(*in);  // the second pass counts from 1 again
+    }
+    const std::vector<Seen> want = {{"a;x", true, 1}, {"b", true, 1}, {"c", false, 1}, {"d", false, 2},
+                                    {"", false, 3},    {x254, false, 4}, {"e", true, 5},  {"", false, 5},
+                                    {"f", false, 6}};
+    ASSERT_EQ(seen.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_TRUE(seen[i] == want[i]) << "line " << i + 1;
+    std::fclose(in->file);
+}
+
 TEST(Getline, RewindStartsAgain) {
     auto in = reading("a:b\nc");
     std::vector<Line> first = lines_of(*in);

@@ -115,4 +115,16 @@ TEST(Tokenizer, Recognize) {
     for (const Case& c : cases) EXPECT_EQ(brant::recognize(c.word), c.index) << '"' << c.word << '"';
 }
 
+// A mnemonic of this dialect with a modifier of others is told, so that a warning can say what
+// was meant; directives, other opcodes and other suffixes are not.
+TEST(Tokenizer, MnemonicWithModifier) {
+    struct Case { const char* word; int index; };
+    const Case cases[] = {
+        {"add.ab", 2}, {"MOV.I", 1}, {"dat.F", 0}, {"Spl.b", 9}, {"jmp.A", 4}, {"cmp.ba", 8}, {"djn.x", 7},
+        {"add", 12},   {"add.", 12}, {"add.q", 12}, {"add.abc", 12}, {"add.ab.ab", 12}, {"slt.ab", 12},
+        {"end.a", 12}, {"equ.b", 12}, {".ab", 12}, {"ad.ab", 12}, {"addab", 12}, {"add ab", 12},
+    };
+    for (const Case& c : cases) EXPECT_EQ(brant::mnemonic_with_modifier(c.word), c.index) << '"' << c.word << '"';
+}
+
 }  // namespace

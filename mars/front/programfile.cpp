@@ -5,12 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "assembler/inmemory.h"
 #include "common/ascii.h"
 #include "common/filelookup.h"
 #include "common/readfile.h"
 #include "common/reason.h"
+#include "common/textsample.h"
 
 namespace brant {
 
@@ -18,18 +20,16 @@ namespace {
 
 constexpr const char* kSourceExtension = ".rdc";
 constexpr const char* kObjectExtension = ".mrs";
-constexpr int kCtrlZ = 0x1A;
-
-// Bytes read from a file that would not load, to tell whether it looks like text.
-constexpr std::size_t kTextSample = 4096;
 
 constexpr const char* kProgram = "brantm";
 
 void say(const std::string& text) { tell(kProgram, text); }
 
-// Opens the first of `name`, `name`.mrs and `name`.rdc that exists. On failure says why.
+// Opens the first of `name`, `name`.mrs and `name`.rdc that exists; a name that has an
+// extension is tried as given only. On failure says why.
 std::FILE* open_program(const std::string& name, std::string& path) {
-    const std::string candidates[] = {name, name + kObjectExtension, name + kSourceExtension};
+    std::vector<std::string> candidates = {name};
+    if (!has_extension(name)) candidates.insert(candidates.end(), {name + kObjectExtension, name + kSourceExtension});
     for (const std::string& candidate : candidates) {
         errno = 0;
         std::FILE* in = open_existing(candidate);
@@ -42,8 +42,9 @@ std::FILE* open_program(const std::string& name, std::string& path) {
             return nullptr;
         }
     }
-    say(name + ": cannot be opened, nor " + candidates[1] + ", nor " + candidates[2] + ": " +
-                      std::strerror(ENOENT));
+    std::string tried = name + ": cannot be opened";
+    for (std::size_t i = 1; i < candidates.size(); ++i) tried += ", nor " + candidates[i];
+    say(tried + ": " + std::strerror(ENOENT));
     return nullptr;
 }
 
@@ -63,17 +64,6 @@ std::string assemble_in_memory(const std::string& text, const std::string& shown
     if (a.errors > 0) return std::to_string(a.errors) + (a.errors == 1 ? " error" : " errors") + " in assembly: no battle";
     object = a.object;
     return "";
-}
-
-bool looks_like_text(const std::string& bytes) {
-    if (bytes.empty()) return false;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(bytes[i]);
-        bool printable = c >= 0x20 && c < 0x7F;
-        bool blank = c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-        if (!printable && !blank && !(c == kCtrlZ && i + 1 == bytes.size())) return false;
-    }
-    return true;
 }
 
 bool read_program(const std::string& name, uint32_t max_length, Program& out, std::string& path,

@@ -21,16 +21,12 @@ bool is_source_name(const std::string& name);
 std::string assemble_in_memory(const std::string& text, const std::string& shown, std::FILE* reports,
                                std::string& object);
 
-// Whether the bytes look like text rather than an object: not empty, and every byte printable
-// ASCII or a blank of a text file (tab, line feed, vertical tab, form feed, carriage return,
-// Ctrl-Z at its end).
-bool looks_like_text(const std::string& bytes);
-
 // Finds the file for the command-line name `name`: as given, else with ".mrs", else with ".rdc"
-// added, each found ignoring case; assembles it when its name ends in .rdc, else reads it as an
-// object, and loads it, refusing more than `max_length` records. On failure the
-// messages, each "brantm: NAME: ..." with the name that was tried, have gone to standard error
-// (common/reason.h), a source's error reports to `reports`, and the result is false. On success `path` is the name that was found, as
+// added when the name has no extension, each found ignoring case; assembles it when its name ends
+// in .rdc, else reads it as an object, and loads it, refusing more than `max_length` records. On
+// failure the messages, each "brantm: NAME: ..." with the name that was tried, have gone to
+// standard error (common/reason.h), a source's error reports to `reports`, and the result is
+// false. On success `path` is the name that was found, as
 // written (resolve_path gives the file's own spelling).
 bool read_program(const std::string& name, uint32_t max_length, Program& out, std::string& path,
                   std::FILE* reports);

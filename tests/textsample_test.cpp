@@ -1,0 +1,30 @@
+// The test that tells a text from an object file.
+#include "common/textsample.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "testutil.h"
+
+using namespace testutil;
+
+namespace {
+
+TEST(TextSample, TextIsToldFromAnObject) {
+    struct Sample {
+        std::string bytes;
+        bool text;
+    };
+    const Sample samples[] = {
+        {"start\tMOV 0, 1\r\n\tEND\f\v\n\x1a", true},
+        {"", false},
+        {bytes({0x00, 0x00, 0x01, 0x11, 0x00, 0x00, 0x01, 0x00}), false},
+        {"MOV 0, 1\x1a\n", false},  // Ctrl-Z ends a text: not in its middle
+        {"caf\xc3\xa9\n", false},
+        {"a\x7f", false},
+    };
+    for (const Sample& s : samples) EXPECT_EQ(brant::looks_like_text(s.bytes), s.text) << s.bytes;
+}
+
+}  // namespace
