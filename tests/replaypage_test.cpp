@@ -59,6 +59,22 @@ TEST(ReplayPage, EncodedSteps) {
                                       0, 1 << 5, 10, 0}));                 // nothing more, and the program died
 }
 
+// A predecrement carries its own bit in the store's mask, so that the page draws it apart.
+TEST(ReplayPage, EncodedDecrement) {
+    Recorder r;
+    r.coresize = 8000;
+    r.initial.assign(8000, kEmptyCell);
+    Cell lowered = kEmptyCell, moved = kEmptyCell;
+    lowered.b = 7999;
+    moved.a = 3;
+    r.steps = {{kEmptyCell, 10, 0, 0, 0, 0}};
+    r.writes = {{12, lowered, 1}, {13, moved, 0}};
+    r.queue = {11};
+    EXPECT_EQ(encode_steps(r), bytes({0, 2 | 1 << 3 | 1 << 6, 10, 0,  // two stores, the next cell queued
+                                      12, 0, 2 | 16, 0x3F, 0x1F,      // B lowered to 7999, a predecrement
+                                      13, 0, 1, 3, 0}));              // A set to 3, a store
+}
+
 // The replay page in Chromium, against the trace of the same battles (tests/browser).
 TEST(ReplayPage, InChromium) {
     const std::string node = on_path("node");

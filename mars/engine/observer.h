@@ -14,12 +14,22 @@ namespace brant {
 struct NoObserver {
     static constexpr bool kActive = false;
     void executed(int program, uint32_t address, Cell cell) {}  // before it acts; cell as fetched
-    void wrote(uint32_t address, Cell cell) {}        // every store into the core, the
-                                                      // predecrement included, and a store
-                                                      // that leaves the cell unchanged
+    void wrote(uint32_t address, Cell cell) {}        // every store into the core, a store
+                                                      // that leaves the cell unchanged included
+    void decremented(uint32_t address, Cell cell) {}  // a predecrement of the cell's B field
     void queued(int program, uint32_t address, bool front) {}  // each task added, in order
     void died(int program) {}                          // the program's last task ended
 };
 #pragma GCC diagnostic pop
+
+// Reports a predecrement: to the observer's `decremented` hook, or as a store to one that has
+// none.
+template <class Observer>
+[[gnu::always_inline]] inline void report_decrement(Observer& obs, uint32_t address, Cell cell) {
+    if constexpr (requires { obs.decremented(address, cell); })
+        obs.decremented(address, cell);
+    else
+        obs.wrote(address, cell);
+}
 
 }  // namespace brant

@@ -1,6 +1,7 @@
 // Writing the replay page: the round's data, encoded compactly, inside the page template.
 #include "mars/output/replaypage.h"
 
+#include <array>
 #include <cstring>
 #include <initializer_list>
 #include <utility>
@@ -22,79 +23,113 @@ void put16(std::string& out, uint32_t v) {
     out.push_back(static_cast<char>((v >> 8) & 0xFF));
 }
 
+unsigned char* put16(unsigned char* o, uint32_t v) {
+    o[0] = static_cast<unsigned char>(v);
+    o[1] = static_cast<unsigned char>(v >> 8);
+    return o + 2;
+}
+
 // The bits of a step's flags byte.
-// bits 0-2: the stores of the step
+constexpr unsigned kStoreCountMask = 7;       // bits 0-2: the stores of the step
 constexpr unsigned kQueueCountShift = 3;      // bits 3-4: the tasks it added
+constexpr unsigned kQueueCountMask = 3;
 constexpr unsigned kDiedBit = 1u << 5;        // the program's last task ended
 constexpr unsigned kNextTaskShift = 6;        // bits 6-7: task 0 and 1 is the next cell, at the back
-// The bits of a store's mask: which fields of the cell it changed.
-constexpr unsigned kFieldA = 1, kFieldB = 2, kFieldCode = 4, kFieldRaw = 8;
+// The bits of a store's mask: which fields of the cell it changed, and whether it was a
+// predecrement.
+constexpr unsigned kFieldA = 1, kFieldB = 2, kFieldCode = 4, kFieldRaw = 8, kDecremented = 16;
+
+// The bytes of the encoding at most: a step's head, a store with all four fields, a task.
+constexpr std::size_t kStepBytes = 4, kStoreBytes = 11, kTaskBytes = 3;
+
+// The lowest bit that an accessor of a cell's code (mars/engine/core.h) reads.
+template <class Field>
+constexpr unsigned field_shift(Field field) {
+    unsigned k = 0;
+    while (field(static_cast<uint16_t>(1u << k)) == 0) ++k;
+    return k;
+}
 
 }  // namespace
 
 // Each step, in order:
 //   u8 program, u8 flags, u16 address;
 //   for each store: u16 address, u8 mask, then each field the mask names (a, b, code, raw) as
-//   u16: fields left out are as they were;
+//   u16: fields left out are as they were; the mask's bit kDecremented marks a predecrement;
 //   for each task added, unless its flag bit says it is the next cell at the back: u8 front
 //   (1 at the front of the queue), u16 address.
 // All u16 low byte first.
 std::string encode_steps(const Recorder& r) {
-    std::string out;
-    out.reserve(r.steps.size() * 12);
+    std::string out(r.steps.size() * kStepBytes + r.writes.size() * kStoreBytes + r.queue.size() * kTaskBytes, '\0');
+    unsigned char* const begin = reinterpret_cast<unsigned char*>(out.data());
+    unsigned char* o = begin;
     std::vector<Cell> core = r.initial;  // the core as the page will have it
-    for (std::size_t i = 0; i < r.steps.size(); ++i) {
+    const Recorder::Write* const writes = r.writes.data();
+    const uint32_t* const queue = r.queue.data();
+    const std::size_t n = r.steps.size();
+    for (std::size_t i = 0; i < n; ++i) {
         const Recorder::Step& s = r.steps[i];
-        const std::size_t w0 = s.write_begin, w1 = writes_end(r, i), q0 = s.queue_begin, q1 = queue_end(r, i);
+        const std::size_t w0 = s.write_begin, q0 = s.queue_begin;
+        const std::size_t w1 = i + 1 < n ? r.steps[i + 1].write_begin : r.writes.size();
+        const std::size_t q1 = i + 1 < n ? r.steps[i + 1].queue_begin : r.queue.size();
         const uint32_t next = s.address + 1u == r.coresize ? 0 : s.address + 1u;
         unsigned flags = static_cast<unsigned>(w1 - w0) | static_cast<unsigned>(q1 - q0) << kQueueCountShift;
         if (s.died) flags |= kDiedBit;
-        for (std::size_t q = q0; q < q1 && q < q0 + 2; ++q)
-            if (r.queue[q] == next) flags |= 1u << (kNextTaskShift + (q - q0));
-        out.push_back(static_cast<char>(s.program));
-        out.push_back(static_cast<char>(flags));
-        put16(out, s.address);
+        if (q1 > q0 && queue[q0] == next) flags |= 1u << kNextTaskShift;
+        if (q1 > q0 + 1 && queue[q0 + 1] == next) flags |= 2u << kNextTaskShift;
+        o[0] = s.program;
+        o[1] = static_cast<unsigned char>(flags);
+        o = put16(o + 2, s.address);
         for (std::size_t w = w0; w < w1; ++w) {
-            const Recorder::Write& wr = r.writes[w];
+            const Recorder::Write& wr = writes[w];
             Cell& old = core[wr.address];
-            unsigned mask = (wr.cell.a != old.a ? kFieldA : 0) | (wr.cell.b != old.b ? kFieldB : 0) |
-                            (wr.cell.code != old.code ? kFieldCode : 0) | (wr.cell.raw != old.raw ? kFieldRaw : 0);
-            put16(out, wr.address);
-            out.push_back(static_cast<char>(mask));
-            if (mask & kFieldA) put16(out, wr.cell.a);
-            if (mask & kFieldB) put16(out, wr.cell.b);
-            if (mask & kFieldCode) put16(out, wr.cell.code);
-            if (mask & kFieldRaw) put16(out, wr.cell.raw);
+            const unsigned mask = (wr.cell.a != old.a ? kFieldA : 0) | (wr.cell.b != old.b ? kFieldB : 0) |
+                                  (wr.cell.code != old.code ? kFieldCode : 0) | (wr.cell.raw != old.raw ? kFieldRaw : 0) |
+                                  (wr.decremented ? kDecremented : 0);
+            o = put16(o, wr.address);
+            *o++ = static_cast<unsigned char>(mask);
+            if (mask & kFieldA) o = put16(o, wr.cell.a);
+            if (mask & kFieldB) o = put16(o, wr.cell.b);
+            if (mask & kFieldCode) o = put16(o, wr.cell.code);
+            if (mask & kFieldRaw) o = put16(o, wr.cell.raw);
             old = wr.cell;
         }
         for (std::size_t q = q0; q < q1; ++q) {
             if (q < q0 + 2 && (flags >> (kNextTaskShift + (q - q0)) & 1)) continue;
-            out.push_back(r.queue[q] & Recorder::kFront ? 1 : 0);
-            put16(out, r.queue[q] & ~Recorder::kFront);
+            o[0] = queue[q] & Recorder::kFront ? 1 : 0;
+            o = put16(o + 1, queue[q] & ~Recorder::kFront);
         }
     }
+    out.resize(static_cast<std::size_t>(o - begin));
     return out;
 }
 
 std::string base64(const std::string& bytes) {
     static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
+    // Two digits for each 12 bits, so that three bytes take two look-ups.
+    static const auto kPairs = [] {
+        std::array<char, 2 * 4096> t{};
+        for (unsigned v = 0; v < 4096; ++v) {
+            t[2 * v] = kDigits[v >> 6];
+            t[2 * v + 1] = kDigits[v & 63];
+        }
+        return t;
+    }();
+    const std::size_t n = bytes.size();
+    std::string out((n + 2) / 3 * 4, '=');
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    std::size_t i = 0, n = bytes.size();
-    for (; i + 3 <= n; i += 3) {
-        uint32_t v = p[i] << 16 | p[i + 1] << 8 | p[i + 2];
-        out += kDigits[v >> 18];
-        out += kDigits[(v >> 12) & 63];
-        out += kDigits[(v >> 6) & 63];
-        out += kDigits[v & 63];
+    char* o = out.data();
+    std::size_t i = 0;
+    for (; i + 3 <= n; i += 3, o += 4) {
+        const uint32_t v = p[i] << 16 | p[i + 1] << 8 | p[i + 2];
+        std::memcpy(o, &kPairs[2 * (v >> 12)], 2);
+        std::memcpy(o + 2, &kPairs[2 * (v & 0xFFF)], 2);
     }
     if (i < n) {
-        uint32_t v = p[i] << 16 | (i + 1 < n ? p[i + 1] << 8 : 0);
-        out += kDigits[v >> 18];
-        out += kDigits[(v >> 12) & 63];
-        out += i + 1 < n ? kDigits[(v >> 6) & 63] : '=';
-        out += '=';
+        const uint32_t v = p[i] << 16 | (i + 1 < n ? p[i + 1] << 8 : 0);
+        o[0] = kDigits[v >> 18];
+        o[1] = kDigits[(v >> 12) & 63];
+        if (i + 1 < n) o[2] = kDigits[(v >> 6) & 63];
     }
     return out;
 }
@@ -163,15 +198,17 @@ bool write_replay_page(std::FILE* out, const Recorder& r, const std::vector<std:
     auto number = [](uint64_t v) { return std::to_string(v); };
 
     // The core as loaded: four u16 fields a cell, then the program loaded into each (255: none).
-    std::string core;
-    core.reserve(r.coresize * 9);
-    for (const Cell& c : r.initial) {
-        put16(core, c.a);
-        put16(core, c.b);
-        put16(core, c.code);
-        put16(core, c.raw);
+    std::string core(r.coresize * 9, '\0');
+    {
+        auto* o = reinterpret_cast<unsigned char*>(core.data());
+        for (const Cell& c : r.initial) {
+            o = put16(o, c.a);
+            o = put16(o, c.b);
+            o = put16(o, c.code);
+            o = put16(o, c.raw);
+        }
+        for (int8_t p : r.loaded_by) *o++ = static_cast<unsigned char>(p < 0 ? 255 : p);
     }
-    for (int8_t p : r.loaded_by) core.push_back(static_cast<char>(p < 0 ? 255 : p));
 
     // Steps in each cycle from cycle 1 on, as runs: [steps in a cycle, cycles in a row].
     const std::vector<uint32_t> cycle = step_cycles(r);
@@ -195,10 +232,23 @@ bool write_replay_page(std::FILE* out, const Recorder& r, const std::vector<std:
     for (std::size_t i = 0; i < r.steps.size(); ++i)
         if (r.steps[i].died) died.push_back(numbers({r.steps[i].program, i + 1, cycle[i]}));
 
-    std::vector<unsigned> codes(kCellCodes >> 4);
+    std::vector<unsigned> codes(kCellCodes >> field_shift(code_opmod));
     for (unsigned k = 0; k < codes.size(); ++k) codes[k] = k;
 
-    // The data as JSON, field after field.
+    // An object of named numbers, "{"a":1,"b":2}".
+    auto object = [&](std::initializer_list<std::pair<const char*, uint64_t>> fields) {
+        std::string s = "{";
+        for (const auto& [name, value] : fields) {
+            if (s.size() > 1) s += ',';
+            s += '"';
+            s += name;
+            s += "\":";
+            s += number(value);
+        }
+        return s + "}";
+    };
+
+    // The data as JSON, field after field; the core and the steps, in base64, go last.
     std::string data = "{";
     auto field = [&data](const char* name, const std::string& value) {
         if (data.size() > 1) data += ',';
@@ -213,6 +263,8 @@ bool write_replay_page(std::FILE* out, const Recorder& r, const std::vector<std:
     field("cycles", number(r.cycles));
     field("first", number(r.first));
     field("steps", number(r.steps.size()));
+    field("stores", number(r.writes.size()));
+    field("queued", number(r.queue.size()));
     field("names", list(names.begin(), names.end(), json_string));
     field("positions", list(r.positions.begin(), r.positions.end(), number));
     field("tasks", list(r.initial_tasks.begin(), r.initial_tasks.end(),
@@ -220,6 +272,26 @@ bool write_replay_page(std::FILE* out, const Recorder& r, const std::vector<std:
     field("instructionCount", number(kInstructionCount));
     field("mnemonics", list(codes.begin(), codes.end(), [&](unsigned k) { return json_string(instruction_name(k, r.modifiers)); }));
     field("modes", json_string(kModeChars));
+    // Where a cell's code keeps each part (mars/engine/core.h), and the bits of the steps'
+    // encoding (encode_steps), so that the page's script states neither.
+    auto mask = [](auto part) { return static_cast<uint64_t>(part(static_cast<uint16_t>(0xFFFF))); };
+    field("codeLayout", object({{"opcodeShift", field_shift(code_opcode)},
+                                {"opmodShift", field_shift(code_opmod)},
+                                {"modifierShift", field_shift(code_modifier)},
+                                {"modifierMask", mask(code_modifier)},
+                                {"aModeShift", field_shift(code_amode)},
+                                {"bModeShift", field_shift(code_bmode)},
+                                {"modeMask", mask(code_amode)}}));
+    field("stepLayout", object({{"storeCountMask", kStoreCountMask},
+                                {"queueCountShift", kQueueCountShift},
+                                {"queueCountMask", kQueueCountMask},
+                                {"diedBit", kDiedBit},
+                                {"nextTaskShift", kNextTaskShift},
+                                {"fieldA", kFieldA},
+                                {"fieldB", kFieldB},
+                                {"fieldCode", kFieldCode},
+                                {"fieldRaw", kFieldRaw},
+                                {"decremented", kDecremented}}));
     field("cycleRuns", list(runs.begin(), runs.end(), [&](const std::pair<uint64_t, uint64_t>& run) {
               return numbers({run.first, run.second});
           }));
@@ -229,14 +301,21 @@ bool write_replay_page(std::FILE* out, const Recorder& r, const std::vector<std:
     end += list(died.begin(), died.end(), [](const std::string& d) { return d; });
     end += '}';
     field("end", end);
-    field("core", json_string(base64(core)));
-    field("events", json_string(base64(encode_steps(r))));
-    data += '}';
+    // Base64 has nothing that a JSON string or a script element would need escaped.
+    data += ",\"core\":\"";
+    const std::string core64 = base64(core), events64 = base64(encode_steps(r));
+    const std::string between = "\",\"events\":\"", last = "\"}";
 
-    bool ok = std::fwrite(page.data(), 1, at, out) == at;
-    ok = ok && std::fwrite(data.data(), 1, data.size(), out) == data.size();
+    bool ok = true;
+    auto put = [&](const char* bytes, std::size_t size) { ok = ok && std::fwrite(bytes, 1, size, out) == size; };
+    put(page.data(), at);
+    put(data.data(), data.size());
+    put(core64.data(), core64.size());
+    put(between.data(), between.size());
+    put(events64.data(), events64.size());
+    put(last.data(), last.size());
     const std::size_t rest = at + std::strlen(kPlaceholder);
-    ok = ok && std::fwrite(page.data() + rest, 1, page.size() - rest, out) == page.size() - rest;
+    put(page.data() + rest, page.size() - rest);
     return ok && std::fflush(out) == 0 && !std::ferror(out);
 }
 

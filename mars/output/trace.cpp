@@ -26,7 +26,8 @@ bool write_trace(std::FILE* out, const Recorder& r, const std::vector<std::strin
         const Recorder::Step& s = r.steps[i];
         std::fprintf(out, "step %zu %u %u %u %s\n", i + 1, cycle[i], s.program, s.address, cell_text(s.cell, r.modifiers).c_str());
         for (std::size_t w = s.write_begin; w < writes_end(r, i); ++w)
-            std::fprintf(out, "write %u %s\n", r.writes[w].address, cell_text(r.writes[w].cell, r.modifiers).c_str());
+            std::fprintf(out, "%s %u %s\n", r.writes[w].decremented ? "decrement" : "write", r.writes[w].address,
+                         cell_text(r.writes[w].cell, r.modifiers).c_str());
         for (std::size_t q = s.queue_begin; q < queue_end(r, i); ++q)
             std::fprintf(out, "queue %u %u %s\n", s.program, r.queue[q] & ~Recorder::kFront,
                          r.queue[q] & Recorder::kFront ? "front" : "back");
