@@ -2,8 +2,10 @@
 #include "mars/output/replaypage.h"
 
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 
 #include "brant_version.h"
@@ -17,11 +19,6 @@ namespace {
 
 // Where the template takes the data.
 constexpr char kPlaceholder[] = "@REPLAY_DATA@";
-
-void put16(std::string& out, uint32_t v) {
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
 
 unsigned char* put16(unsigned char* o, uint32_t v) {
     o[0] = static_cast<unsigned char>(v);
@@ -52,6 +49,34 @@ constexpr unsigned field_shift(Field field) {
 
 }  // namespace
 
+namespace {
+
+// A buffer of bytes, left unset until written: the page's large texts are written once, and
+// setting them first would cost as much again.
+struct Bytes {
+    std::unique_ptr<unsigned char[]> data;
+    std::size_t size = 0;
+};
+
+// A cell's four fields as one word, A in the low 16 bits, then B, the code and raw: the order
+// of the mask's bits.
+uint64_t cell_word(const Cell& c) {
+    static_assert(sizeof(Cell) == 8 && offsetof(Cell, a) == 0 && offsetof(Cell, b) == 2 && offsetof(Cell, code) == 4 &&
+                  offsetof(Cell, raw) == 6);
+    uint64_t w;
+    std::memcpy(&w, &c, sizeof w);
+    return w;
+}
+
+// The fields that differ between two cells as a store's mask: bit k for the 16-bit field k.
+unsigned changed_fields(uint64_t before, uint64_t after) {
+    const uint64_t x = before ^ after, low = 0x7FFF7FFF7FFF7FFFull;
+    // The top bit of each field set when the field is not zero, then those four bits gathered.
+    const uint64_t top = (((x & low) + low) | x) & ~low;
+    return static_cast<unsigned>(((top >> 15) * ((1ull << 60) | (1ull << 45) | (1ull << 30) | (1ull << 15))) >> 60);
+}
+static_assert(kFieldA == 1 && kFieldB == 2 && kFieldCode == 4 && kFieldRaw == 8, "the mask's bits follow the fields");
+
 // Each step, in order:
 //   u8 program, u8 flags, u16 address;
 //   for each store: u16 address, u8 mask, then each field the mask names (a, b, code, raw) as
@@ -59,22 +84,21 @@ constexpr unsigned field_shift(Field field) {
 //   for each task added, unless its flag bit says it is the next cell at the back: u8 front
 //   (1 at the front of the queue), u16 address.
 // All u16 low byte first.
-std::string encode_steps(const Recorder& r) {
-    std::string out(r.steps.size() * kStepBytes + r.writes.size() * kStoreBytes + r.queue.size() * kTaskBytes, '\0');
-    unsigned char* const begin = reinterpret_cast<unsigned char*>(out.data());
-    unsigned char* o = begin;
-    std::vector<Cell> core = r.initial;  // the core as the page will have it
+Bytes encode_step_bytes(const Recorder& r) {
+    Bytes out;
+    out.data.reset(new unsigned char[r.steps.size() * kStepBytes + r.writes.size() * kStoreBytes + r.queue.size() * kTaskBytes]);
+    unsigned char* o = out.data.get();
+    std::vector<uint64_t> core(r.initial.size());  // the core as the page will have it
+    for (std::size_t x = 0; x < core.size(); ++x) core[x] = cell_word(r.initial[x]);
     const Recorder::Write* const writes = r.writes.data();
     const uint32_t* const queue = r.queue.data();
     const std::size_t n = r.steps.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const Recorder::Step& s = r.steps[i];
+    // Step i's stores end where step i + 1's begin, and the last step's at the end.
+    auto step = [&](const Recorder::Step& s, std::size_t w1, std::size_t q1) __attribute__((always_inline)) {
         const std::size_t w0 = s.write_begin, q0 = s.queue_begin;
-        const std::size_t w1 = i + 1 < n ? r.steps[i + 1].write_begin : r.writes.size();
-        const std::size_t q1 = i + 1 < n ? r.steps[i + 1].queue_begin : r.queue.size();
         const uint32_t next = s.address + 1u == r.coresize ? 0 : s.address + 1u;
-        unsigned flags = static_cast<unsigned>(w1 - w0) | static_cast<unsigned>(q1 - q0) << kQueueCountShift;
-        if (s.died) flags |= kDiedBit;
+        unsigned flags = static_cast<unsigned>(w1 - w0) | static_cast<unsigned>(q1 - q0) << kQueueCountShift |
+                         (s.died ? kDiedBit : 0);
         if (q1 > q0 && queue[q0] == next) flags |= 1u << kNextTaskShift;
         if (q1 > q0 + 1 && queue[q0 + 1] == next) flags |= 2u << kNextTaskShift;
         o[0] = s.program;
@@ -82,55 +106,80 @@ std::string encode_steps(const Recorder& r) {
         o = put16(o + 2, s.address);
         for (std::size_t w = w0; w < w1; ++w) {
             const Recorder::Write& wr = writes[w];
-            Cell& old = core[wr.address];
-            const unsigned mask = (wr.cell.a != old.a ? kFieldA : 0) | (wr.cell.b != old.b ? kFieldB : 0) |
-                                  (wr.cell.code != old.code ? kFieldCode : 0) | (wr.cell.raw != old.raw ? kFieldRaw : 0) |
-                                  (wr.decremented ? kDecremented : 0);
+            const uint64_t now = cell_word(wr.cell);
+            uint64_t& old = core[wr.address];
+            const unsigned mask = changed_fields(old, now) | (wr.decremented ? kDecremented : 0);
+            old = now;
             o = put16(o, wr.address);
             *o++ = static_cast<unsigned char>(mask);
             if (mask & kFieldA) o = put16(o, wr.cell.a);
             if (mask & kFieldB) o = put16(o, wr.cell.b);
             if (mask & kFieldCode) o = put16(o, wr.cell.code);
             if (mask & kFieldRaw) o = put16(o, wr.cell.raw);
-            old = wr.cell;
         }
         for (std::size_t q = q0; q < q1; ++q) {
             if (q < q0 + 2 && (flags >> (kNextTaskShift + (q - q0)) & 1)) continue;
             o[0] = queue[q] & Recorder::kFront ? 1 : 0;
             o = put16(o + 1, queue[q] & ~Recorder::kFront);
         }
-    }
-    out.resize(static_cast<std::size_t>(o - begin));
+    };
+    for (std::size_t i = 0; i + 1 < n; ++i) step(r.steps[i], r.steps[i + 1].write_begin, r.steps[i + 1].queue_begin);
+    if (n > 0) step(r.steps[n - 1], r.writes.size(), r.queue.size());
+    out.size = static_cast<std::size_t>(o - out.data.get());
     return out;
 }
 
-std::string base64(const std::string& bytes) {
-    static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    // Two digits for each 12 bits, so that three bytes take two look-ups.
+constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// The characters of `n` bytes in base64.
+constexpr std::size_t base64_size(std::size_t n) { return (n + 2) / 3 * 4; }
+
+// Writes `n` bytes from `p` in base64 into `out`, which has room for base64_size(n).
+void base64_into(const unsigned char* p, std::size_t n, char* out) {
+    // Two digits for each 12 bits, little-endian in a u16, so that six bytes take four look-ups.
     static const auto kPairs = [] {
-        std::array<char, 2 * 4096> t{};
-        for (unsigned v = 0; v < 4096; ++v) {
-            t[2 * v] = kDigits[v >> 6];
-            t[2 * v + 1] = kDigits[v & 63];
-        }
+        std::array<uint16_t, 4096> t{};
+        for (unsigned v = 0; v < 4096; ++v)
+            t[v] = static_cast<uint16_t>(static_cast<unsigned char>(kDigits[v >> 6]) |
+                                         static_cast<unsigned char>(kDigits[v & 63]) << 8);
         return t;
     }();
-    const std::size_t n = bytes.size();
-    std::string out((n + 2) / 3 * 4, '=');
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    char* o = out.data();
     std::size_t i = 0;
-    for (; i + 3 <= n; i += 3, o += 4) {
+    // Six bytes at a time, read as the top of a big-endian word of eight.
+    for (; i + 8 <= n; i += 6, out += 8) {
+        uint64_t v;
+        std::memcpy(&v, p + i, 8);
+        v = __builtin_bswap64(v);
+        const uint64_t digits = static_cast<uint64_t>(kPairs[v >> 52]) | static_cast<uint64_t>(kPairs[(v >> 40) & 0xFFF]) << 16 |
+                                static_cast<uint64_t>(kPairs[(v >> 28) & 0xFFF]) << 32 |
+                                static_cast<uint64_t>(kPairs[(v >> 16) & 0xFFF]) << 48;
+        std::memcpy(out, &digits, 8);
+    }
+    for (; i + 3 <= n; i += 3, out += 4) {
         const uint32_t v = p[i] << 16 | p[i + 1] << 8 | p[i + 2];
-        std::memcpy(o, &kPairs[2 * (v >> 12)], 2);
-        std::memcpy(o + 2, &kPairs[2 * (v & 0xFFF)], 2);
+        const uint16_t hi = kPairs[v >> 12], lo = kPairs[v & 0xFFF];
+        std::memcpy(out, &hi, 2);
+        std::memcpy(out + 2, &lo, 2);
     }
     if (i < n) {
         const uint32_t v = p[i] << 16 | (i + 1 < n ? p[i + 1] << 8 : 0);
-        o[0] = kDigits[v >> 18];
-        o[1] = kDigits[(v >> 12) & 63];
-        if (i + 1 < n) o[2] = kDigits[(v >> 6) & 63];
+        out[0] = kDigits[v >> 18];
+        out[1] = kDigits[(v >> 12) & 63];
+        out[2] = i + 1 < n ? kDigits[(v >> 6) & 63] : '=';
+        out[3] = '=';
     }
+}
+
+}  // namespace
+
+std::string encode_steps(const Recorder& r) {
+    const Bytes b = encode_step_bytes(r);
+    return std::string(reinterpret_cast<const char*>(b.data.get()), b.size);
+}
+
+std::string base64(const std::string& bytes) {
+    std::string out(base64_size(bytes.size()), '\0');
+    base64_into(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), out.data());
     return out;
 }
 
@@ -210,27 +259,28 @@ bool write_replay_page(std::FILE* out, const Recorder& r, const std::vector<std:
         for (int8_t p : r.loaded_by) *o++ = static_cast<unsigned char>(p < 0 ? 255 : p);
     }
 
-    // Steps in each cycle from cycle 1 on, as runs: [steps in a cycle, cycles in a row].
+    // Steps in each cycle from cycle 1 on, as runs: [steps in a cycle, cycles in a row] (a cycle
+    // that a death skipped has no step); and the deaths: [program, step, cycle].
     const std::vector<uint32_t> cycle = step_cycles(r);
     std::vector<std::pair<uint64_t, uint64_t>> runs;
-    auto add_cycle = [&runs](uint64_t steps) {
-        if (!runs.empty() && runs.back().first == steps) ++runs.back().second;
-        else runs.push_back({steps, 1});
+    auto add_cycles = [&runs](uint64_t steps, uint64_t count) {
+        if (!runs.empty() && runs.back().first == steps) runs.back().second += count;
+        else runs.push_back({steps, count});
     };
-    for (std::size_t i = 0, c = 1; i < cycle.size(); ++c) {
-        std::size_t k = i;
-        while (k < cycle.size() && cycle[k] == c) ++k;
-        add_cycle(k - i);
-        i = k;
-    }
-
-    // A list of numbers, "[1,2,3]".
     auto numbers = [&](std::initializer_list<uint64_t> values) { return list(values.begin(), values.end(), number); };
-
-    // Deaths: [program, step, cycle].
     std::vector<std::string> died;
-    for (std::size_t i = 0; i < r.steps.size(); ++i)
+    uint64_t current = 1, in_current = 0;  // the cycle of the steps counted, and how many
+    for (std::size_t i = 0; i < cycle.size(); ++i) {
+        if (cycle[i] != current) {
+            add_cycles(in_current, 1);
+            if (cycle[i] > current + 1) add_cycles(0, cycle[i] - current - 1);
+            current = cycle[i];
+            in_current = 0;
+        }
+        ++in_current;
         if (r.steps[i].died) died.push_back(numbers({r.steps[i].program, i + 1, cycle[i]}));
+    }
+    if (in_current > 0) add_cycles(in_current, 1);
 
     std::vector<unsigned> codes(kCellCodes >> field_shift(code_opmod));
     for (unsigned k = 0; k < codes.size(); ++k) codes[k] = k;
@@ -303,7 +353,11 @@ bool write_replay_page(std::FILE* out, const Recorder& r, const std::vector<std:
     field("end", end);
     // Base64 has nothing that a JSON string or a script element would need escaped.
     data += ",\"core\":\"";
-    const std::string core64 = base64(core), events64 = base64(encode_steps(r));
+    const std::string core64 = base64(core);
+    const Bytes events = encode_step_bytes(r);
+    const std::size_t events64_size = base64_size(events.size);
+    const std::unique_ptr<char[]> events64(new char[events64_size]);
+    base64_into(events.data.get(), events.size, events64.get());
     const std::string between = "\",\"events\":\"", last = "\"}";
 
     bool ok = true;
@@ -312,7 +366,7 @@ bool write_replay_page(std::FILE* out, const Recorder& r, const std::vector<std:
     put(data.data(), data.size());
     put(core64.data(), core64.size());
     put(between.data(), between.size());
-    put(events64.data(), events64.size());
+    put(events64.get(), events64_size);
     put(last.data(), last.size());
     const std::size_t rest = at + std::strlen(kPlaceholder);
     put(page.data() + rest, page.size() - rest);
