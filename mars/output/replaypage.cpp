@@ -263,24 +263,27 @@ bool write_replay_page(std::FILE* out, const Recorder& r, const std::vector<std:
     // that a death skipped has no step); and the deaths: [program, step, cycle].
     const std::vector<uint32_t> cycle = step_cycles(r);
     std::vector<std::pair<uint64_t, uint64_t>> runs;
-    auto add_cycles = [&runs](uint64_t steps, uint64_t count) {
-        if (!runs.empty() && runs.back().first == steps) runs.back().second += count;
-        else runs.push_back({steps, count});
-    };
     auto numbers = [&](std::initializer_list<uint64_t> values) { return list(values.begin(), values.end(), number); };
-    std::vector<std::string> died;
-    uint64_t current = 1, in_current = 0;  // the cycle of the steps counted, and how many
-    for (std::size_t i = 0; i < cycle.size(); ++i) {
-        if (cycle[i] != current) {
-            add_cycles(in_current, 1);
-            if (cycle[i] > current + 1) add_cycles(0, cycle[i] - current - 1);
-            current = cycle[i];
-            in_current = 0;
+    {
+        uint64_t per = 0, count = 0;  // the run being counted: steps per cycle, and cycles
+        const std::size_t n = cycle.size();
+        for (std::size_t i = 0, c = 1; i < n; ++c) {
+            std::size_t k = i;
+            while (k < n && cycle[k] == c) ++k;
+            if (k - i == per) {
+                ++count;
+            } else {
+                if (count > 0) runs.push_back({per, count});
+                per = k - i;
+                count = 1;
+            }
+            i = k;
         }
-        ++in_current;
-        if (r.steps[i].died) died.push_back(numbers({r.steps[i].program, i + 1, cycle[i]}));
+        if (count > 0) runs.push_back({per, count});
     }
-    if (in_current > 0) add_cycles(in_current, 1);
+    std::vector<std::string> died;
+    for (std::size_t i = 0; i < r.steps.size(); ++i)
+        if (r.steps[i].died) died.push_back(numbers({r.steps[i].program, i + 1, cycle[i]}));
 
     std::vector<unsigned> codes(kCellCodes >> field_shift(code_opmod));
     for (unsigned k = 0; k < codes.size(); ++k) codes[k] = k;
