@@ -4,6 +4,9 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -134,6 +137,29 @@ constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz
 // The characters of `n` bytes in base64.
 constexpr std::size_t base64_size(std::size_t n) { return (n + 2) / 3 * 4; }
 
+#if defined(__x86_64__)
+// Twelve bytes at a time into sixteen digits with SSSE3, where the processor has it: the bytes
+// spread into 6-bit indices by two multiplies, then each index turned into its digit by adding
+// the offset of its range, looked up with a shuffle. Returns the bytes it wrote the digits of.
+__attribute__((target("ssse3"))) std::size_t base64_ssse3(const unsigned char* p, std::size_t n, char* out) {
+    std::size_t i = 0;
+    const __m128i spread = _mm_set_epi8(10, 11, 9, 10, 7, 8, 6, 7, 4, 5, 3, 4, 1, 2, 0, 1);
+    const __m128i offsets = _mm_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                                          '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
+    for (; i + 16 <= n; i += 12, out += 16) {
+        const __m128i in = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), spread);
+        const __m128i high = _mm_mulhi_epu16(_mm_and_si128(in, _mm_set1_epi32(0x0FC0FC00)), _mm_set1_epi32(0x04000040));
+        const __m128i low = _mm_mullo_epi16(_mm_and_si128(in, _mm_set1_epi32(0x003F03F0)), _mm_set1_epi32(0x01000010));
+        const __m128i index = _mm_or_si128(high, low);
+        // 0..51 to 0, 52..61 to 1..10, 62 to 11, 63 to 12; then 0..25 to 13.
+        __m128i range = _mm_subs_epu8(index, _mm_set1_epi8(51));
+        range = _mm_or_si128(range, _mm_and_si128(_mm_cmpgt_epi8(_mm_set1_epi8(26), index), _mm_set1_epi8(13)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi8(_mm_shuffle_epi8(offsets, range), index));
+    }
+    return i;
+}
+#endif
+
 // Writes `n` bytes from `p` in base64 into `out`, which has room for base64_size(n).
 void base64_into(const unsigned char* p, std::size_t n, char* out) {
     // Two digits for each 12 bits, little-endian in a u16, so that six bytes take four look-ups.
@@ -145,6 +171,13 @@ void base64_into(const unsigned char* p, std::size_t n, char* out) {
         return t;
     }();
     std::size_t i = 0;
+#if defined(__x86_64__)
+    static const bool kSsse3 = __builtin_cpu_supports("ssse3");
+    if (kSsse3) {
+        i = base64_ssse3(p, n, out);
+        out += i / 3 * 4;
+    }
+#endif
     // Six bytes at a time, read as the top of a big-endian word of eight.
     for (; i + 8 <= n; i += 6, out += 8) {
         uint64_t v;
