@@ -340,9 +340,11 @@ async function debuggerControls(page, name, trace) {
   await seek(mid);
   await page.evaluate(() => document.activeElement.blur());
   await page.keyboard.press("[");
-  check((await step()) === traceFind(trace, cond, mid, -1), name + ": [ runs until backward");
+  const back = traceFind(trace, cond, mid, -1);
+  check((await step()) === (back < 0 ? mid : back), name + ": [ runs until backward");
   await page.keyboard.press("]");
-  check((await step()) === mid, name + ": ] runs until forward");
+  const forth = traceFind(trace, cond, back < 0 ? mid : back, 1);
+  check((await step()) === (forth < 0 ? (back < 0 ? mid : back) : forth), name + ": ] runs until forward");
   // A program's tasks reaching a count.
   await page.select("#until-kind", "atLeast");
   await page.select("#until-program", "0");
