@@ -23,6 +23,23 @@ TEST(ReplayPage, Base64) {
         {"foobar", "Zm9vYmFy"}, {bytes({0xFF, 0xFE, 0x00, 0x3E}), "//4APg=="},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(base64(in), out);
+    // Long texts, read six bytes at a time, of every length modulo six, against the digits
+    // worked out bit by bit.
+    EXPECT_EQ(base64("The quick brown fox jumps over the lazy dog"), "VGhlIHF1aWNrIGJyb3duIGZveCBqdW1wcyBvdmVyIHRoZSBsYXp5IGRvZw==");
+    const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string all;
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+    for (std::size_t n = 250; n <= 256; ++n) {
+        std::string want;
+        for (std::size_t bit = 0; bit < 8 * n; bit += 6) {
+            unsigned v = 0;
+            for (std::size_t k = bit; k < bit + 6; ++k)
+                v = v << 1 | (k < 8 * n ? (static_cast<unsigned char>(all[k / 8]) >> (7 - k % 8)) & 1 : 0);
+            want += digits[v];
+        }
+        want.append((4 - want.size() % 4) % 4, '=');
+        EXPECT_EQ(base64(all.substr(0, n)), want) << n;
+    }
 }
 
 // Names go into a script element: nothing in them may end it or break the JSON.
@@ -57,6 +74,22 @@ TEST(ReplayPage, EncodedSteps) {
                                       5, 0, 0,                             // the same store again changes nothing
                                       1, 0xA0, 0x0F,                       // a task at the front, at 4000
                                       0, 1 << 5, 10, 0}));                 // nothing more, and the program died
+}
+
+// A predecrement carries its own bit in the store's mask, so that the page draws it apart.
+TEST(ReplayPage, EncodedDecrement) {
+    Recorder r;
+    r.coresize = 8000;
+    r.initial.assign(8000, kEmptyCell);
+    Cell lowered = kEmptyCell, moved = kEmptyCell;
+    lowered.b = 7999;
+    moved.a = 3;
+    r.steps = {{kEmptyCell, 10, 0, 0, 0, 0}};
+    r.writes = {{12, lowered, 1}, {13, moved, 0}};
+    r.queue = {11};
+    EXPECT_EQ(encode_steps(r), bytes({0, 2 | 1 << 3 | 1 << 6, 10, 0,  // two stores, the next cell queued
+                                      12, 0, 2 | 16, 0x3F, 0x1F,      // B lowered to 7999, a predecrement
+                                      13, 0, 1, 3, 0}));              // A set to 3, a store
 }
 
 // The replay page in Chromium, against the trace of the same battles (tests/browser).

@@ -1,6 +1,8 @@
 // The trace of a recorded round, line by line.
 #include "mars/output/trace.h"
 
+#include "mars/engine/rules86.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -69,13 +71,51 @@ TEST(Trace, EveryKindOfLine) {
               "queue 0 19 back\n"
               "queue 0 18 back\n"
               "step 2 2 0 19 MOV.I <1, $1\n"
-              "write 0 DAT.F $0, $19\n"
+              "decrement 0 DAT.F $0, $19\n"
               "write 0 MOV.I <1, $1\n"
               "queue 0 0 back\n"
               "step 3 3 0 18 SPL.B $0, $0\n"
               "queue 0 19 back\n"
               "queue 0 18 back\n"
               "end 3 3 1\n");
+}
+
+// A predecrement is marked apart from a store under both rules, in the order the step made
+// them: under the '88 rules as each operand is evaluated, under the '86 rules after both.
+TEST(Trace, MarksDecrementsApartFromStores) {
+    // MOV <2, <2 at 10, then two cells whose B fields point at 13.
+    const Record mov{1, 0x33, 2, 2}, pointer{0, 0x00, 0, 1}, target{0, 0x00, 0, 7};
+    struct Rules {
+        const char* name;
+        bool r86;
+        std::vector<std::string> want;
+    };
+    const Rules rules[] = {
+        {"88", false,
+         {"step 1 1 0 10 MOV.I <2, <2", "decrement 12 DAT.F #0, #0", "decrement 12 DAT.F #0, #19",
+          "write 11 DAT.F #0, #0", "queue 0 11 back"}},
+        {"86", true,
+         {"step 1 1 0 10 MOV <2, <2", "decrement 12 DAT #0, #0", "decrement 12 DAT #0, #19",
+          "write 12 DAT #0, #1", "queue 0 11 back"}},
+    };
+    for (const Rules& rule : rules) {
+        SCOPED_TRACE(rule.name);
+        auto to_cell = [&](const Record& rec) { return rule.r86 ? rules86_cell(rec, 20) : record_cell(rec, 20); };
+        Mars m;
+        mars_init(m, 20, 8, 1);
+        clear_core(m, rule.r86 ? kEmptyCell86 : kEmptyCell);
+        place_program(m, 0, {to_cell(mov), to_cell(pointer), to_cell(pointer), to_cell(target)}, 10, 0);
+        Recorder r;
+        begin_recording(r, m, {10}, {4}, 0, 1);
+        r.modifiers = !rule.r86;
+        r.end = rule.r86 ? run_round86(m, 0, 1, r) : run_round(m, 0, 1, r);
+        const std::string text = traced(r, {"P"}, 1);
+        std::vector<std::string> events;
+        std::size_t at = text.find("step ");
+        for (std::size_t end; at != std::string::npos && (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+            if (text.compare(at, 4, "end ") != 0) events.push_back(text.substr(at, end - at));
+        EXPECT_EQ(events, rule.want) << text;
+    }
 }
 
 }  // namespace

@@ -105,7 +105,7 @@ template <int Mode, class Observer>
         if constexpr (Mode == PREDECREMENT) {
             t = decrement(t, m.size);
             m.core[at].b = static_cast<uint16_t>(t);
-            if constexpr (Observer::kActive) obs.wrote(at, m.core[at]);
+            if constexpr (Observer::kActive) obs.decremented(at, m.core[at]);
         }
         return wrap(at + t, m.size);
     }

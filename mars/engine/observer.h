@@ -10,8 +10,8 @@ namespace brant {
 
 // The hooks of a round, in the order a step calls them:
 //   executed  the instruction about to act, as fetched
-//   wrote     every store into the core, a predecrement included, and a store that leaves the
-//             cell unchanged
+//   wrote       every store into the core, a store that leaves the cell unchanged included
+//   decremented a predecrement of a cell's B field
 //   queued    each task added, in order; `front` when it went to the front of the queue
 //   died      the program's last task ended
 // NoObserver has them all empty and is compiled out of the plain loop (kActive false).
@@ -21,6 +21,7 @@ struct NoObserver {
     static constexpr bool kActive = false;
     void executed(int program, uint32_t address, Cell cell) {}
     void wrote(uint32_t address, Cell cell) {}
+    void decremented(uint32_t address, Cell cell) {}
     void queued(int program, uint32_t address, bool front) {}
     void died(int program) {}
 };
@@ -33,6 +34,8 @@ struct RoundObserver {
     virtual ~RoundObserver() = default;
     virtual void executed(int program, uint32_t address, Cell cell) = 0;
     virtual void wrote(uint32_t address, Cell cell) = 0;
+    // A predecrement of the cell's B field; an observer that does not tell it apart sees a store.
+    virtual void decremented(uint32_t address, Cell cell) { wrote(address, cell); }
     virtual void queued(int program, uint32_t address, bool front) = 0;
     virtual void died(int program) = 0;
 };

@@ -53,7 +53,7 @@ struct Operand {
 template <class Observer>
 [[gnu::always_inline]] inline void decrement(Cell* core, uint32_t size, uint32_t at, Observer& obs) {
     core[at].b = static_cast<uint16_t>((core[at].b == 0 ? size : core[at].b) - 1);
-    if constexpr (Observer::kActive) obs.wrote(at, core[at]);
+    if constexpr (Observer::kActive) obs.decremented(at, core[at]);
 }
 
 // Whether two whole cells compare equal: two DATs when their B modes and B values are, whatever

@@ -1,4 +1,5 @@
-// Recording one round: the core as loaded, then every step, store and task of the round loop.
+// Recording one round: the core as loaded, then every step, store, decrement and task of the
+// round loop.
 #pragma once
 
 #include <cstddef>
@@ -28,9 +29,11 @@ struct Recorder final : RoundObserver {
         uint32_t write_begin;
         uint32_t queue_begin;
     };
+    // A store, or the predecrement of a cell's B field.
     struct Write {
-        uint32_t address;
-        Cell cell;  // the new contents
+        uint16_t address;
+        Cell cell;                  // the new contents
+        uint16_t decremented = 0;   // 1 for a predecrement
     };
     // A task added: its address, with kFront set when it went to the front of the queue.
     static constexpr uint32_t kFront = 1u << 31;
@@ -54,7 +57,10 @@ struct Recorder final : RoundObserver {
         steps.push_back(Step{cell, static_cast<uint16_t>(address), static_cast<uint8_t>(program), 0,
                              static_cast<uint32_t>(writes.size()), static_cast<uint32_t>(queue.size())});
     }
-    void wrote(uint32_t address, Cell cell) override { writes.push_back(Write{address, cell}); }
+    void wrote(uint32_t address, Cell cell) override { writes.push_back(Write{static_cast<uint16_t>(address), cell, 0}); }
+    void decremented(uint32_t address, Cell cell) override {
+        writes.push_back(Write{static_cast<uint16_t>(address), cell, 1});
+    }
     void queued(int, uint32_t address, bool front) override { queue.push_back(address | (front ? kFront : 0)); }
     void died(int) override { steps.back().died = 1; }
 };

@@ -1,8 +1,14 @@
 // Writing the replay page: the round's data, encoded compactly, inside the page template.
 #include "mars/output/replaypage.h"
 
+#include <array>
+#include <cstddef>
 #include <cstring>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <initializer_list>
+#include <memory>
 #include <utility>
 
 #include "brant_version.h"
@@ -17,85 +23,196 @@ namespace {
 // Where the template takes the data.
 constexpr char kPlaceholder[] = "@REPLAY_DATA@";
 
-void put16(std::string& out, uint32_t v) {
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>((v >> 8) & 0xFF));
+unsigned char* put16(unsigned char* o, uint32_t v) {
+    o[0] = static_cast<unsigned char>(v);
+    o[1] = static_cast<unsigned char>(v >> 8);
+    return o + 2;
 }
 
 // The bits of a step's flags byte.
-// bits 0-2: the stores of the step
+constexpr unsigned kStoreCountMask = 7;       // bits 0-2: the stores of the step
 constexpr unsigned kQueueCountShift = 3;      // bits 3-4: the tasks it added
+constexpr unsigned kQueueCountMask = 3;
 constexpr unsigned kDiedBit = 1u << 5;        // the program's last task ended
 constexpr unsigned kNextTaskShift = 6;        // bits 6-7: task 0 and 1 is the next cell, at the back
-// The bits of a store's mask: which fields of the cell it changed.
-constexpr unsigned kFieldA = 1, kFieldB = 2, kFieldCode = 4, kFieldRaw = 8;
+// The bits of a store's mask: which fields of the cell it changed, and whether it was a
+// predecrement.
+constexpr unsigned kFieldA = 1, kFieldB = 2, kFieldCode = 4, kFieldRaw = 8, kDecremented = 16;
+
+// The bytes of the encoding at most: a step's head, a store with all four fields, a task.
+constexpr std::size_t kStepBytes = 4, kStoreBytes = 11, kTaskBytes = 3;
+
+// The lowest bit that an accessor of a cell's code (mars/engine/core.h) reads.
+template <class Field>
+constexpr unsigned field_shift(Field field) {
+    unsigned k = 0;
+    while (field(static_cast<uint16_t>(1u << k)) == 0) ++k;
+    return k;
+}
 
 }  // namespace
+
+namespace {
+
+// A buffer of bytes, left unset until written: the page's large texts are written once, and
+// setting them first would cost as much again.
+struct Bytes {
+    std::unique_ptr<unsigned char[]> data;
+    std::size_t size = 0;
+};
+
+// A cell's four fields as one word, A in the low 16 bits, then B, the code and raw: the order
+// of the mask's bits.
+uint64_t cell_word(const Cell& c) {
+    static_assert(sizeof(Cell) == 8 && offsetof(Cell, a) == 0 && offsetof(Cell, b) == 2 && offsetof(Cell, code) == 4 &&
+                  offsetof(Cell, raw) == 6);
+    uint64_t w;
+    std::memcpy(&w, &c, sizeof w);
+    return w;
+}
+
+// The fields that differ between two cells as a store's mask: bit k for the 16-bit field k.
+unsigned changed_fields(uint64_t before, uint64_t after) {
+    const uint64_t x = before ^ after, low = 0x7FFF7FFF7FFF7FFFull;
+    // The top bit of each field set when the field is not zero, then those four bits gathered.
+    const uint64_t top = (((x & low) + low) | x) & ~low;
+    return static_cast<unsigned>(((top >> 15) * ((1ull << 60) | (1ull << 45) | (1ull << 30) | (1ull << 15))) >> 60);
+}
+static_assert(kFieldA == 1 && kFieldB == 2 && kFieldCode == 4 && kFieldRaw == 8, "the mask's bits follow the fields");
 
 // Each step, in order:
 //   u8 program, u8 flags, u16 address;
 //   for each store: u16 address, u8 mask, then each field the mask names (a, b, code, raw) as
-//   u16: fields left out are as they were;
+//   u16: fields left out are as they were; the mask's bit kDecremented marks a predecrement;
 //   for each task added, unless its flag bit says it is the next cell at the back: u8 front
 //   (1 at the front of the queue), u16 address.
 // All u16 low byte first.
-std::string encode_steps(const Recorder& r) {
-    std::string out;
-    out.reserve(r.steps.size() * 12);
-    std::vector<Cell> core = r.initial;  // the core as the page will have it
-    for (std::size_t i = 0; i < r.steps.size(); ++i) {
-        const Recorder::Step& s = r.steps[i];
-        const std::size_t w0 = s.write_begin, w1 = writes_end(r, i), q0 = s.queue_begin, q1 = queue_end(r, i);
+Bytes encode_step_bytes(const Recorder& r) {
+    Bytes out;
+    out.data.reset(new unsigned char[r.steps.size() * kStepBytes + r.writes.size() * kStoreBytes + r.queue.size() * kTaskBytes]);
+    unsigned char* o = out.data.get();
+    std::vector<uint64_t> core(r.initial.size());  // the core as the page will have it
+    for (std::size_t x = 0; x < core.size(); ++x) core[x] = cell_word(r.initial[x]);
+    const Recorder::Write* const writes = r.writes.data();
+    const uint32_t* const queue = r.queue.data();
+    const std::size_t n = r.steps.size();
+    // Step i's stores end where step i + 1's begin, and the last step's at the end.
+    auto step = [&](const Recorder::Step& s, std::size_t w1, std::size_t q1) __attribute__((always_inline)) {
+        const std::size_t w0 = s.write_begin, q0 = s.queue_begin;
         const uint32_t next = s.address + 1u == r.coresize ? 0 : s.address + 1u;
-        unsigned flags = static_cast<unsigned>(w1 - w0) | static_cast<unsigned>(q1 - q0) << kQueueCountShift;
-        if (s.died) flags |= kDiedBit;
-        for (std::size_t q = q0; q < q1 && q < q0 + 2; ++q)
-            if (r.queue[q] == next) flags |= 1u << (kNextTaskShift + (q - q0));
-        out.push_back(static_cast<char>(s.program));
-        out.push_back(static_cast<char>(flags));
-        put16(out, s.address);
+        unsigned flags = static_cast<unsigned>(w1 - w0) | static_cast<unsigned>(q1 - q0) << kQueueCountShift |
+                         (s.died ? kDiedBit : 0);
+        if (q1 > q0 && queue[q0] == next) flags |= 1u << kNextTaskShift;
+        if (q1 > q0 + 1 && queue[q0 + 1] == next) flags |= 2u << kNextTaskShift;
+        o[0] = s.program;
+        o[1] = static_cast<unsigned char>(flags);
+        o = put16(o + 2, s.address);
         for (std::size_t w = w0; w < w1; ++w) {
-            const Recorder::Write& wr = r.writes[w];
-            Cell& old = core[wr.address];
-            unsigned mask = (wr.cell.a != old.a ? kFieldA : 0) | (wr.cell.b != old.b ? kFieldB : 0) |
-                            (wr.cell.code != old.code ? kFieldCode : 0) | (wr.cell.raw != old.raw ? kFieldRaw : 0);
-            put16(out, wr.address);
-            out.push_back(static_cast<char>(mask));
-            if (mask & kFieldA) put16(out, wr.cell.a);
-            if (mask & kFieldB) put16(out, wr.cell.b);
-            if (mask & kFieldCode) put16(out, wr.cell.code);
-            if (mask & kFieldRaw) put16(out, wr.cell.raw);
-            old = wr.cell;
+            const Recorder::Write& wr = writes[w];
+            const uint64_t now = cell_word(wr.cell);
+            uint64_t& old = core[wr.address];
+            const unsigned mask = changed_fields(old, now) | (wr.decremented ? kDecremented : 0);
+            old = now;
+            o = put16(o, wr.address);
+            *o++ = static_cast<unsigned char>(mask);
+            if (mask & kFieldA) o = put16(o, wr.cell.a);
+            if (mask & kFieldB) o = put16(o, wr.cell.b);
+            if (mask & kFieldCode) o = put16(o, wr.cell.code);
+            if (mask & kFieldRaw) o = put16(o, wr.cell.raw);
         }
         for (std::size_t q = q0; q < q1; ++q) {
             if (q < q0 + 2 && (flags >> (kNextTaskShift + (q - q0)) & 1)) continue;
-            out.push_back(r.queue[q] & Recorder::kFront ? 1 : 0);
-            put16(out, r.queue[q] & ~Recorder::kFront);
+            o[0] = queue[q] & Recorder::kFront ? 1 : 0;
+            o = put16(o + 1, queue[q] & ~Recorder::kFront);
         }
-    }
+    };
+    for (std::size_t i = 0; i + 1 < n; ++i) step(r.steps[i], r.steps[i + 1].write_begin, r.steps[i + 1].queue_begin);
+    if (n > 0) step(r.steps[n - 1], r.writes.size(), r.queue.size());
+    out.size = static_cast<std::size_t>(o - out.data.get());
     return out;
 }
 
-std::string base64(const std::string& bytes) {
-    static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    std::size_t i = 0, n = bytes.size();
-    for (; i + 3 <= n; i += 3) {
-        uint32_t v = p[i] << 16 | p[i + 1] << 8 | p[i + 2];
-        out += kDigits[v >> 18];
-        out += kDigits[(v >> 12) & 63];
-        out += kDigits[(v >> 6) & 63];
-        out += kDigits[v & 63];
+constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// The characters of `n` bytes in base64.
+constexpr std::size_t base64_size(std::size_t n) { return (n + 2) / 3 * 4; }
+
+#if defined(__x86_64__)
+// Twelve bytes at a time into sixteen digits with SSSE3, where the processor has it: the bytes
+// spread into 6-bit indices by two multiplies, then each index turned into its digit by adding
+// the offset of its range, looked up with a shuffle. Returns the bytes it wrote the digits of.
+__attribute__((target("ssse3"))) std::size_t base64_ssse3(const unsigned char* p, std::size_t n, char* out) {
+    std::size_t i = 0;
+    const __m128i spread = _mm_set_epi8(10, 11, 9, 10, 7, 8, 6, 7, 4, 5, 3, 4, 1, 2, 0, 1);
+    const __m128i offsets = _mm_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                                          '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
+    for (; i + 16 <= n; i += 12, out += 16) {
+        const __m128i in = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), spread);
+        const __m128i high = _mm_mulhi_epu16(_mm_and_si128(in, _mm_set1_epi32(0x0FC0FC00)), _mm_set1_epi32(0x04000040));
+        const __m128i low = _mm_mullo_epi16(_mm_and_si128(in, _mm_set1_epi32(0x003F03F0)), _mm_set1_epi32(0x01000010));
+        const __m128i index = _mm_or_si128(high, low);
+        // 0..51 to 0, 52..61 to 1..10, 62 to 11, 63 to 12; then 0..25 to 13.
+        __m128i range = _mm_subs_epu8(index, _mm_set1_epi8(51));
+        range = _mm_or_si128(range, _mm_and_si128(_mm_cmpgt_epi8(_mm_set1_epi8(26), index), _mm_set1_epi8(13)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi8(_mm_shuffle_epi8(offsets, range), index));
+    }
+    return i;
+}
+#endif
+
+// Writes `n` bytes from `p` in base64 into `out`, which has room for base64_size(n).
+void base64_into(const unsigned char* p, std::size_t n, char* out) {
+    // Two digits for each 12 bits, little-endian in a u16, so that six bytes take four look-ups.
+    static const auto kPairs = [] {
+        std::array<uint16_t, 4096> t{};
+        for (unsigned v = 0; v < 4096; ++v)
+            t[v] = static_cast<uint16_t>(static_cast<unsigned char>(kDigits[v >> 6]) |
+                                         static_cast<unsigned char>(kDigits[v & 63]) << 8);
+        return t;
+    }();
+    std::size_t i = 0;
+#if defined(__x86_64__)
+    static const bool kSsse3 = __builtin_cpu_supports("ssse3");
+    if (kSsse3) {
+        i = base64_ssse3(p, n, out);
+        out += i / 3 * 4;
+    }
+#endif
+    // Six bytes at a time, read as the top of a big-endian word of eight.
+    for (; i + 8 <= n; i += 6, out += 8) {
+        uint64_t v;
+        std::memcpy(&v, p + i, 8);
+        v = __builtin_bswap64(v);
+        const uint64_t digits = static_cast<uint64_t>(kPairs[v >> 52]) | static_cast<uint64_t>(kPairs[(v >> 40) & 0xFFF]) << 16 |
+                                static_cast<uint64_t>(kPairs[(v >> 28) & 0xFFF]) << 32 |
+                                static_cast<uint64_t>(kPairs[(v >> 16) & 0xFFF]) << 48;
+        std::memcpy(out, &digits, 8);
+    }
+    for (; i + 3 <= n; i += 3, out += 4) {
+        const uint32_t v = p[i] << 16 | p[i + 1] << 8 | p[i + 2];
+        const uint16_t hi = kPairs[v >> 12], lo = kPairs[v & 0xFFF];
+        std::memcpy(out, &hi, 2);
+        std::memcpy(out + 2, &lo, 2);
     }
     if (i < n) {
-        uint32_t v = p[i] << 16 | (i + 1 < n ? p[i + 1] << 8 : 0);
-        out += kDigits[v >> 18];
-        out += kDigits[(v >> 12) & 63];
-        out += i + 1 < n ? kDigits[(v >> 6) & 63] : '=';
-        out += '=';
+        const uint32_t v = p[i] << 16 | (i + 1 < n ? p[i + 1] << 8 : 0);
+        out[0] = kDigits[v >> 18];
+        out[1] = kDigits[(v >> 12) & 63];
+        out[2] = i + 1 < n ? kDigits[(v >> 6) & 63] : '=';
+        out[3] = '=';
     }
+}
+
+}  // namespace
+
+std::string encode_steps(const Recorder& r) {
+    const Bytes b = encode_step_bytes(r);
+    return std::string(reinterpret_cast<const char*>(b.data.get()), b.size);
+}
+
+std::string base64(const std::string& bytes) {
+    std::string out(base64_size(bytes.size()), '\0');
+    base64_into(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), out.data());
     return out;
 }
 
@@ -163,42 +280,61 @@ bool write_replay_page(std::FILE* out, const Recorder& r, const std::vector<std:
     auto number = [](uint64_t v) { return std::to_string(v); };
 
     // The core as loaded: four u16 fields a cell, then the program loaded into each (255: none).
-    std::string core;
-    core.reserve(r.coresize * 9);
-    for (const Cell& c : r.initial) {
-        put16(core, c.a);
-        put16(core, c.b);
-        put16(core, c.code);
-        put16(core, c.raw);
+    std::string core(r.coresize * 9, '\0');
+    {
+        auto* o = reinterpret_cast<unsigned char*>(core.data());
+        for (const Cell& c : r.initial) {
+            o = put16(o, c.a);
+            o = put16(o, c.b);
+            o = put16(o, c.code);
+            o = put16(o, c.raw);
+        }
+        for (int8_t p : r.loaded_by) *o++ = static_cast<unsigned char>(p < 0 ? 255 : p);
     }
-    for (int8_t p : r.loaded_by) core.push_back(static_cast<char>(p < 0 ? 255 : p));
 
-    // Steps in each cycle from cycle 1 on, as runs: [steps in a cycle, cycles in a row].
+    // Steps in each cycle from cycle 1 on, as runs: [steps in a cycle, cycles in a row] (a cycle
+    // that a death skipped has no step); and the deaths: [program, step, cycle].
     const std::vector<uint32_t> cycle = step_cycles(r);
     std::vector<std::pair<uint64_t, uint64_t>> runs;
-    auto add_cycle = [&runs](uint64_t steps) {
-        if (!runs.empty() && runs.back().first == steps) ++runs.back().second;
-        else runs.push_back({steps, 1});
-    };
-    for (std::size_t i = 0, c = 1; i < cycle.size(); ++c) {
-        std::size_t k = i;
-        while (k < cycle.size() && cycle[k] == c) ++k;
-        add_cycle(k - i);
-        i = k;
-    }
-
-    // A list of numbers, "[1,2,3]".
     auto numbers = [&](std::initializer_list<uint64_t> values) { return list(values.begin(), values.end(), number); };
-
-    // Deaths: [program, step, cycle].
+    {
+        uint64_t per = 0, count = 0;  // the run being counted: steps per cycle, and cycles
+        const std::size_t n = cycle.size();
+        for (std::size_t i = 0, c = 1; i < n; ++c) {
+            std::size_t k = i;
+            while (k < n && cycle[k] == c) ++k;
+            if (k - i == per) {
+                ++count;
+            } else {
+                if (count > 0) runs.push_back({per, count});
+                per = k - i;
+                count = 1;
+            }
+            i = k;
+        }
+        if (count > 0) runs.push_back({per, count});
+    }
     std::vector<std::string> died;
     for (std::size_t i = 0; i < r.steps.size(); ++i)
         if (r.steps[i].died) died.push_back(numbers({r.steps[i].program, i + 1, cycle[i]}));
 
-    std::vector<unsigned> codes(kCellCodes >> 4);
+    std::vector<unsigned> codes(kCellCodes >> field_shift(code_opmod));
     for (unsigned k = 0; k < codes.size(); ++k) codes[k] = k;
 
-    // The data as JSON, field after field.
+    // An object of named numbers, "{"a":1,"b":2}".
+    auto object = [&](std::initializer_list<std::pair<const char*, uint64_t>> fields) {
+        std::string s = "{";
+        for (const auto& [name, value] : fields) {
+            if (s.size() > 1) s += ',';
+            s += '"';
+            s += name;
+            s += "\":";
+            s += number(value);
+        }
+        return s + "}";
+    };
+
+    // The data as JSON, field after field; the core and the steps, in base64, go last.
     std::string data = "{";
     auto field = [&data](const char* name, const std::string& value) {
         if (data.size() > 1) data += ',';
@@ -213,6 +349,8 @@ bool write_replay_page(std::FILE* out, const Recorder& r, const std::vector<std:
     field("cycles", number(r.cycles));
     field("first", number(r.first));
     field("steps", number(r.steps.size()));
+    field("stores", number(r.writes.size()));
+    field("queued", number(r.queue.size()));
     field("names", list(names.begin(), names.end(), json_string));
     field("positions", list(r.positions.begin(), r.positions.end(), number));
     field("tasks", list(r.initial_tasks.begin(), r.initial_tasks.end(),
@@ -220,6 +358,26 @@ bool write_replay_page(std::FILE* out, const Recorder& r, const std::vector<std:
     field("instructionCount", number(kInstructionCount));
     field("mnemonics", list(codes.begin(), codes.end(), [&](unsigned k) { return json_string(instruction_name(k, r.modifiers)); }));
     field("modes", json_string(kModeChars));
+    // Where a cell's code keeps each part (mars/engine/core.h), and the bits of the steps'
+    // encoding (encode_steps), so that the page's script states neither.
+    auto mask = [](auto part) { return static_cast<uint64_t>(part(static_cast<uint16_t>(0xFFFF))); };
+    field("codeLayout", object({{"opcodeShift", field_shift(code_opcode)},
+                                {"opmodShift", field_shift(code_opmod)},
+                                {"modifierShift", field_shift(code_modifier)},
+                                {"modifierMask", mask(code_modifier)},
+                                {"aModeShift", field_shift(code_amode)},
+                                {"bModeShift", field_shift(code_bmode)},
+                                {"modeMask", mask(code_amode)}}));
+    field("stepLayout", object({{"storeCountMask", kStoreCountMask},
+                                {"queueCountShift", kQueueCountShift},
+                                {"queueCountMask", kQueueCountMask},
+                                {"diedBit", kDiedBit},
+                                {"nextTaskShift", kNextTaskShift},
+                                {"fieldA", kFieldA},
+                                {"fieldB", kFieldB},
+                                {"fieldCode", kFieldCode},
+                                {"fieldRaw", kFieldRaw},
+                                {"decremented", kDecremented}}));
     field("cycleRuns", list(runs.begin(), runs.end(), [&](const std::pair<uint64_t, uint64_t>& run) {
               return numbers({run.first, run.second});
           }));
@@ -229,14 +387,25 @@ bool write_replay_page(std::FILE* out, const Recorder& r, const std::vector<std:
     end += list(died.begin(), died.end(), [](const std::string& d) { return d; });
     end += '}';
     field("end", end);
-    field("core", json_string(base64(core)));
-    field("events", json_string(base64(encode_steps(r))));
-    data += '}';
+    // Base64 has nothing that a JSON string or a script element would need escaped.
+    data += ",\"core\":\"";
+    const std::string core64 = base64(core);
+    const Bytes events = encode_step_bytes(r);
+    const std::size_t events64_size = base64_size(events.size);
+    const std::unique_ptr<char[]> events64(new char[events64_size]);
+    base64_into(events.data.get(), events.size, events64.get());
+    const std::string between = "\",\"events\":\"", last = "\"}";
 
-    bool ok = std::fwrite(page.data(), 1, at, out) == at;
-    ok = ok && std::fwrite(data.data(), 1, data.size(), out) == data.size();
+    bool ok = true;
+    auto put = [&](const char* bytes, std::size_t size) { ok = ok && std::fwrite(bytes, 1, size, out) == size; };
+    put(page.data(), at);
+    put(data.data(), data.size());
+    put(core64.data(), core64.size());
+    put(between.data(), between.size());
+    put(events64.get(), events64_size);
+    put(last.data(), last.size());
     const std::size_t rest = at + std::strlen(kPlaceholder);
-    ok = ok && std::fwrite(page.data() + rest, 1, page.size() - rest, out) == page.size() - rest;
+    put(page.data() + rest, page.size() - rest);
     return ok && std::fflush(out) == 0 && !std::ferror(out);
 }
 

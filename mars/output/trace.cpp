@@ -26,7 +26,8 @@ bool write_trace(std::FILE* out, const Recorder& recorder, const std::vector<std
         const Recorder::Step& s = recorder.steps[i];
         std::fprintf(out, "step %zu %u %u %u %s\n", i + 1, cycle[i], s.program, s.address, cell_text(s.cell, recorder.modifiers).c_str());
         for (std::size_t w = s.write_begin; w < writes_end(recorder, i); ++w)
-            std::fprintf(out, "write %u %s\n", recorder.writes[w].address, cell_text(recorder.writes[w].cell, recorder.modifiers).c_str());
+            std::fprintf(out, "%s %u %s\n", recorder.writes[w].decremented ? "decrement" : "write", recorder.writes[w].address,
+                         cell_text(recorder.writes[w].cell, recorder.modifiers).c_str());
         for (std::size_t q = s.queue_begin; q < queue_end(recorder, i); ++q)
             std::fprintf(out, "queue %u %u %s\n", s.program, recorder.queue[q] & ~Recorder::kFront,
                          recorder.queue[q] & Recorder::kFront ? "front" : "back");

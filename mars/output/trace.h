@@ -17,10 +17,12 @@ namespace brant {
 //   task P ADDRESS                   each program's first task
 //   step N CYCLE P ADDRESS TEXT      the Nth instruction run (from 1), as it was fetched
 //   write ADDRESS TEXT               a store of that step: the cell's new contents
+//   decrement ADDRESS TEXT           a predecrement of that step: the cell's new contents
 //   queue P ADDRESS back|front       a task that step added
 //   died P                           the step ended the program's last task
 //   end STEPS CYCLE ALIVE            instructions run, the last cycle, programs alive
-// TEXT is cell_text (mars/output/celltext.h); a name's control characters show as '?'.
+// A step's stores and decrements come in the order it made them. TEXT is cell_text
+// (mars/output/celltext.h); a name's control characters show as '?'.
 // Returns false when a write failed.
 bool write_trace(std::FILE* out, const Recorder& recorder, const std::vector<std::string>& names, uint32_t round);
 

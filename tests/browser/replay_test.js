@@ -34,7 +34,8 @@ function check(ok, what) {
 }
 
 // The state after each step of a trace, rebuilt from its lines: the cells' texts and owners and
-// the task queues, kept for the steps asked for.
+// the task queues, kept for the steps asked for; and what each step did (`records`, from step 1
+// at index 0), with its program's task count after it.
 function replayTrace(text, wanted) {
   const lines = text.split("\n");
   const [, , coresize, , programs] = lines[0].split(" ").map(Number);
@@ -44,9 +45,16 @@ function replayTrace(text, wanted) {
   const names = [];
   const cycleEnd = [0];  // steps run when each cycle ends
   const states = new Map();
-  let step = 0, prog = -1;
+  const records = [];
+  let step = 0, prog = -1, rec = null;
   const keep = () => {
     if (wanted.has(step)) states.set(step, { cells: cells.slice(), owner: owner.slice(), queues: queues.map(q => q.slice()) });
+  };
+  const finish = () => { if (rec) { rec.ended = rec.queued.length === 0; rec.tasks = queues[rec.program].length; } };
+  const stored = (at, decrement) => {
+    if (!rec.written.includes(at)) rec.written.push(at);
+    if (decrement && !rec.decremented.includes(at)) rec.decremented.push(at);
+    rec.events.push({ at, decrement });
   };
   for (const line of lines) {
     const f = line.split(" ");
@@ -56,6 +64,7 @@ function replayTrace(text, wanted) {
       case "load": cells[+f[1]] = rest(3); owner[+f[1]] = +f[2]; break;
       case "task": queues[+f[1]].push(+f[2]); break;
       case "step": {
+        finish();
         keep();  // the state after the steps before this one
         step = +f[1];
         const cycle = +f[2];
@@ -65,14 +74,105 @@ function replayTrace(text, wanted) {
         check(queues[prog].shift() === at, "step " + step + " runs the task at the front of its queue");
         check(cells[at] === rest(5), "step " + step + " runs the cell as the trace last wrote it");
         owner[at] = prog;
+        rec = { step, cycle, program: prog, address: at, text: rest(5), written: [], decremented: [], queued: [], ended: false,
+                events: [], died: false };
+        records.push(rec);
         break;
       }
-      case "write": cells[+f[1]] = rest(2); owner[+f[1]] = prog; break;
-      case "queue": if (f[3] === "front") queues[+f[1]].unshift(+f[2]); else queues[+f[1]].push(+f[2]); break;
+      case "write": case "decrement":
+        cells[+f[1]] = rest(2); owner[+f[1]] = prog;
+        stored(+f[1], f[0] === "decrement");
+        break;
+      case "queue":
+        if (f[3] === "front") queues[+f[1]].unshift(+f[2]); else queues[+f[1]].push(+f[2]);
+        rec.queued.push(+f[2]);
+        break;
+      case "died": rec.died = true; break;
     }
   }
+  finish();
   keep();
-  return { names, steps: step, states, cycleEnd, coresize };
+  const initialTasks = [];
+  for (const line of lines) { const f = line.split(" "); if (f[0] === "task") initialTasks[+f[1]] = (initialTasks[+f[1]] || 0) + 1; }
+  return { names, steps: step, states, cycleEnd, coresize, records, initialTasks };
+}
+
+// find() as the page documents it, worked out from the trace's records.
+function traceFind(trace, cond, from, dir) {
+  const n = trace.records.length, N = trace.coresize;
+  const wrap = x => ((x % N) + N) % N;
+  let match;
+  if ("event" in cond) {
+    const lo = wrap(cond.from), hi = cond.to === undefined ? lo : wrap(cond.to);
+    const inRange = x => (lo <= hi ? x >= lo && x <= hi : x >= lo || x <= hi);
+    const by = r => cond.program === undefined || r.program === cond.program;
+    if (cond.event === "execute") match = r => by(r) && inRange(r.address);
+    else match = r => by(r) && r.events.some(e => (cond.event === "write" || e.decrement) && inRange(e.at));
+  } else if ("died" in cond) {
+    match = r => r.died && r.program === cond.died;
+  } else if ("tasks" in cond) {
+    // The count of the program before each step: its count after its last step, or its first.
+    const before = [], count = trace.initialTasks.slice();
+    for (const r of trace.records) { before.push(count[r.program] || 0); count[r.program] = r.tasks; }
+    const holds = c => ("atLeast" in cond ? c >= cond.atLeast : c <= cond.atMost);
+    match = r => r.program === cond.tasks && holds(r.tasks) && !holds(before[r.step - 1]);
+  } else {
+    match = r => r.cycle >= cond.cycle && (r.step === 1 || trace.records[r.step - 2].cycle < cond.cycle);
+  }
+  if (dir > 0) { for (let s = Math.max(1, from + 1); s <= n; s++) if (match(trace.records[s - 1])) return s; }
+  else { for (let s = Math.min(n, from - 1); s >= 1; s--) if (match(trace.records[s - 1])) return s; }
+  return -1;
+}
+
+// lastStep() for every step, and find() for conditions of every kind from several steps, both
+// ways, against the trace.
+async function debuggerAgainstTrace(page, name, trace) {
+  const shown = await page.evaluate(() => {
+    const r = window.brantReplay, out = [];
+    for (let n = 1; n <= r.steps; n++) out.push(r.lastStep(n));
+    return out;
+  });
+  let bad = 0;
+  for (const want of trace.records) {
+    const { step, cycle, program, address, text, written, decremented, queued, ended } = want;
+    const w = JSON.stringify({ step, cycle, program, address, text, written, decremented, queued, ended });
+    const got = JSON.stringify(shown[step - 1]);
+    if (got !== w && bad++ < 3) check(false, name + ": lastStep(" + step + ") " + got + ", the trace " + w);
+  }
+  check(bad === 0, name + ": lastStep of every step as the trace has it (" + bad + " differ)");
+  const decrements = trace.records.filter(r => r.decremented.length > 0);
+
+  const N = trace.coresize, steps = trace.steps, last = trace.records[steps - 1];
+  const some = (list, k) => list.length ? list[Math.floor(list.length * k)] : undefined;
+  const written = some(trace.records.filter(r => r.written.length > 0), 0.6);
+  const conds = [
+    { event: "execute", from: trace.records[0].address, to: trace.records[0].address + 2 },
+    { event: "execute", from: last.address, program: last.program },
+    { event: "execute", from: N - 3, to: 3 },
+    { event: "write", from: N - 40, to: 40 },
+    { cycle: 1 }, { cycle: Math.ceil(last.cycle / 2) }, { cycle: last.cycle }, { cycle: last.cycle + 1 },
+  ];
+  if (written) conds.push({ event: "write", from: written.written[0] - 1, to: written.written[0] + 1 },
+                          { event: "write", from: written.written[0], program: written.program });
+  const dec = some(decrements, 0.5);
+  if (dec) conds.push({ event: "decrement", from: dec.decremented[0] }, { event: "decrement", from: 0, to: N - 1, program: dec.program });
+  for (let p = 0; p < trace.names.length; p++) {
+    const peak = Math.max(...trace.records.filter(r => r.program === p).map(r => r.tasks), 0);
+    conds.push({ died: p }, { tasks: p, atLeast: 2 }, { tasks: p, atLeast: peak }, { tasks: p, atMost: 1 }, { tasks: p, atMost: 0 });
+  }
+  const froms = [0, 1, Math.floor(steps / 3), Math.floor(steps / 2), steps - 1, steps];
+  const asked = [];
+  for (const c of conds) for (const f of froms) for (const d of [1, -1]) asked.push([c, f, d]);
+  const got = await page.evaluate(list => list.map(([c, f, d]) => window.brantReplay.find(c, f, d)), asked);
+  let wrong = 0, found = 0;
+  asked.forEach(([c, f, d], k) => {
+    const want = traceFind(trace, c, f, d);
+    if (want > 0) found++;
+    if (got[k] !== want && wrong++ < 5) check(false, name + ": find(" + JSON.stringify(c) + ", " + f + ", " + d + ") " + got[k] + ", the trace " + want);
+  });
+  check(wrong === 0, name + ": find as the trace has it, " + asked.length + " questions (" + wrong + " differ)");
+  check(found > asked.length / 4, name + ": find's questions mostly have answers (" + found + " of " + asked.length + ")");
+  return decrements.length;
 }
 
 async function openPage(browser, file) {
@@ -125,6 +225,7 @@ async function run() {
   try {
     const battles = fs.readdirSync(dir).filter(f => f.endsWith(".html")).map(f => f.slice(0, -5)).sort();
     check(battles.length > 0, "replay pages to open in " + dir);
+    let decrements = 0;
     for (const name of battles) {
       const text = fs.readFileSync(path.join(dir, name + ".trace"), "utf8");
       const header = replayTrace(text, new Set());
@@ -135,11 +236,21 @@ async function run() {
         .filter(c => c >= 0 && c <= last);
       const trace = replayTrace(text, new Set(cycles.map(c => (c === 0 ? 0 : header.cycleEnd[c]))));
       const { page, errors, requests, url } = await openPage(browser, path.join(dir, name + ".html"));
-      const info = await page.evaluate(() => ({ steps: window.brantReplay.steps, programs: window.brantReplay.programs }));
+      const info = await page.evaluate(() => ({ steps: window.brantReplay.steps, programs: window.brantReplay.programs,
+                                                step: window.brantReplay.step }));
+      check(info.step === 0, name + ": the page opens at step 0 (" + info.step + ")");
       check(info.steps === trace.steps, name + ": steps " + info.steps + " as the trace's " + trace.steps);
       check(JSON.stringify(info.programs) === JSON.stringify(trace.names), name + ": the programs' names");
+      // Play, as the page opens, plays.
+      await page.click("#play");
+      await new Promise(res => setTimeout(res, 400));
+      const playing = await page.evaluate(() => window.brantReplay.step);
+      await page.click("#play");
+      check(playing > 0, name + ": Play advances from the opening (step " + playing + ")");
       await compareAt(page, trace, cycles);
+      decrements += await debuggerAgainstTrace(page, name, trace);
       await controls(page, name, trace);
+      await debuggerControls(page, name, trace);
       if (name === battles[0]) {
         await page.evaluate(() => { window.brantReplay.seek(Math.floor(window.brantReplay.steps / 3)); });
         await page.mouse.move(200, 150);
@@ -151,6 +262,7 @@ async function run() {
       await page.close();
       console.log(name + ": " + trace.steps + " steps, cycles " + cycles.join(" ") + " checked");
     }
+    check(decrements > 0, "the battles decrement cells, so that decrements are checked");
   } finally {
     await browser.close();
     fs.rmSync(profile, { recursive: true, force: true });
@@ -209,6 +321,61 @@ async function controls(page, name, trace) {
   const tasks = await page.evaluate(p => window.brantReplay.tasks(p), trace.names.length - 1);
   check(queue.startsWith(trace.names[trace.names.length - 1]) && (tasks.length === 0 || queue.includes(tasks.join(" ").slice(0, 40))),
         name + ": the queue of the program chosen by its number: " + queue.slice(0, 80));
+}
+
+// The run-until form and its keys, the links of the deaths, and the line of the last step.
+async function debuggerControls(page, name, trace) {
+  const step = () => page.evaluate(() => window.brantReplay.step);
+  const seek = n => page.evaluate(n => window.brantReplay.seek(n), n);
+  const mid = Math.floor(trace.steps / 2);
+  // Run until the first program executes anywhere in the core, forward and back.
+  await seek(mid);
+  await page.select("#until-kind", "execute");
+  await page.select("#until-program", "0");
+  await page.$eval("#until-from", el => { el.value = "0"; });
+  await page.$eval("#until-to", (el, n) => { el.value = String(n - 1); }, trace.coresize);
+  const cond = { event: "execute", from: 0, to: trace.coresize - 1, program: 0 };
+  await page.click("#until-fwd");
+  check((await step()) === traceFind(trace, cond, mid, 1), name + ": run until forward");
+  await seek(mid);
+  await page.evaluate(() => document.activeElement.blur());
+  await page.keyboard.press("[");
+  const back = traceFind(trace, cond, mid, -1);
+  check((await step()) === (back < 0 ? mid : back), name + ": [ runs until backward");
+  await page.keyboard.press("]");
+  const forth = traceFind(trace, cond, back < 0 ? mid : back, 1);
+  check((await step()) === (forth < 0 ? (back < 0 ? mid : back) : forth), name + ": ] runs until forward");
+  // A program's tasks reaching a count.
+  await page.select("#until-kind", "atLeast");
+  await page.select("#until-program", "0");
+  await page.$eval("#until-value", el => { el.value = "2"; });
+  await seek(0);
+  await page.click("#until-fwd");
+  const split = traceFind(trace, { tasks: 0, atLeast: 2 }, 0, 1);
+  check((await step()) === (split < 0 ? 0 : split), name + ": run until the first program has two tasks");
+  // Each death listed is a link to its step.
+  const deaths = trace.records.filter(r => r.died);
+  const links = await page.$$eval("#ending a", as => as.map(a => Number(a.dataset.step)));
+  check(deaths.every(d => links.includes(d.step)), name + ": every death is a link: " + links.join(" "));
+  if (deaths.length) {
+    await seek(0);
+    await page.click("#ending a");
+    check((await step()) === links[0], name + ": the first link seeks to its step");
+  }
+  // The line of the last step names the program, the address and the text, and what it did.
+  const r = trace.records[mid - 1];
+  await seek(mid);
+  const line = await page.$eval("#laststep", el => el.textContent);
+  const pad = x => String(x).padStart(String(trace.coresize - 1).length, "0");
+  check(line.startsWith("step " + mid.toLocaleString("en") + " (cycle " + r.cycle.toLocaleString("en") + "): ") &&
+        line.includes(trace.names[r.program] + " ran " + pad(r.address) + " ") &&
+        r.written.every(x => line.includes(pad(x))) && r.queued.every(x => line.includes(pad(x))),
+        name + ": the line of the last step: " + line);
+  // The listing follows the chosen program's next task.
+  const next = await page.evaluate(() => window.brantReplay.tasks(0)[0]);
+  await page.select("#listing-follow", "0");
+  const centre = await page.$eval("#listing tr.centre", el => el.cells[1].textContent);
+  if (next !== undefined) check(centre === pad(next), name + ": the listing is centred on the next task: " + centre);
 }
 
 run().then(() => process.exit(failures ? 1 : 0), e => { console.log("FAIL: " + (e && e.stack || e)); process.exit(1); });
