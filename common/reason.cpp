@@ -6,9 +6,11 @@
 
 namespace brant {
 
-void tell(const char* program, const std::string& message) {
+void tell(const char* program, const std::string& message) { tell(stderr, program, message); }
+
+void tell(std::FILE* out, const char* program, const std::string& message) {
     std::fflush(stdout);
-    std::fprintf(stderr, "%s: %s\n", program, message.c_str());
+    std::fprintf(out, "%s: %s\n", program, message.c_str());
 }
 
 void tell_reason(const char* program, const std::string& name, const std::string& reason) {

@@ -2,6 +2,7 @@
 // programs' "<program>: ..." messages.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 namespace brant {
@@ -9,6 +10,10 @@ namespace brant {
 // Prints "<program>: <message>" and a newline on standard error, after flushing standard output
 // so that the two appear in order on a shared terminal.
 void tell(const char* program, const std::string& message);
+
+// The same on `out`, where a caller collects standard error's lines (stderr itself, or a test's
+// stream).
+void tell(std::FILE* out, const char* program, const std::string& message);
 
 // Prints "<program>: <name>: <reason>" and a newline on standard error, after flushing
 // standard output so that the two appear in order on a shared terminal.

@@ -426,11 +426,14 @@ TEST_F(ManualPages, BrantmDescribesItsFixedMessages) {
     }
     RunResult lost = run(brantm(), {"p"}, dir.path(), "/dev/full");
     EXPECT_TRUE(has_line(page, lost.err.substr(0, lost.err.find('\n')))) << lost.err;
-    RunResult usage = run(brantm(), {}, dir.path());
+    RunResult usage = run(brantm(), {"--help"}, dir.path());
     std::vector<std::string> lines = trimmed_lines(usage.out);
     ASSERT_GE(lines.size(), 2u);
     EXPECT_TRUE(has_line(page, lines[0])) << lines[0];
     EXPECT_TRUE(has_line(page, lines[1])) << lines[1];
+    // Without arguments, the short usage alone on standard error.
+    RunResult none = run(brantm(), {}, dir.path());
+    EXPECT_TRUE(has_line(page, none.err.substr(0, none.err.find('\n')))) << none.err;
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // End-to-end tests of brantm: command line, file lookup, results, messages and exit statuses.
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -55,6 +56,12 @@ struct Battle {
     std::vector<std::string> args;
     const char* out;
 };
+
+// The arguments with `first` before them.
+std::vector<std::string> with_first(const std::string& first, std::vector<std::string> args) {
+    args.insert(args.begin(), first);
+    return args;
+}
 
 // Results as the reference simulator gives them for the same programs and options.
 const Battle kBattles[] = {
@@ -280,9 +287,11 @@ TEST(BrantmFiles, NamesDifferingInCaseOnly) {
     }
 }
 
+// No argument is a command line refused: the short usage on standard error, status 20.
 TEST_F(BrantmRun, UsageWithoutArguments) {
     RunResult r = brantm_run({});
-    EXPECT_EQ(r.out, brant::usage_text());
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, kUsageHint);
     EXPECT_EQ(r.status, 20);
 }
 
@@ -315,8 +324,9 @@ TEST_F(BrantmRun, ReplayAndTraceKeepTheResults) {
     const std::string page = files["out.html"], trace = files["t.txt"];
     EXPECT_EQ(page.compare(0, 15, "<!DOCTYPE html>"), 0);
     EXPECT_EQ(page.find("@REPLAY_DATA@"), std::string::npos);
-    // Round 2: the second program moves first.
-    EXPECT_EQ(trace.compare(0, 23, "round 2 8000 80000 2 1\n"), 0) << trace.substr(0, 40);
+    // The header, then round 2: the second program moves first.
+    const std::string head = "trace 1 rules 88 tasks 8000 position 4000\nround 2 8000 80000 2 1\n";
+    EXPECT_EQ(trace.compare(0, head.size(), head), 0) << trace.substr(0, 80);
     EXPECT_EQ(trace.substr(trace.rfind("end ")), "end 160000 80000 2\n");
 
     args = {"--trace", "-", "--round", "2"};
@@ -367,6 +377,88 @@ TEST_F(BrantmRun, ReplayOutputs) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(read_file(dir.file("OLD.html")), "old");
     EXPECT_NE(read_file(dir.file("old.html")).find("brantReplay"), std::string::npos);
+}
+
+// The trace's header names the seed a run drew, the one its results print, which runs the same
+// battle again.
+TEST_F(BrantmRun, TraceHeaderNamesTheDrawnSeed) {
+    RunResult drawn = brantm_run({"--trace", "-", "-r", "2", "-c", "5", "dwarf", "imp"});
+    ASSERT_EQ(drawn.status, 0) << drawn.err;
+    const std::string seed = drawn.out.substr(drawn.out.rfind("seed ") + 5, drawn.out.size() - drawn.out.rfind("seed ") - 6);
+    EXPECT_EQ(drawn.out.substr(0, drawn.out.find('\n') + 1), "trace 1 rules 88 tasks 8000 seed " + seed + "\n");
+    EXPECT_EQ(brantm_run({"--trace", "-", "-r", "2", "-c", "5", "-g", seed, "dwarf", "imp"}).out, drawn.out);
+}
+
+// A source's warnings, those of -w and those of the whole run, go to standard error after a line
+// that names it, before any round; with errors they come among them, as branta -w prints them.
+// -q silences them. Neither changes the results or the status.
+TEST_F(BrantmRun, SourceWarningsUnlessQuiet) {
+    write_file(dir.file("warned.rdc"), ";strategy: dat #0\nstart\tMOV 0, 1\n\tEND start\n");
+    write_file(dir.file("plain.rdc"), "\tMOV 0, 1\n");
+    write_file(dir.file("colons.rdc"), ";redcode\nstart:\tADD #4, 3 ; bomb: every fourth\n\tMOV 2, @2\n\tJMP -2\n\tEND 1\n");
+    const std::vector<std::string> battle = {"-k", "-r", "20", "-F", "4000", "warned.rdc", "plain", "dwarf"};
+    RunResult shown = brantm_run(battle);
+    EXPECT_EQ(shown.err,
+              "brantm: warned.rdc: assembled with 1 warning (-q for none):\n"
+              "Warning in warned.rdc line 2 : \"dat #0\" is read as a line of its own: a colon ends a line, even in a "
+              "comment, and cut line 1 of the file before it\n"
+              "brantm: plain.rdc: assembled with 1 warning (-q for none):\n"
+              "Warning: no start indicator, first instruction word assumed\n");
+    EXPECT_EQ(shown.status, 0);
+    RunResult quiet = brantm_run(with_first("-q", battle));
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(quiet.out, shown.out);
+    EXPECT_EQ(quiet.status, 0);
+
+    const std::string error = "Error 1 in colons.rdc line 4 : Invalid opcode\n";
+    const std::string closing = "brantm: colons.rdc: 1 error in assembly: no battle\n";
+    const Failure failures[] = {
+        {{"colons", "imp"},
+         error +
+             "Warning in colons.rdc line 4 : \"every fourth\" is read as a line of its own: a colon ends a line, even "
+             "in a comment, and cut line 2 of the file before it\n"
+             "Warning in colons.rdc line 7 : the operand \"1\" of END is ignored: the program starts at 0, not 1; a "
+             "label named start sets it\n" +
+             closing},
+        {{"colons", "imp", "-q"}, error + closing},
+    };
+    for (const Failure& f : failures) expect_refused(f);
+}
+
+// An object older than the source of the same name beside it is told, naming both, whichever
+// name found it; the battle runs the object all the same. -q silences it.
+TEST_F(BrantmRun, StaleObjectIsTold) {
+    write_file(dir.file("Scan.rdc"), "start\tJMP 0\n");
+    write_file(dir.file("SCAN.MRS"), kImp);
+    auto set_time = [&](const char* name, time_t seconds) {
+        const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, dir.file(name).c_str(), times, 0), 0) << name;
+    };
+    set_time("SCAN.MRS", 1700000000);
+    set_time("Scan.rdc", 1700000060);
+    const std::string as_imp = brantm_run({"-k", "-r", "20", "-F", "4000", "imp", "dwarf"}).out;
+    const Battle stale[] = {
+        {{"-k", "-r", "20", "-F", "4000", "scan", "dwarf"},
+         "brantm: scan.mrs: older than its source scan.rdc, changed since it was assembled: the battle runs the "
+         "object (branta scan.rdc makes it anew, or give scan.rdc)\n"},
+        {{"-k", "-r", "20", "-F", "4000", "SCAN.MRS", "dwarf"},
+         "brantm: SCAN.MRS: older than its source SCAN.rdc, changed since it was assembled: the battle runs the "
+         "object (branta SCAN.rdc makes it anew, or give SCAN.rdc)\n"},
+        {{"-q", "-k", "-r", "20", "-F", "4000", "scan", "dwarf"}, ""},
+    };
+    for (const Battle& b : stale) {
+        RunResult r = brantm_run(b.args);
+        EXPECT_EQ(r.err, b.out) << b.args[4];
+        EXPECT_EQ(r.out, as_imp);
+        EXPECT_EQ(r.status, 0);
+    }
+    // Assembled since, or at the same second: nothing to tell.
+    for (time_t object : {1700000060, 1700000120}) {
+        set_time("SCAN.MRS", object);
+        RunResult r = brantm_run({"-k", "-r", "20", "-F", "4000", "scan", "dwarf"});
+        EXPECT_EQ(r.err, "") << object;
+        EXPECT_EQ(r.out, as_imp);
+    }
 }
 
 // Results that go nowhere are lost: a full device, or a standard output closed at the start.
@@ -501,6 +593,7 @@ TEST_F(RoundRobinRun, RulesOf86InEveryWayOfRunning) {
     }
     RunResult trace = brantm_run({"--rules", "86", "--trace", "-", "-c", "3", "-F", "4000", "dwarf", "imp"});
     EXPECT_EQ(trace.status, 0) << trace.err;
+    EXPECT_EQ(trace.out.rfind("trace 1 rules 86 tasks 64 position 4000\nround 1 8000 3 2 0\n", 0), 0u) << trace.out;
     EXPECT_NE(trace.out.find(" MOV $0, $1\n"), std::string::npos) << trace.out;
     EXPECT_EQ(trace.out.find("MOV."), std::string::npos) << trace.out;
 }
@@ -512,6 +605,10 @@ TEST_F(RoundRobinRun, DrawnSeedIsPrintedAndRepeats) {
     std::string seed = drawn.out.substr(drawn.out.rfind("seed ") + 5);
     seed.pop_back();
     EXPECT_EQ(brantm_run(with({"--round-robin", "-r", "5", "-g", seed}, six)).out, drawn.out);
+    // The seed comes from the system's random source, not the clock: a run started in the same
+    // second draws another (the same one once in 2^31 runs).
+    RunResult again = brantm_run(with({"--round-robin", "-r", "5"}, six));
+    EXPECT_NE(again.out.substr(again.out.rfind("seed ")), drawn.out.substr(drawn.out.rfind("seed ")));
 }
 
 // Shards run with one seed merge into the table of one run, in any order of the files; merging
@@ -557,7 +654,38 @@ TEST_F(RoundRobinRun, ShardsMergeIntoTheTableOfOneRun) {
     // One pair line gone while the "end N" line stays.
     const std::size_t pair_at = s3.find("\npair ") + 1;
     write_file(dir.file("cutpair"), s3.substr(0, pair_at) + s3.substr(s3.find('\n', pair_at) + 1));
+    // Cut within a pair line; a pair line that counts a round too many; the shard of an earlier
+    // brantm, without the line that names it, and of another version; a run stopped before its end.
+    const std::size_t pair_line = s3.find("\npair ") + 1, pair_end = s3.find('\n', pair_line);
+    write_file(dir.file("cutline"), s3.substr(0, pair_line + 9));
+    std::vector<std::string> fields;
+    for (std::size_t at = pair_line, blank; at < pair_end; at = blank + 1) {
+        blank = std::min(s3.find(' ', at), pair_end);
+        fields.push_back(s3.substr(at, blank - at));
+    }
+    fields[3] = std::to_string(std::stoi(fields[3]) + 1);
+    std::string counted;
+    for (const std::string& f : fields) counted += (counted.empty() ? "" : " ") + f;
+    write_file(dir.file("counts"), s3.substr(0, pair_line) + counted + s3.substr(pair_end));
+    const std::size_t writer = s3.find('\n') + 1, battle = s3.find('\n', writer) + 1;
+    ASSERT_EQ(s3.substr(writer, battle - writer), "brantm " BRANT_VERSION "\n");
+    write_file(dir.file("earlier"), s3.substr(0, writer) + s3.substr(battle));
+    write_file(dir.file("version"), s3.substr(0, writer) + "brantm 0.9\n" + s3.substr(battle));
+    const std::size_t last_pair = s3.rfind("\npair ") + 1;
+    ASSERT_EQ(s3.substr(s3.rfind("end ")), "end 5\n");
+    write_file(dir.file("stopped"), s3.substr(0, last_pair) + "stopped 4 of 5\n");
     const Failure failures[] = {
+        {{"--merge", "s1", "s2", "cutline"}, "brantm: cutline: the shard is cut short\n"},
+        {{"--merge", "s1", "s2", "counts"},
+         "brantm: counts: a pair line whose counts do not add up to the 20 rounds: \"" + counted + "\"\n"},
+        {{"--merge", "s1", "s2", "earlier"},
+         "brantm: earlier: a shard of an earlier brantm, which does not say its version: run its share again with "
+         "brantm " BRANT_VERSION "\n"},
+        {{"--merge", "s1", "s2", "version"},
+         "brantm: version: written by brantm 0.9, and s1 by brantm " BRANT_VERSION
+         ": shards of different versions are not merged\n"},
+        {{"--merge", "s1", "s2", "stopped"},
+         "brantm: stopped: the run of this shard was stopped after 4 of its 5 pairs: run it again\n"},
         {{"--merge", "s1", "s2"}, "brantm: the pair DWARF against sitter is in none of the shards\n"},
         {{"--merge", "s1", "s2", "s3", "s2"}, "brantm: s2: the pair DWARF against dwarf7 is also in s2\n"},
         {{"--merge", "s1", "s2", "rounds"},

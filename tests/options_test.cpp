@@ -135,7 +135,7 @@ TEST(Options, UsageListsEveryOptionWithItsRange) {
     const std::string usage = usage_text();
     for (const char* line : {"  -r N            rounds, 1 to 2147483647 (1)\n", "  -s N            core size, 2 to 65535 (8000)\n",
                              "  -p N            processes per program, 1 to 16777216 (8000)\n",
-                             "  -g N            seed of the positions, 0 to 2147483646 (the clock)\n", "  -b ", "  -8 ",
+                             "  -g N            seed of the positions, 0 to 2147483646 (drawn at random)\n", "  -b ", "  -8 ",
                              "  -f ", "  -k ", "  --help ", "  --version ", ".mrs, then with .rdc", "Exit status: 0 "})
         EXPECT_NE(usage.find(line), std::string::npos) << line;
     for (const std::string& line : testutil::lines_of(usage)) EXPECT_LE(line.size(), 80u) << line;

@@ -11,11 +11,12 @@ using namespace brant;
 
 namespace {
 
-std::string shard_text(const BattleSettings& o, const std::vector<Program>& programs, const std::vector<PairResult>& pairs) {
+std::string shard_text(const BattleSettings& o, const std::vector<Program>& programs, const std::vector<PairResult>& pairs,
+                       bool stopped = false) {
     char* buffer = nullptr;
     std::size_t size = 0;
     std::FILE* out = open_memstream(&buffer, &size);
-    write_shard(out, o, 1, 1, programs, {"one", "two", "three"}, 17, pairs);
+    write_shard(out, o, 1, 1, programs, {"one", "two", "three"}, 17, pairs, stopped);
     std::fclose(out);
     std::string text(buffer, size);
     std::free(buffer);
@@ -27,12 +28,13 @@ TEST(Shard, TalliesSurviveTheFileAndDamageIsRefused) {
     for (std::size_t i = 0; i < 3; ++i) programs[i].records.assign(i + 1, Record{0, 0x11, 0, 0});  // DAT.F $0, $0
     BattleSettings o;
     o.distance = 100;
+    o.rounds = 30;
     std::vector<PairResult> pairs = all_pairs(3);
     for (std::size_t k = 0; k < pairs.size(); ++k) {
         tally_init(pairs[k].tally, 2);
         pairs[k].tally.survived[0][0] = static_cast<uint32_t>(k + 1);
         pairs[k].tally.died[1][1] = static_cast<uint32_t>(k + 1);
-        pairs[k].tally.survived[0][1] = pairs[k].tally.survived[1][1] = static_cast<uint32_t>(10 * k);
+        pairs[k].tally.survived[0][1] = pairs[k].tally.survived[1][1] = static_cast<uint32_t>(o.rounds - (k + 1));
     }
     const std::string text = shard_text(o, programs, pairs);
     MergedRoundRobin m;
@@ -40,7 +42,7 @@ TEST(Shard, TalliesSurviveTheFileAndDamageIsRefused) {
     ASSERT_TRUE(merge_shards({{"a", text}}, m, error)) << error;
     EXPECT_EQ(m.names, (std::vector<std::string>{"one", "two", "three"}));
     EXPECT_EQ(m.seed_line, "seed 17");
-    EXPECT_EQ(m.rounds, 1u);
+    EXPECT_EQ(m.rounds, 30u);
     ASSERT_EQ(m.pairs.size(), 3u);
     for (std::size_t k = 0; k < 3; ++k) {
         EXPECT_EQ(m.pairs[k].tally.survived, pairs[k].tally.survived) << k;
@@ -56,6 +58,54 @@ TEST(Shard, TalliesSurviveTheFileAndDamageIsRefused) {
     bad.replace(bad.find("pair 1 2"), 8, "pair 1 3");
     EXPECT_FALSE(merge_shards({{"a", bad}}, m, error));
     EXPECT_EQ(error, "a: a pair line is not one of this round robin");
+}
+
+// A run stopped before its end writes the pairs it finished and says so; such a shard, one whose
+// pair counts do not agree with each other or with the rounds, and one cut within its first line
+// are refused.
+TEST(Shard, StoppedInconsistentAndCutShardsAreRefused) {
+    std::vector<Program> programs(3);
+    for (std::size_t i = 0; i < 3; ++i) programs[i].records.assign(1, Record{0, 0x11, 0, static_cast<uint16_t>(i)});
+    BattleSettings o;
+    o.rounds = 4;
+    std::vector<PairResult> pairs = all_pairs(3);
+    for (PairResult& p : pairs) {
+        tally_init(p.tally, 2);
+        p.tally.survived[0][1] = p.tally.survived[1][1] = 4;
+    }
+    const std::string whole = shard_text(o, programs, pairs);
+    MergedRoundRobin m;
+    std::string error;
+    ASSERT_TRUE(merge_shards({{"a", whole}}, m, error)) << error;
+
+    pairs.pop_back();
+    const std::string stopped = shard_text(o, programs, pairs, true);
+    EXPECT_EQ(stopped.substr(stopped.rfind("pair ")), "pair 0 2 0 4 0 0 4 0\nstopped 2 of 3\n");
+    EXPECT_EQ(shard_pairs(3, 1, 1), 3u);
+    EXPECT_EQ(shard_pairs(6, 2, 4), 4u);  // pairs 1, 5, 9 and 13 of 15
+
+    auto with_pair = [&](const std::string& counts) {
+        std::string text = whole;
+        const std::size_t at = text.find("pair 0 1 ") + 9;
+        return text.replace(at, text.find('\n', at) - at, counts);
+    };
+    struct Case {
+        const char* what;
+        std::string text, error;
+    };
+    const Case cases[] = {
+        {"stopped", stopped, "a: the run of this shard was stopped after 2 of its 3 pairs: run it again"},
+        {"sums", with_pair("0 4 1 0 4 0"),
+         "a: a pair line whose counts do not add up to the 4 rounds: \"pair 0 1 0 4 1 0 4 0\""},
+        {"a win that is no loss", with_pair("1 3 0 1 3 0"),
+         "a: a pair line whose counts do not add up to the 4 rounds: \"pair 0 1 1 3 0 1 3 0\""},
+        {"cut in the first line", whole.substr(0, 12), "a: the shard is cut short"},
+        {"empty", "", "a: not a shard of a round robin"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(merge_shards({{"a", c.text}}, m, error)) << c.what;
+        EXPECT_EQ(error, c.error) << c.what;
+    }
 }
 
 }  // namespace

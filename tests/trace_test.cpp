@@ -12,11 +12,15 @@ using namespace brant;
 
 namespace {
 
-std::string traced(const Recorder& r, const std::vector<std::string>& names, uint32_t round) {
+// The header of the traces below: the '88 rules, the task limit of their Mars, seed 17.
+const TraceHeader kHeader{"88", 8, std::nullopt, 17};
+
+std::string traced(const Recorder& r, const std::vector<std::string>& names, uint32_t round,
+                   const TraceHeader& header = kHeader) {
     char* buf = nullptr;
     std::size_t size = 0;
     std::FILE* f = open_memstream(&buf, &size);
-    EXPECT_TRUE(write_trace(f, r, names, round));
+    EXPECT_TRUE(write_trace(f, r, header, names, round));
     std::fclose(f);
     std::string out(buf, size);
     std::free(buf);
@@ -42,6 +46,7 @@ TEST(Trace, EveryKindOfLine) {
     begin_recording(r, m, {18, 5}, {2, 1}, 1, 3);
     r.end = run_round(m, 1, 3, r);
     EXPECT_EQ(traced(r, {"Split\ter", "Dat"}, 2),
+              "trace 1 rules 88 tasks 8 seed 17\n"
               "round 2 20 3 2 1\n"
               "program 0 18 Split?er\n"
               "program 1 5 Dat\n"
@@ -62,6 +67,7 @@ TEST(Trace, EveryKindOfLine) {
     begin_recording(r, one, {18}, {2}, 0, 3);
     r.end = run_round(one, 0, 3, r);
     EXPECT_EQ(traced(r, {"Splitter"}, 1),
+              "trace 1 rules 88 tasks 8 seed 17\n"
               "round 1 20 3 1 0\n"
               "program 0 18 Splitter\n"
               "load 18 0 SPL.B $0, $0\n"
@@ -78,6 +84,34 @@ TEST(Trace, EveryKindOfLine) {
               "queue 0 19 back\n"
               "queue 0 18 back\n"
               "end 3 3 1\n");
+}
+
+// The header states the rules, the task limit and the seed, or the position when one was given,
+// after the format's version; a name with blanks is the rest of its line.
+TEST(Trace, HeaderAndNamesWithBlanks) {
+    Mars m;
+    mars_init(m, 20, 64, 2);
+    clear_core(m, kEmptyCell86);
+    place_program(m, 0, {rules86_cell(Record{0, 0x00, 0, 0}, 20)}, 0, 0);
+    place_program(m, 1, {rules86_cell(Record{0, 0x00, 0, 0}, 20)}, 10, 0);
+    Recorder r;
+    begin_recording(r, m, {0, 10}, {1, 1}, 0, 1);
+    r.modifiers = false;
+    r.end = run_round86(m, 0, 1, r);
+    struct Case {
+        TraceHeader header;
+        const char* first_line;
+    };
+    const Case cases[] = {
+        {{"86", 64, 10u, 0}, "trace 1 rules 86 tasks 64 position 10"},
+        {{"86", 64, std::nullopt, 2147483646}, "trace 1 rules 86 tasks 64 seed 2147483646"},
+        {{"88", 1, std::nullopt, 0}, "trace 1 rules 88 tasks 1 seed 0"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = traced(r, {"Two words", " edge "}, 1, c.header);
+        EXPECT_EQ(text.substr(0, text.find('\n')), c.first_line);
+        EXPECT_NE(text.find("\nprogram 0 0 Two words\nprogram 1 10  edge \n"), std::string::npos) << text;
+    }
 }
 
 // A predecrement is marked apart from a store under both rules, in the order the step made

@@ -3,8 +3,11 @@
 #include "mars/battle/battle.h"
 
 #include <sched.h>
+#include <sys/random.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
 #include <mutex>
 #include <thread>
@@ -39,6 +42,25 @@ uint32_t checksum(const std::vector<Program>& programs, uint32_t coresize) {
         }
     }
     return sum;
+}
+
+// The generator's states other than zero, which stays zero: 1 to 2^31 - 2.
+constexpr uint32_t kSeedStates = 2147483646;
+
+// A seed from the system's random source, so that runs started together draw apart; from the
+// clock and the process's number in the unlikely case that the source fails.
+int32_t drawn_seed() {
+    uint32_t bits = 0;
+    ssize_t got;
+    do got = ::getrandom(&bits, sizeof bits, 0);
+    while (got < 0 && errno == EINTR);
+    if (got != static_cast<ssize_t>(sizeof bits)) {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        bits = static_cast<uint32_t>(now.tv_sec) * 1000003u ^ static_cast<uint32_t>(now.tv_nsec) ^
+               (static_cast<uint32_t>(::getpid()) << 12);
+    }
+    return static_cast<int32_t>(1 + bits % kSeedStates);
 }
 
 // Rounds handed to a thread at a time: few enough that the threads finish close together, enough
@@ -141,8 +163,8 @@ void work(Dealer& d) {
 int32_t first_seed(const BattleSettings& s, const std::vector<Program>& programs) {
     if (s.fixed_position) return static_cast<int32_t>(*s.fixed_position - s.distance);
     if (s.seed) return *s.seed;
-    uint32_t base = s.fixed_series ? checksum(programs, s.coresize) : static_cast<uint32_t>(std::time(nullptr));
-    return next_seed(static_cast<int32_t>(base & 0x7FFFFFFF));
+    if (!s.fixed_series) return drawn_seed();
+    return next_seed(static_cast<int32_t>(checksum(programs, s.coresize) & 0x7FFFFFFF));
 }
 
 unsigned available_cores() {

@@ -13,7 +13,8 @@
 namespace brant {
 
 // The generator's first state for the settings: from the fixed position (less the distance),
-// the seed, a checksum of the programs' records (fixed_series) or else the clock.
+// the seed, a checksum of the programs' records (fixed_series), or else drawn from the system's
+// random source.
 int32_t first_seed(const BattleSettings& s, const std::vector<Program>& programs);
 
 // One series of rounds to run: its programs, in order, and its seed; `tally` receives the results.

@@ -2,13 +2,18 @@
 #include "mars/battle/shard.h"
 
 #include <cinttypes>
+#include <cstring>
 #include <sstream>
+
+#include "brant_version.h"
 
 namespace brant {
 
 namespace {
 
 const char kMagic[] = "brantm round robin shard";
+// The second line: the program that wrote the shard and its version, as brantm --version says it.
+const char kWriter[] = "brantm " BRANT_VERSION;
 
 // A hash of a program's code (FNV-1a over its start and every record as the '88 rules load it into
 // a core of `coresize` cells, whatever the rules), so that shards compare programs by content and
@@ -45,8 +50,8 @@ std::string battle_line(const BattleSettings& s, const std::optional<int32_t>& s
 
 void write_shard(std::FILE* out, const BattleSettings& s, uint32_t shard, uint32_t shards,
                  const std::vector<Program>& programs, const std::vector<std::string>& names,
-                 const std::optional<int32_t>& seed, const std::vector<PairResult>& pairs) {
-    std::fprintf(out, "%s %u/%u\n%s\n", kMagic, shard, shards, battle_line(s, seed).c_str());
+                 const std::optional<int32_t>& seed, const std::vector<PairResult>& pairs, bool stopped) {
+    std::fprintf(out, "%s %u/%u\n%s\n%s\n", kMagic, shard, shards, kWriter, battle_line(s, seed).c_str());
     for (std::size_t i = 0; i < programs.size(); ++i)
         std::fprintf(out, "program %016" PRIx64 " %s\n", program_hash(programs[i], s.coresize), names[i].c_str());
     for (const PairResult& p : pairs) {
@@ -54,14 +59,20 @@ void write_shard(std::FILE* out, const BattleSettings& s, uint32_t shard, uint32
         std::fprintf(out, "pair %u %u %u %u %u %u %u %u\n", p.first, p.second, t.survived[0][0], t.survived[0][1],
                      t.died[0][1], t.survived[1][0], t.survived[1][1], t.died[1][1]);
     }
-    std::fprintf(out, "end %zu\n", pairs.size());
+    if (stopped)
+        std::fprintf(out, "stopped %zu of %zu\n", pairs.size(), shard_pairs(programs.size(), shard, shards));
+    else
+        std::fprintf(out, "end %zu\n", pairs.size());
 }
 
 namespace {
 
 // What one shard file holds.
 struct Shard {
+    std::string writer;  // the line of the program that wrote it
     std::string battle;
+    uint32_t rounds = 0;
+    std::string seed;    // the seed of -g, or empty for -f
     std::vector<std::string> hashes, names;
     std::vector<PairResult> pairs;
 };
@@ -71,13 +82,48 @@ bool refuse(std::string& error, const std::string& file, const std::string& why)
     return false;
 }
 
+// The rounds and seed of a battle line: "battle -r R ... -g SEED" or "... -f".
+void read_battle_line(Shard& s) {
+    std::istringstream fields(s.battle);
+    std::string word;
+    while (fields >> word) {
+        if (word == "-r") fields >> s.rounds;
+        if (word == "-g") fields >> s.seed;
+    }
+}
+
+// Whether a pair's counts are those of its rounds: each program ended every round once, alone
+// alive, alive beside the other or dead, and a round that one won the other lost (so that both
+// count the same ties).
+bool counts_add_up(const Tally& t, uint32_t rounds) {
+    for (std::size_t k = 0; k < 2; ++k)
+        if (static_cast<uint64_t>(t.survived[k][0]) + t.survived[k][1] + t.died[k][1] != rounds) return false;
+    return t.survived[0][0] == t.died[1][1] && t.survived[1][0] == t.died[0][1];
+}
+
 bool read_shard(const ShardFile& f, Shard& s, std::string& error) {
+    const std::string not_a_shard = "not a shard of a round robin";
+    const std::size_t magic = std::strlen(kMagic);
+    // A shard cut within its first line is still cut short.
+    if (!f.text.empty() && f.text.size() < magic && f.text.find('\n') == std::string::npos &&
+        std::string(kMagic).compare(0, f.text.size(), f.text) == 0)
+        return refuse(error, f.name, "the shard is cut short");
     std::istringstream in(f.text);
     std::string line;
-    if (!std::getline(in, line) || line.rfind(kMagic, 0) != 0) return refuse(error, f.name, "not a shard of a round robin");
-    if (!std::getline(in, line) || line.rfind("battle ", 0) != 0) return refuse(error, f.name, "not a shard of a round robin");
+    if (!std::getline(in, line) || line.compare(0, magic, kMagic) != 0) return refuse(error, f.name, not_a_shard);
+    // A shard ends with a newline; a text without one was cut, wherever in a line that was.
+    if (f.text.back() != '\n') return refuse(error, f.name, "the shard is cut short");
+    if (!std::getline(in, line)) return refuse(error, f.name, "the shard is cut short");
+    if (line.rfind("battle ", 0) == 0)
+        return refuse(error, f.name,
+                      "a shard of an earlier brantm, which does not say its version: run its share again with " +
+                          std::string(kWriter));
+    if (line.rfind("brantm ", 0) != 0) return refuse(error, f.name, not_a_shard);
+    s.writer = line;
+    if (!std::getline(in, line)) return refuse(error, f.name, "the shard is cut short");
+    if (line.rfind("battle ", 0) != 0) return refuse(error, f.name, not_a_shard);
     s.battle = line;
-    bool ended = false;
+    read_battle_line(s);
     while (std::getline(in, line)) {
         std::istringstream fields(line);
         std::string word;
@@ -98,22 +144,38 @@ bool read_shard(const ShardFile& f, Shard& s, std::string& error) {
                   t.survived[1][0] >> t.survived[1][1] >> t.died[1][1]) ||
                 p.first >= p.second || p.second >= s.names.size())
                 return refuse(error, f.name, "a pair line is not one of this round robin");
+            if (!counts_add_up(t, s.rounds))
+                return refuse(error, f.name,
+                              "a pair line whose counts do not add up to the " + std::to_string(s.rounds) +
+                                  (s.rounds == 1 ? " round" : " rounds") + ": \"" + line + "\"");
             s.pairs.push_back(std::move(p));
         } else if (word == "end") {
             std::size_t count = 0;
             if (!(fields >> count) || count != s.pairs.size()) return refuse(error, f.name, "the shard is cut short");
-            ended = true;
-            break;
+            if (s.names.size() < 2) return refuse(error, f.name, "a round robin needs at least two programs");
+            return true;
+        } else if (word == "stopped") {
+            std::string of;
+            std::size_t done = 0, total = 0;
+            fields >> done >> of >> total;
+            return refuse(error, f.name,
+                          "the run of this shard was stopped after " + std::to_string(done) + " of its " +
+                              std::to_string(total) + " pairs: run it again");
         } else {
-            return refuse(error, f.name, "not a shard of a round robin: \"" + line + "\"");
+            return refuse(error, f.name, not_a_shard + ": \"" + line + "\"");
         }
     }
-    if (!ended) return refuse(error, f.name, "the shard is cut short");
-    if (s.names.size() < 2) return refuse(error, f.name, "a round robin needs at least two programs");
-    return true;
+    return refuse(error, f.name, "the shard is cut short");
 }
 
 }  // namespace
+
+std::size_t shard_pairs(std::size_t programs, uint32_t shard, uint32_t shards) {
+    const std::size_t all = programs * (programs - 1) / 2;
+    std::size_t count = 0;
+    for (std::size_t k = 0; k < all; ++k) count += in_shard(k, shard, shards);
+    return count;
+}
 
 bool merge_shards(const std::vector<ShardFile>& files, MergedRoundRobin& out, std::string& error) {
     std::vector<Shard> shards(files.size());
@@ -121,6 +183,10 @@ bool merge_shards(const std::vector<ShardFile>& files, MergedRoundRobin& out, st
         if (!read_shard(files[k], shards[k], error)) return false;
     const Shard& first = shards[0];
     for (std::size_t k = 1; k < files.size(); ++k) {
+        if (shards[k].writer != first.writer)
+            return refuse(error, files[k].name,
+                          "written by " + shards[k].writer + ", and " + files[0].name + " by " + first.writer +
+                              ": shards of different versions are not merged");
         if (shards[k].battle != first.battle)
             return refuse(error, files[k].name,
                         "a shard of another battle: \"" + shards[k].battle + "\", not \"" + first.battle + "\"");
@@ -150,17 +216,8 @@ bool merge_shards(const std::vector<ShardFile>& files, MergedRoundRobin& out, st
                     " is in none of the shards";
             return false;
         }
-    // The battle line: "battle -r R ... -g SEED" or "... -f".
-    std::istringstream fields(first.battle);
-    std::string word;
-    while (fields >> word) {
-        if (word == "-r") fields >> m.rounds;
-        if (word == "-g") {
-            std::string seed;
-            fields >> seed;
-            m.seed_line = "seed " + seed;
-        }
-    }
+    m.rounds = first.rounds;
+    if (!first.seed.empty()) m.seed_line = "seed " + first.seed;
     out = std::move(m);
     return true;
 }

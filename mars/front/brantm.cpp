@@ -32,6 +32,8 @@ namespace {
 
 constexpr int kFailure = brant::kExitFailure;
 constexpr const char* kProgram = "brantm";
+// What follows a refused command line on standard error, and all that no argument prints.
+constexpr const char* kShortUsage = "Usage: brantm [options] FILE...  (brantm --help lists the options)\n";
 
 // Ends the run with what was written to standard output. Output to a standard output that was
 // closed at the start went nowhere: that is lost output too.
@@ -133,8 +135,9 @@ bool open_outputs(const brant::Options& o, Outputs& out) {
 // Writes the recorded round into the outputs that are open and puts them in place. On failure
 // says why, and leaves the files they replace as they were.
 bool write_outputs(const brant::Options& o, Outputs& out, const brant::Recorder& recorder,
-                   const std::vector<std::string>& names) {
-    if (o.trace_path == "-" && !brant::write_trace(stdout, recorder, names, o.recorded_round)) return false;
+                   const std::vector<std::string>& names, int32_t seed) {
+    const brant::TraceHeader header{brant::rules_name(o), o.processes, o.fixed_position, seed};
+    if (o.trace_path == "-" && !brant::write_trace(stdout, recorder, header, names, o.recorded_round)) return false;
     struct Written {
         const std::string& path;
         brant::OutputFile& file;
@@ -142,7 +145,7 @@ bool write_outputs(const brant::Options& o, Outputs& out, const brant::Recorder&
     };
     std::vector<Written> written;
     if (!o.trace_path.empty() && o.trace_path != "-")
-        written.push_back({o.trace_path, out.trace, brant::write_trace(out.trace.stream, recorder, names, o.recorded_round)});
+        written.push_back({o.trace_path, out.trace, brant::write_trace(out.trace.stream, recorder, header, names, o.recorded_round)});
     if (!o.replay_path.empty())
         written.push_back(
             {o.replay_path, out.replay, brant::write_replay_page(out.replay.stream, recorder, names, o.recorded_round)});
@@ -170,15 +173,16 @@ int main(int argc, char** argv) {
     unsigned filled = 0;
     if (!brant::hold_standard_descriptors(&filled)) return kFailure;
     const bool stdout_closed = (filled & brant::descriptor_bit(STDOUT_FILENO)) != 0;
+    // Nothing to run: the short usage of a refused command line.
     if (argc < 2) {
-        std::fputs(brant::usage_text().c_str(), stdout);
-        return finish(kFailure, stdout_closed);
+        std::fputs(kShortUsage, stderr);
+        return kFailure;
     }
     brant::Options o;
     std::string error;
     if (!brant::parse_options(std::vector<std::string>(argv + 1, argv + argc), o, error)) {
         fail(error);
-        std::fputs("Usage: brantm [options] FILE...  (brantm --help lists the options)\n", stderr);
+        std::fputs(kShortUsage, stderr);
         return kFailure;
     }
     if (o.help) {
@@ -196,7 +200,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> names;
     for (std::size_t i = 0; i < o.files.size(); ++i) {
         std::string path;
-        if (!brant::read_program(o.files[i], settings.max_length, programs[i], path, stderr)) return kFailure;
+        if (!brant::read_program(o.files[i], settings.max_length, programs[i], path, stderr, !o.quiet)) return kFailure;
         names.push_back(brant::base_name(brant::resolve_path(path)));
     }
     if (o.round_robin) return round_robin(o, settings, programs, names, stdout_closed);
@@ -206,7 +210,7 @@ int main(int argc, char** argv) {
     brant::Recorder recorder;
     int32_t seed = brant::first_seed(settings, programs);
     brant::Tally t = brant::run_battle(settings, programs, seed, recording ? &recorder : nullptr);
-    if (recording && !write_outputs(o, outputs, recorder, names)) return kFailure;
+    if (recording && !write_outputs(o, outputs, recorder, names, seed)) return kFailure;
     if (o.koth) {
         brant::write_koth(stdout, t);
     } else {

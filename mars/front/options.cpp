@@ -88,10 +88,14 @@ bool set_processes(Options& o, const Value& v, std::string&) {
     return true;
 }
 
+// The names of the rules, as --rules takes them.
+constexpr const char* kRules86Name = "86";
+constexpr const char* kRules88Name = "88";
+
 // --rules 86|88, and -8, which is --rules 88.
 bool set_rules(Options& o, const Value& v, std::string& error) {
-    if (v.text == "86") o.rules = Rules::r86;
-    else if (v.text == "88") o.rules = Rules::r88;
+    if (v.text == kRules86Name) o.rules = Rules::r86;
+    else if (v.text == kRules88Name) o.rules = Rules::r88;
     else return refuse(error, "--rules %s: the rules are 86 or 88", v.text.c_str());
     return true;
 }
@@ -154,10 +158,12 @@ constexpr Row kRows[] = {
      set_number<&Options::distance>, Merge::refuses},
     {'F', nullptr, Takes::number, "position", 0, kMaxCoreSize, "position of the second program in round 1", nullptr,
      set_position, Merge::refuses},
-    {'g', nullptr, Takes::number, "seed", 0, kMaxSeed, "seed of the positions", "the clock", set_seed, Merge::refuses},
+    {'g', nullptr, Takes::number, "seed", 0, kMaxSeed, "seed of the positions", "drawn at random", set_seed, Merge::refuses},
     {'f', nullptr, Takes::nothing, nullptr, 0, 0, "seed from the programs", nullptr, set_flag<&Options::fixed_series>, Merge::refuses},
     {'k', nullptr, Takes::nothing, nullptr, 0, 0, "wins and ties, one line per program", nullptr,
      set_flag<&Options::koth>, Merge::takes},
+    {'q', nullptr, Takes::nothing, nullptr, 0, 0, "no warnings: the assembler's, nor of a stale object",
+     nullptr, set_flag<&Options::quiet>, Merge::takes},
     {'b', nullptr, Takes::nothing, nullptr, 0, 0, "accepted: results are always brief", nullptr, ignore, Merge::takes},
     {'8', nullptr, Takes::nothing, nullptr, 0, 0, "the ICWS'88 rules, as --rules 88", nullptr, set_eighty_eight, Merge::refuses},
     {0, "rules", Takes::text, "86|88", 0, 0, "ICWS'86 or ICWS'88 rules; under 86, 64 tasks unless -p", "88",
@@ -369,6 +375,8 @@ std::string usage_text() {
 }
 
 const RuleSet& rule_set(const Options& o) { return o.rules == Rules::r86 ? kRules86 : kRules88; }
+
+const char* rules_name(const Options& o) { return o.rules == Rules::r86 ? kRules86Name : kRules88Name; }
 
 BattleSettings battle_settings(const Options& o) {
     BattleSettings s;

@@ -28,6 +28,7 @@ struct Options {
     std::optional<int32_t> seed;             // -g: the position generator's first state
     bool fixed_series = false;    // -f: the seed is taken from the programs themselves
     bool koth = false;            // -k: one line of wins and ties per program
+    bool quiet = false;           // -q: no warnings (the assembler's, and of an object older than its source)
     Rules rules = Rules::r88;     // --rules 86|88
     bool eighty_eight = false;    // -8: the '88 rules, as --rules 88
     uint32_t threads = 0;         // -j: threads to run rounds on; 0 for one per core
@@ -49,8 +50,9 @@ struct Options {
 // the parse. On failure returns false with `error` saying which option is wrong and why.
 bool parse_options(const std::vector<std::string>& args, Options& out, std::string& error);
 
-// The rule set the options choose.
+// The rule set the options choose, and its name as --rules takes it ("88" or "86").
 const RuleSet& rule_set(const Options& o);
+const char* rules_name(const Options& o);
 
 // The settings of the battle, or of each pair of the round robin, that the options ask for.
 BattleSettings battle_settings(const Options& o);

@@ -1,10 +1,14 @@
 // Finding BRANTM's files, and assembling Redcode sources in memory through the assembler's facade.
 #include "mars/front/programfile.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <tuple>
 #include <vector>
 
 #include "assembler/inmemory.h"
@@ -48,6 +52,26 @@ std::FILE* open_program(const std::string& name, std::string& path) {
     return nullptr;
 }
 
+// The time a file was last modified, or nothing when it is not a regular file.
+std::optional<timespec> modified(const std::string& path) {
+    struct stat st;
+    if (::stat(resolve_path(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return st.st_mtim;
+}
+
+// Tells when the object `object` has a source beside it that was changed after it: the battle
+// would run the code from before the change.
+void warn_if_stale(const std::string& object) {
+    const std::string source = source_of_object(object);
+    if (source.empty()) return;
+    const std::optional<timespec> source_time = modified(source), object_time = modified(object);
+    if (!source_time || !object_time) return;
+    if (std::tie(source_time->tv_sec, source_time->tv_nsec) <= std::tie(object_time->tv_sec, object_time->tv_nsec))
+        return;
+    say(object + ": older than its source " + source + ", changed since it was assembled: the battle runs the "
+        "object (branta " + source + " makes it anew, or give " + source + ")");
+}
+
 }  // namespace
 
 bool is_source_name(const std::string& name) {
@@ -56,18 +80,32 @@ bool is_source_name(const std::string& name) {
 }
 
 std::string assemble_in_memory(const std::string& text, const std::string& shown, std::FILE* reports,
-                               std::string& object) {
-    const Assembly a = assemble_source(text, shown);
+                               std::string& object, bool warnings) {
+    const Assembly a = assemble_source(text, shown, warnings);
+    const bool failed = a.stopped_early || a.errors > 0;
+    std::size_t warned = 0;
+    for (const Report& report : a.reports) warned += !report.error;
+    if (warnings && !failed && warned > 0)
+        tell(reports, kProgram,
+             shown + ": assembled with " + std::to_string(warned) + (warned == 1 ? " warning" : " warnings") +
+                 " (-q for none):");
     for (const Report& report : a.reports)
-        if (report.error) std::fputs(report.text.c_str(), reports);
+        if (report.error || warnings) std::fputs(report.text.c_str(), reports);
     if (a.stopped_early) return "holds more than " + std::to_string(kMaxInstructions) + " instructions";
     if (a.errors > 0) return std::to_string(a.errors) + (a.errors == 1 ? " error" : " errors") + " in assembly: no battle";
     object = a.object;
     return "";
 }
 
+std::string source_of_object(const std::string& object) {
+    const std::size_t n = std::strlen(kObjectExtension);
+    if (object.size() >= n && upper_case(object.substr(object.size() - n)) == upper_case(kObjectExtension))
+        return object.substr(0, object.size() - n) + kSourceExtension;
+    return has_extension(object) ? std::string() : object + kSourceExtension;
+}
+
 bool read_program(const std::string& name, uint32_t max_length, Program& out, std::string& path,
-                  std::FILE* reports) {
+                  std::FILE* reports, bool warnings) {
     std::FILE* in = open_program(name, path);
     if (!in) return false;
     std::string error;
@@ -81,7 +119,7 @@ bool read_program(const std::string& name, uint32_t max_length, Program& out, st
             say(path + ": cannot be read: " + std::strerror(err));
             return false;
         }
-        std::string why = assemble_in_memory(text, path, reports, object);
+        std::string why = assemble_in_memory(text, path, reports, object, warnings);
         if (!why.empty()) {
             say(path + ": " + why);
             return false;
@@ -92,6 +130,7 @@ bool read_program(const std::string& name, uint32_t max_length, Program& out, st
         }
         return true;
     }
+    if (warnings) warn_if_stale(path);
     bool loaded = load_program(in, max_length, out, error);
     if (!loaded) {
         // A source under another name: point to the assembler.

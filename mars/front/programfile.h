@@ -15,20 +15,29 @@ namespace brant {
 bool is_source_name(const std::string& name);
 
 // Assembles the Redcode source `text` as branta would, writing nothing to disk. Its error
-// reports, named after `shown`, go to `reports` and nothing else of the assembler's console does.
-// On success `object` holds the bytes of the object file branta writes and the result is empty;
-// otherwise the result says why there is no object (the errors counted, or too many instructions).
+// reports, named after `shown`, go to `reports`, and with `warnings` its warnings (branta's -w and
+// those of the whole run) too, in the order the assembler made them; nothing else of the
+// assembler's console does. Warnings of a source without errors come after a line that names it:
+// "brantm: SHOWN: assembled with N warnings (-q for none):". On success `object` holds the bytes of
+// the object file branta writes and the result is empty; otherwise the result says why there is no
+// object (the errors counted, or too many instructions).
 std::string assemble_in_memory(const std::string& text, const std::string& shown, std::FILE* reports,
-                               std::string& object);
+                               std::string& object, bool warnings = false);
+
+// The source an object was assembled from, by its name: "DIR/X.mrs" (any case) and "DIR/X" give
+// "DIR/X.rdc"; a name with another extension gives "".
+std::string source_of_object(const std::string& object);
 
 // Finds the file for the command-line name `name`: as given, else with ".mrs", else with ".rdc"
 // added when the name has no extension, each found ignoring case; assembles it when its name ends
 // in .rdc, else reads it as an object, and loads it, refusing more than `max_length` records. On
 // failure the messages, each "brantm: NAME: ..." with the name that was tried, have gone to
 // standard error (common/reason.h), a source's error reports to `reports`, and the result is
-// false. On success `path` is the name that was found, as
-// written (resolve_path gives the file's own spelling).
+// false. With `warnings`, a source's warnings go to `reports` as assemble_in_memory says, and an
+// object whose source (source_of_object) is newer than it is told on standard error, naming both.
+// On success `path` is the name that was found, as written (resolve_path gives the file's own
+// spelling).
 bool read_program(const std::string& name, uint32_t max_length, Program& out, std::string& path,
-                  std::FILE* reports);
+                  std::FILE* reports, bool warnings = false);
 
 }  // namespace brant

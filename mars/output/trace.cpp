@@ -12,8 +12,12 @@ std::string controls_shown(const std::string& name) {
     return shown;
 }
 
-bool write_trace(std::FILE* out, const Recorder& recorder, const std::vector<std::string>& names, uint32_t round) {
+bool write_trace(std::FILE* out, const Recorder& recorder, const TraceHeader& header,
+                 const std::vector<std::string>& names, uint32_t round) {
     const std::size_t n = recorder.positions.size();
+    const std::string placed =
+        header.position ? "position " + std::to_string(*header.position) : "seed " + std::to_string(header.seed);
+    std::fprintf(out, "trace %d rules %s tasks %u %s\n", kTraceVersion, header.rules, header.task_limit, placed.c_str());
     std::fprintf(out, "round %u %u %llu %zu %zu\n", round, recorder.coresize, static_cast<unsigned long long>(recorder.cycles), n,
                  recorder.first);
     for (std::size_t p = 0; p < n; ++p) std::fprintf(out, "program %zu %u %s\n", p, recorder.positions[p], controls_shown(names[p]).c_str());

@@ -1,7 +1,9 @@
 // The trace: a recorded round as text, one line for each event, for tools and tests.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,8 +11,21 @@
 
 namespace brant {
 
+// What decided the recorded round beyond what the recorder holds, for the trace's first line.
+struct TraceHeader {
+    const char* rules = "88";             // the rules' name: "88" or "86" (--rules)
+    uint32_t task_limit = 0;              // the most tasks of one program (-p)
+    std::optional<uint32_t> position;     // the second program's position in round 1 (-F), when given
+    int32_t seed = 0;                     // else the positions' seed (-g), given or drawn
+};
+
+// The version of the trace's format that write_trace writes, the second field of its first line.
+constexpr int kTraceVersion = 1;
+
 // Writes the round that `recorder` recorded, round number `round` (from 1), of the programs `names`.
-// The lines, each a keyword and its fields separated by single spaces:
+// The lines, each a keyword and its fields separated by single blanks:
+//   trace VERSION rules 88|86 tasks LIMIT seed S|position P
+//                                    the header: kTraceVersion, then pairs of a name and a value
 //   round R CORESIZE CYCLES PROGRAMS FIRST
 //   program P POSITION NAME          one per program, by index from 0
 //   load ADDRESS P TEXT              each cell a program was loaded into
@@ -21,10 +36,12 @@ namespace brant {
 //   queue P ADDRESS back|front       a task that step added
 //   died P                           the step ended the program's last task
 //   end STEPS CYCLE ALIVE            instructions run, the last cycle, programs alive
-// A step's stores and decrements come in the order it made them. TEXT is cell_text
-// (mars/output/celltext.h); a name's control characters show as '?'.
+// A step's stores and decrements come in the order it made them. NAME and TEXT are the rest of
+// their line, blanks included: TEXT is cell_text (mars/output/celltext.h), and a name's control
+// characters show as '?', so that neither holds a newline.
 // Returns false when a write failed.
-bool write_trace(std::FILE* out, const Recorder& recorder, const std::vector<std::string>& names, uint32_t round);
+bool write_trace(std::FILE* out, const Recorder& recorder, const TraceHeader& header,
+                 const std::vector<std::string>& names, uint32_t round);
 
 // A program's name as the trace shows it: each control character becomes '?', so that the name
 // stays on its line.

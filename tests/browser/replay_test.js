@@ -38,7 +38,8 @@ function check(ok, what) {
 // at index 0), with its program's task count after it.
 function replayTrace(text, wanted) {
   const lines = text.split("\n");
-  const [, , coresize, , programs] = lines[0].split(" ").map(Number);
+  // The header line ("trace VERSION ..."), then the round's line.
+  const [, , coresize, , programs] = lines.find(l => l.startsWith("round ")).split(" ").map(Number);
   const cells = new Array(coresize).fill("DAT.F $0, $0");
   const owner = new Array(coresize).fill(-1);
   const queues = Array.from({ length: programs }, () => []);
