@@ -1,4 +1,4 @@
-// Loading object files: checking them whole and turning their records into core cells.
+// Loading object files and load files: checking them whole and turning them into core cells.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "mars/battle/loadtext.h"
 #include "mars/engine/core.h"
 
 namespace brant {
@@ -26,5 +27,9 @@ bool load_program(std::FILE* in, uint32_t coresize, uint32_t max_length, Program
 // The same, from the bytes of a file.
 bool load_program(const std::string& bytes, uint32_t coresize, uint32_t max_length, Program& out,
                   std::string& error);
+
+// The same, from a load file read: its instructions as written for the '88 rules, their records
+// for the '86 rules. Its length and start are checked as an object's.
+bool load_program(const LoadText& text, uint32_t coresize, uint32_t max_length, Program& out, std::string& error);
 
 }  // namespace brant

@@ -191,7 +191,9 @@ int main(int argc, char** argv) {
     std::vector<std::string> names;
     for (std::size_t i = 0; i < o.files.size(); ++i) {
         std::string path;
-        if (!brant::read_program(o.files[i], o.coresize, o.max_length, programs[i], path, stderr)) return kFailure;
+        const bool rules86 = o.rules == brant::Rules::r86;
+        if (!brant::read_program(o.files[i], o.coresize, o.max_length, rules86, programs[i], path, stderr))
+            return kFailure;
         names.push_back(brant::base_name(brant::resolve_path(path)));
     }
     if (o.round_robin) return round_robin(o, programs, names, stdout_closed);

@@ -16,6 +16,7 @@ namespace brant {
 namespace {
 
 constexpr const char* kSourceExtension = ".rdc";
+constexpr const char* kLoadFileExtension = ".red";
 constexpr const char* kObjectExtension = ".mrs";
 constexpr int kCtrlZ = 0x1A;
 
@@ -63,6 +64,37 @@ bool read_all(std::FILE* in, std::string& bytes, std::size_t limit) {
 
 void say(std::FILE* messages, const std::string& text) { std::fprintf(messages, "brantm: %s\n", text.c_str()); }
 
+// Whether `name` ends in `extension`, in any case.
+bool has_extension(const std::string& name, const char* extension) {
+    std::size_t n = std::strlen(extension);
+    return name.size() >= n && upper_case(name.substr(name.size() - n)) == upper_case(extension);
+}
+
+// Reads the load file `path`, open as `in`, which it closes.
+bool read_loadfile(std::FILE* in, const std::string& path, uint32_t coresize, uint32_t max_length, bool rules86,
+                   Program& out, std::FILE* messages) {
+    std::string text, error;
+    errno = 0;
+    bool read = read_all(in, text, std::string::npos);
+    int err = errno ? errno : EIO;
+    std::fclose(in);
+    if (!read) {
+        say(messages, path + ": cannot be read: " + std::strerror(err));
+        return false;
+    }
+    LoadText loaded;
+    LoadTextError fault;
+    if (!read_load_text(text, rules86, loaded, fault)) {
+        say(messages, path + ": line " + std::to_string(fault.line) + ": " + fault.reason);
+        return false;
+    }
+    if (!load_program(loaded, coresize, max_length, out, error)) {
+        say(messages, path + ": " + error);
+        return false;
+    }
+    return true;
+}
+
 // Opens the first of `name`, `name`.mrs and `name`.rdc that exists. On failure says why.
 std::FILE* open_program(const std::string& name, std::string& path, std::FILE* messages) {
     const std::string candidates[] = {name, name + kObjectExtension, name + kSourceExtension};
@@ -85,10 +117,9 @@ std::FILE* open_program(const std::string& name, std::string& path, std::FILE* m
 
 }  // namespace
 
-bool is_source_name(const std::string& name) {
-    std::size_t n = std::strlen(kSourceExtension);
-    return name.size() >= n && upper_case(name.substr(name.size() - n)) == upper_case(kSourceExtension);
-}
+bool is_source_name(const std::string& name) { return has_extension(name, kSourceExtension); }
+
+bool is_loadfile_name(const std::string& name) { return has_extension(name, kLoadFileExtension); }
 
 std::string assemble_in_memory(const std::string& text, const std::string& shown, std::FILE* reports,
                                std::string& object) {
@@ -145,10 +176,11 @@ bool looks_like_text(const std::string& bytes) {
     return true;
 }
 
-bool read_program(const std::string& name, uint32_t coresize, uint32_t max_length, Program& out, std::string& path,
-                  std::FILE* messages) {
+bool read_program(const std::string& name, uint32_t coresize, uint32_t max_length, bool rules86, Program& out,
+                  std::string& path, std::FILE* messages) {
     std::FILE* in = open_program(name, path, messages);
     if (!in) return false;
+    if (is_loadfile_name(path)) return read_loadfile(in, path, coresize, max_length, rules86, out, messages);
     std::string error;
     if (is_source_name(path)) {
         std::string text, object;
