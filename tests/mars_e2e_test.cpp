@@ -425,6 +425,37 @@ TEST_F(BrantmRun, SourcesWithErrorsAndTextObjects) {
     for (const Failure& f : failures) expect_refused(f);
 }
 
+// A load file (.red, in any case) runs as the object it was written from, under either rules; a
+// fault in one is refused with its line before any round, and a name without an extension is not
+// tried as one.
+TEST_F(BrantmRun, LoadFilesRunAsTheirObjects) {
+    ASSERT_EQ(run(brantd(), {"DWARF.MRS", "/l"}, dir.path(), dir.file("dwarf.red")).status, 0);
+    write_file(dir.file("IMP.RED"), "MOV.I $0, $1\n");
+    write_file(dir.file("only.red"), "MOV.I $0, $1\n");
+    write_file(dir.file("slt.red"), ";redcode\nMOV.I $0, $1\nSLT.B #1, $2\nEND\n");
+    write_file(dir.file("moves.red"), "MOV.F $0, $1\n");
+    for (const char* rules : {"88", "86"}) {
+        RunResult object = brantm_run({"-k", "-r", "20", "-F", "4000", "--rules", rules, "dwarf", "imp"});
+        RunResult text = brantm_run({"-k", "-r", "20", "-F", "4000", "--rules", rules, "dwarf.red", "imp.red"});
+        EXPECT_EQ(text.err, "");
+        EXPECT_EQ(text.status, 0);
+        EXPECT_EQ(text.out, object.out) << rules;
+    }
+    // Under the '88 rules MOV.F runs as written; under the '86 rules it stands for no record.
+    EXPECT_EQ(brantm_run({"-r", "2", "moves.red"}).status, 0);
+    const Failure failures[] = {
+        {{"imp", "slt.red"},
+         "brantm: slt.red: line 3: \"SLT\" is no instruction this simulator runs (it runs DAT, MOV, ADD, SUB, JMP, "
+         "JMZ, JMN, DJN, CMP, SPL)\n"},
+        {{"--rules", "86", "moves.red", "imp"},
+         "brantm: moves.red: line 1: MOV.F: under the '86 rules, which run records as they stand, this "
+         "instruction's modifier is .I\n"},
+        {{"-l", "3", "dwarf.red"}, "brantm: dwarf.red: 4 instructions, more than the maximum length 3 (-l)\n"},
+        {{"only"}, "brantm: only: cannot be opened, nor only.mrs, nor only.rdc: No such file or directory\n"},
+    };
+    for (const Failure& f : failures) expect_refused(f);
+}
+
 }  // namespace
 
 namespace {

@@ -11,6 +11,7 @@
 
 #include "common/opcodes.h"
 #include "mars/battle/placement.h"
+#include "mars/engine/rules88.h"
 #include "mars/engine/simulator.h"
 
 namespace brant {
@@ -20,12 +21,11 @@ namespace {
 // The reference simulator's numbers for the ten opcodes, which the checksum of -f adds up.
 constexpr uint32_t kReferenceOpcode[kInstructionCount] = {12, 0, 1, 2, 13, 6, 7, 8, 9, 11};
 
-// The checksum of -f, over the programs' records as the '88 rules load them, whatever the rules.
+// The checksum of -f, over the programs as the '88 rules load them, whatever the rules.
 uint32_t checksum(const std::vector<Program>& programs, uint32_t coresize) {
     uint32_t sum = 0, shuffle = 0;
     for (const Program& p : programs) {
-        for (const Record& record : p.records) {
-            const Cell c = record_cell(record, coresize);
+        for (const Cell& c : program_cells(p, kRules88, coresize)) {
             const int op = code_opcode(c.code);
             const bool legal = op < kInstructionCount;
             uint32_t opcode = legal ? kReferenceOpcode[op] * 8 + code_modifier(c.code) : raw_opcode(c.raw);

@@ -196,7 +196,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> names;
     for (std::size_t i = 0; i < o.files.size(); ++i) {
         std::string path;
-        if (!brant::read_program(o.files[i], settings.max_length, programs[i], path, stderr)) return kFailure;
+        if (!brant::read_program(o.files[i], *settings.rules, settings.max_length, programs[i], path, stderr))
+            return kFailure;
         names.push_back(brant::base_name(brant::resolve_path(path)));
     }
     if (o.round_robin) return round_robin(o, settings, programs, names, stdout_closed);

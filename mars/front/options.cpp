@@ -339,9 +339,10 @@ std::string usage_text() {
         "       brantm --help | --version\n"
         "Runs the programs in battle under the ICWS'88 rules (or ICWS'86, --rules 86) and\n"
         "prints their results.\n"
-        "Each FILE is an object file, or a Redcode source (a name ending in .rdc) that is\n"
-        "assembled in memory as branta assembles it. A FILE that does not exist is tried\n"
-        "with .mrs, then with .rdc added; every name is found ignoring case.\n"
+        "Each FILE is an object file, a Redcode source (a name ending in .rdc) that is\n"
+        "assembled in memory as branta assembles it, or a load file (a name ending in\n"
+        ".red) as brantd -l writes it. A FILE that does not exist is tried with\n"
+        ".mrs, then with .rdc added; every name is found ignoring case.\n"
         "\n"
         "Options (N a whole number; flags combine, as -bk, -kr10):\n";
     char line[160];

@@ -1,4 +1,5 @@
-// Finding BRANTM's files, and assembling Redcode sources in memory through the assembler's facade.
+// Finding BRANTM's files, assembling Redcode sources in memory through the assembler's facade, and
+// reading load files.
 #include "mars/front/programfile.h"
 
 #include <cerrno>
@@ -13,12 +14,14 @@
 #include "common/readfile.h"
 #include "common/reason.h"
 #include "common/textsample.h"
+#include "mars/battle/loadtext.h"
 
 namespace brant {
 
 namespace {
 
 constexpr const char* kSourceExtension = ".rdc";
+constexpr const char* kLoadFileExtension = ".red";
 constexpr const char* kObjectExtension = ".mrs";
 
 constexpr const char* kProgram = "brantm";
@@ -48,12 +51,41 @@ std::FILE* open_program(const std::string& name, std::string& path) {
     return nullptr;
 }
 
+// Whether `name` ends in `extension`, in any case.
+bool ends_in(const std::string& name, const char* extension) {
+    const std::size_t n = std::strlen(extension);
+    return name.size() >= n && upper_case(name.substr(name.size() - n)) == upper_case(extension);
+}
+
+// Reads the load file `path`, open as `in`, which it closes, under `rules`.
+bool read_loadfile(std::FILE* in, const std::string& path, const RuleSet& rules, uint32_t max_length, Program& out) {
+    std::string text, error;
+    errno = 0;
+    const bool read = read_file(in, text);
+    const int err = errno ? errno : EIO;
+    std::fclose(in);
+    if (!read) {
+        say(path + ": cannot be read: " + std::strerror(err));
+        return false;
+    }
+    LoadText loaded;
+    LoadTextError fault;
+    if (!read_load_text(text, rules, loaded, fault)) {
+        say(path + ": line " + std::to_string(fault.line) + ": " + fault.reason);
+        return false;
+    }
+    if (!load_program(loaded, max_length, out, error)) {
+        say(path + ": " + error);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-bool is_source_name(const std::string& name) {
-    std::size_t n = std::strlen(kSourceExtension);
-    return name.size() >= n && upper_case(name.substr(name.size() - n)) == upper_case(kSourceExtension);
-}
+bool is_source_name(const std::string& name) { return ends_in(name, kSourceExtension); }
+
+bool is_loadfile_name(const std::string& name) { return ends_in(name, kLoadFileExtension); }
 
 std::string assemble_in_memory(const std::string& text, const std::string& shown, std::FILE* reports,
                                std::string& object) {
@@ -66,10 +98,11 @@ std::string assemble_in_memory(const std::string& text, const std::string& shown
     return "";
 }
 
-bool read_program(const std::string& name, uint32_t max_length, Program& out, std::string& path,
-                  std::FILE* reports) {
+bool read_program(const std::string& name, const RuleSet& rules, uint32_t max_length, Program& out,
+                  std::string& path, std::FILE* reports) {
     std::FILE* in = open_program(name, path);
     if (!in) return false;
+    if (is_loadfile_name(path)) return read_loadfile(in, path, rules, max_length, out);
     std::string error;
     if (is_source_name(path)) {
         std::string text, object;
