@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <ctime>
+#include <map>
 #include <mutex>
 #include <thread>
 
 #include "common/opcodes.h"
 #include "mars/battle/placement.h"
+#include "mars/engine/measures.h"
 #include "mars/engine/rules86.h"
 #include "mars/engine/simulator.h"
 
@@ -45,6 +47,13 @@ uint32_t checksum(const std::vector<Program>& programs) {
 constexpr uint32_t kMaxChunk = 32;
 constexpr uint32_t kChunksPerThread = 16;
 
+// The records of rounds run but not yet handed on: those of a job's later rounds wait for the
+// rounds before them, so that the caller sees them in round order.
+struct PendingRecords {
+    uint32_t handed = 0;  // the rounds handed on so far
+    std::map<uint32_t, std::vector<RoundRecord>> waiting;  // by the first round of each share
+};
+
 // What the threads share: the jobs, each job's generator and the next round to hand out.
 struct Dealer {
     const Options& o;
@@ -55,6 +64,9 @@ struct Dealer {
     uint32_t chunk = 1;
     std::mutex lock;
     Recorder* record = nullptr;         // records round o.recorded_round of the first job
+    const RunHooks& hooks;
+    std::vector<PendingRecords> pending;  // one per job, when records are asked for
+    uint64_t done = 0, total = 0;         // rounds run and to run, of all jobs
 };
 
 // Rounds taken by one thread: their job, numbers and positions.
@@ -67,6 +79,7 @@ struct Share {
 // Takes the next rounds to run, drawing their positions in order; false when none are left.
 // The caller holds the lock.
 bool deal(Dealer& d, Share& s) {
+    if (d.hooks.stop && d.hooks.stop->load(std::memory_order_relaxed)) return false;
     while (d.job < d.jobs.size() && d.next_round[d.job] == d.o.rounds) ++d.job;
     if (d.job == d.jobs.size()) return false;
     const std::size_t n = d.jobs[d.job].programs.size();
@@ -81,6 +94,23 @@ bool deal(Dealer& d, Share& s) {
         std::copy(place.positions.begin(), place.positions.end(), s.positions.begin() + r * n);
     }
     return true;
+}
+
+// Hands on the records of a share just run, and those of later shares that waited for it. The
+// caller holds the lock.
+void hand_on(Dealer& d, std::size_t job, uint32_t first_round, std::vector<RoundRecord>& records) {
+    PendingRecords& p = d.pending[job];
+    if (first_round != p.handed) {
+        p.waiting.emplace(first_round, std::move(records));
+        return;
+    }
+    for (RoundRecord& r : records) d.hooks.on_round(job, std::move(r));
+    p.handed += static_cast<uint32_t>(records.size());
+    for (auto next = p.waiting.find(p.handed); next != p.waiting.end(); next = p.waiting.find(p.handed)) {
+        for (RoundRecord& r : next->second) d.hooks.on_round(job, std::move(r));
+        p.handed += static_cast<uint32_t>(next->second.size());
+        p.waiting.erase(next);
+    }
 }
 
 void add_tally(Tally& into, const Tally& from) {
@@ -104,6 +134,12 @@ void work(Dealer& d) {
     const RoundLoop round_of = r86 ? static_cast<RoundLoop>(run_round86) : static_cast<RoundLoop>(run_round);
     const RecordedLoop recorded_round_of =
         r86 ? static_cast<RecordedLoop>(run_round86) : static_cast<RecordedLoop>(run_round);
+    using MeasuredLoop = RoundEnd (*)(Mars&, std::size_t, uint64_t, Measurer&);
+    const MeasuredLoop measured_round_of = r86 ? run_measured_round86 : run_measured_round;
+    const bool keep_records = static_cast<bool>(d.hooks.on_round);
+    const bool measure = keep_records && d.hooks.measures;
+    Measurer measurer;
+    std::vector<RoundRecord> records;
     Mars m;
     Share s;
     Tally local;
@@ -112,9 +148,16 @@ void work(Dealer& d) {
     for (;;) {
         {
             std::lock_guard<std::mutex> guard(d.lock);
-            if (have_local) add_tally(d.jobs[local_job].tally, local);
+            if (have_local) {
+                add_tally(d.jobs[local_job].tally, local);
+                d.jobs[local_job].rounds_run += s.count;
+                if (keep_records) hand_on(d, local_job, s.first_round, records);
+                d.done += s.count;
+                if (d.hooks.progress) d.hooks.progress(d.done, d.total);
+            }
             if (!deal(d, s)) return;
         }
+        records.clear();
         const BattleJob& job = d.jobs[s.job];
         const std::size_t n = job.programs.size();
         if (m.tasks.size() != n) mars_init(m, d.o.coresize, d.o.processes, n);
@@ -135,9 +178,26 @@ void work(Dealer& d) {
                 d.record->modifiers = !r86;
                 d.record->end = recorded_round_of(m, round % n, d.o.cycles, *d.record);
                 tally_round(local, d.record->end);
+                if (keep_records)
+                    records.push_back(
+                        make_round_record(round + 1, positions, static_cast<uint32_t>(round % n), d.record->end));
                 continue;
             }
-            tally_round(local, round_of(m, round % n, d.o.cycles));
+            if (!keep_records) {
+                tally_round(local, round_of(m, round % n, d.o.cycles));
+                continue;
+            }
+            RoundEnd end;
+            if (measure) {
+                begin_measures(measurer, n, d.o.coresize, d.o.cycles);
+                end = measured_round_of(m, round % n, d.o.cycles, measurer);
+            } else {
+                end = round_of(m, round % n, d.o.cycles);
+            }
+            tally_round(local, end);
+            std::vector<uint32_t> positions(s.positions.begin() + r * n, s.positions.begin() + (r + 1) * n);
+            records.push_back(make_round_record(round + 1, positions, static_cast<uint32_t>(round % n), end));
+            if (measure) records.back().measures = measurer.out;
         }
     }
 }
@@ -157,13 +217,17 @@ unsigned available_cores() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-void run_battles(const Options& o, std::vector<BattleJob>& jobs, unsigned threads, Recorder* record) {
-    Dealer d{o, jobs, {}, std::vector<uint32_t>(jobs.size(), 0), 0, 1, {}, record};
+void run_battles(const Options& o, std::vector<BattleJob>& jobs, unsigned threads, Recorder* record,
+                 const RunHooks& hooks) {
+    Dealer d{o, jobs, {}, std::vector<uint32_t>(jobs.size(), 0), 0, 1, {}, record, hooks, {}, 0, 0};
     for (BattleJob& job : jobs) {
         tally_init(job.tally, job.programs.size());
+        job.rounds_run = 0;
         d.places.push_back(Placement{o.coresize, o.distance, job.seed, {}});
     }
+    if (hooks.on_round) d.pending.resize(jobs.size());
     const uint64_t total = static_cast<uint64_t>(o.rounds) * jobs.size();
+    d.total = total;
     threads = static_cast<unsigned>(std::min<uint64_t>(std::max(threads, 1u), std::max<uint64_t>(total, 1)));
     if (threads == 1) {
         d.chunk = kMaxChunk;

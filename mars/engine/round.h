@@ -57,15 +57,19 @@ RoundEnd run_round(Mars& mars, std::size_t first, uint64_t cycles, Observer& obs
         TaskQueue& tb = mars.tasks[pb];
         QueueEnds qa{ta.slots.data(), ta.head, ta.tail}, qb{tb.slots.data(), tb.head, tb.tail};
         end.alive = 2;
+        end.cycle = cycles;
+        // Each pair of turns is one cycle: the pair in which a program dies is the round's last.
         for (uint64_t pairs = cycles; pairs != 0; --pairs) {
             if (detail::take_turn(m, qa, obs, pa)) {
                 end.died_among[pa] = 2;
                 end.alive = 1;
+                end.cycle = cycles - pairs + 1;
                 break;
             }
             if (detail::take_turn(m, qb, obs, pb)) {
                 end.died_among[pb] = 2;
                 end.alive = 1;
+                end.cycle = cycles - pairs + 1;
                 break;
             }
         }

@@ -52,15 +52,25 @@ void place_program(Mars& m, std::size_t program, const std::vector<Cell>& code, 
 void step(Mars& m, std::size_t program);
 
 // How a round ended: for each program, the number of programs alive (itself included) when it
-// died, or 0 when it was still alive at the end; and how many were alive at the end.
+// died, or 0 when it was still alive at the end; how many were alive at the end; and the cycle of
+// its last turn, from 1, counted as `cycle_of_turn` counts it.
 struct RoundEnd {
     std::vector<uint32_t> died_among;
     uint32_t alive = 0;
+    uint64_t cycle = 0;
 };
 
 // The turns left in a round after a program dies on one of them, `alive` programs having been
 // alive before the death: the dead program's share of what is left is taken away.
 inline int64_t turns_after_death(int64_t turns, uint32_t alive) { return turns - 1 - (turns - 1) / alive; }
+
+// The cycle, from 1, of a round of `cycles` cycles whose turn is taken with `turns` turns left for
+// all programs together (this one included) and `alive` programs alive. A cycle is one turn of
+// every living program: the turns left, shared among the programs alive, are the cycles left
+// (rounded up).
+inline uint64_t cycle_of_turn(uint64_t cycles, int64_t turns, uint32_t alive) {
+    return cycles - (static_cast<uint64_t>(turns) + alive - 1) / alive + 1;
+}
 
 // The turns of a round among any number of programs, `first` moving first, then the others in
 // turn: `take_turn(program)` runs that program's next task and returns true when it was its
@@ -76,9 +86,13 @@ RoundEnd run_turns(Mars& mars, std::size_t first, uint64_t cycles, TakeTurn&& ta
     // Turns left in the round, for all programs together.
     int64_t turns = static_cast<int64_t>(n * cycles);
     std::size_t w = first, prev = (first + n - 1) % n;
+    // A round that runs out of turns ends in its last cycle; one that a death ends, in the cycle
+    // of that death, worked out only then.
+    end.cycle = cycles;
     for (;;) {
         if (take_turn(w)) {
             end.died_among[w] = left;
+            if (left <= 2) end.cycle = cycle_of_turn(cycles, turns, left);
             // A death on the very last turn leaves none: the round ends there, where the
             // reference simulator would run on without a limit.
             turns = turns_after_death(turns, left);

@@ -113,10 +113,10 @@ bool set_seed(Options& o, const Value& v, std::string&) {
 
 bool ignore(Options&, const Value&, std::string&) { return true; }
 
-// --replay FILE and --trace FILE: the path as given.
+// --replay FILE, --trace FILE and --rounds FILE: the path as given.
 template <std::string Options::*field>
 bool set_path(Options& o, const Value& v, std::string& error) {
-    if (v.text.empty()) return fail(error, "the file name of --replay or --trace is empty");
+    if (v.text.empty()) return fail(error, "the file name of --replay, --trace or --rounds is empty");
     o.*field = v.text;
     return true;
 }
@@ -160,6 +160,8 @@ constexpr Row kRows[] = {
      set_number<&Options::threads>},
     {0, "round-robin", Takes::nothing, nullptr, 0, 0, "every pair of different programs, ranked by score", nullptr,
      set_flag<&Options::round_robin>},
+    {0, "benchmark", Takes::nothing, nullptr, 0, 0, "the first program against each of the others, ranked by score",
+     nullptr, set_flag<&Options::benchmark>},
     {0, "shard", Takes::text, "K/N", 0, 0, "only the K-th of N shares of the round robin's pairs", nullptr,
      set_shard},
     {0, "merge", Takes::nothing, nullptr, 0, 0, "the files are shards: print the round robin they make up", nullptr,
@@ -170,6 +172,10 @@ constexpr Row kRows[] = {
      nullptr, set_path<&Options::trace_path>},
     {0, "round", Takes::number, "round", 1, kMaxRounds, "the round --replay and --trace record", "1",
      set_number<&Options::recorded_round>},
+    {0, "rounds", Takes::file, "file name", 0, 0, "also write one line per round (- for standard output)", nullptr,
+     set_path<&Options::rounds_path>},
+    {0, "measures", Takes::nothing, nullptr, 0, 0, "add each program's counts to the lines of --rounds", nullptr,
+     set_flag<&Options::measures>},
     {0, "help", Takes::nothing, nullptr, 0, 0, "print this text", nullptr, set_flag<&Options::help>},
     {0, "version", Takes::nothing, nullptr, 0, 0, "print the version", nullptr, set_flag<&Options::version>},
 };
@@ -263,24 +269,31 @@ bool check(Options& o, std::string& error) {
         plain.files = o.files;
         if (o.rounds != plain.rounds || o.coresize != plain.coresize || o.cycles != plain.cycles ||
             o.processes != plain.processes || o.max_length != plain.max_length || o.distance != plain.distance ||
-            o.fixed_position || o.seed || o.fixed_series || o.round_robin || o.shards)
+            o.fixed_position || o.seed || o.fixed_series || o.round_robin || o.benchmark || o.shards ||
+            !o.rounds_path.empty() || o.measures)
             return fail(error, "--merge takes the options of the round robin from its shards: only -k and -j may be given");
         if (o.files.empty()) return fail(error, "--merge: no shard file given");
         return true;
     }
     if (o.files.empty()) return fail(error, "no object file given");
+    if (o.round_robin && o.benchmark) return fail(error, "--round-robin and --benchmark exclude each other");
     if (o.shards && !o.round_robin) return fail(error, "--shard shares out the pairs of a round robin: give --round-robin");
     const bool recording = !o.replay_path.empty() || !o.trace_path.empty();
-    if (o.round_robin && recording) return fail(error, "--replay and --trace record one battle: not with --round-robin");
-    if (o.round_robin && o.files.size() < 2) return fail(error, "--round-robin needs at least two object files");
-    if (!o.round_robin && o.files.size() > kMaxPrograms)
+    const bool pairs = o.round_robin || o.benchmark;
+    const char* pairs_option = o.round_robin ? "--round-robin" : "--benchmark";
+    if (pairs && recording) return fail(error, "--replay and --trace record one battle: not with %s", pairs_option);
+    if (pairs && !o.rounds_path.empty()) return fail(error, "--rounds records one battle's rounds: not with %s", pairs_option);
+    if (o.measures && o.rounds_path.empty()) return fail(error, "--measures adds to the lines of --rounds: give --rounds");
+    if (o.measures && recording) return fail(error, "--measures cannot go with --replay or --trace");
+    if (pairs && o.files.size() < 2) return fail(error, "%s needs at least two object files", pairs_option);
+    if (!pairs && o.files.size() > kMaxPrograms)
         return fail(error, "%zu object files: at most %zu can battle", o.files.size(), kMaxPrograms);
     if (o.distance == 0) o.distance = o.max_length;
     if (o.distance < o.max_length)
         return fail(error, "-d %u: the minimum distance must be at least the maximum length (-l %u)", o.distance,
                     o.max_length);
-    // A round robin battles two programs at a time.
-    const std::size_t together = o.round_robin ? 2 : o.files.size();
+    // A round robin and a benchmark battle two programs at a time.
+    const std::size_t together = pairs ? 2 : o.files.size();
     uint64_t needed = static_cast<uint64_t>(o.distance) * together;
     if (needed > o.coresize)
         return fail(error, "-s %u: the core is too small for %zu programs %u apart (-d)", o.coresize, together,
@@ -315,6 +328,7 @@ std::string usage_text() {
         "BRANTM Redcode battle simulator, version " BRANT_VERSION "\n"
         "Usage: brantm [options] FILE...\n"
         "       brantm --round-robin [options] FILE...\n"
+        "       brantm --benchmark [options] CHALLENGER FILE...\n"
         "       brantm --merge [-k] [-j N] SHARD...\n"
         "       brantm --help | --version\n"
         "Runs the programs in battle under the ICWS'88 rules (or ICWS'86, --rules 86) and\n"
