@@ -1,5 +1,5 @@
-// Finding BRANTM's files, assembling Redcode sources in memory through the assembler's facade, and
-// reading load files.
+// Finding BRANTM's files, assembling Redcode sources in memory (mars/api/sources.h, through the
+// assembler's facade), and reading load files.
 #include "mars/front/programfile.h"
 
 #include <cerrno>
@@ -8,12 +8,12 @@
 #include <memory>
 #include <vector>
 
-#include "assembler/inmemory.h"
 #include "common/ascii.h"
 #include "common/filelookup.h"
 #include "common/readfile.h"
 #include "common/reason.h"
 #include "common/textsample.h"
+#include "mars/api/sources.h"
 #include "mars/battle/loadtext.h"
 
 namespace brant {
@@ -21,7 +21,6 @@ namespace brant {
 namespace {
 
 constexpr const char* kSourceExtension = ".rdc";
-constexpr const char* kLoadFileExtension = ".red";
 constexpr const char* kObjectExtension = ".mrs";
 
 constexpr const char* kProgram = "brantm";
@@ -51,12 +50,6 @@ std::FILE* open_program(const std::string& name, std::string& path) {
     return nullptr;
 }
 
-// Whether `name` ends in `extension`, in any case.
-bool ends_in(const std::string& name, const char* extension) {
-    const std::size_t n = std::strlen(extension);
-    return name.size() >= n && upper_case(name.substr(name.size() - n)) == upper_case(extension);
-}
-
 // Reads the load file `path`, open as `in`, which it closes, under `rules`.
 bool read_loadfile(std::FILE* in, const std::string& path, const RuleSet& rules, uint32_t max_length, Program& out) {
     std::string text, error;
@@ -83,19 +76,13 @@ bool read_loadfile(std::FILE* in, const std::string& path, const RuleSet& rules,
 
 }  // namespace
 
-bool is_source_name(const std::string& name) { return ends_in(name, kSourceExtension); }
-
-bool is_loadfile_name(const std::string& name) { return ends_in(name, kLoadFileExtension); }
-
 std::string assemble_in_memory(const std::string& text, const std::string& shown, std::FILE* reports,
                                std::string& object) {
-    const Assembly a = assemble_source(text, shown);
+    SourceAssembly a = assemble_for_battle(text, shown);
     for (const Report& report : a.reports)
         if (report.error) std::fputs(report.text.c_str(), reports);
-    if (a.stopped_early) return "holds more than " + std::to_string(kMaxInstructions) + " instructions";
-    if (a.errors > 0) return std::to_string(a.errors) + (a.errors == 1 ? " error" : " errors") + " in assembly: no battle";
-    object = a.object;
-    return "";
+    object = std::move(a.object);
+    return a.failure;
 }
 
 bool read_program(const std::string& name, const RuleSet& rules, uint32_t max_length, Program& out,

@@ -7,16 +7,12 @@
 #include <cstdio>
 #include <string>
 
+#include "mars/api/sources.h"
 #include "mars/battle/loader.h"
 #include "mars/engine/ruleset.h"
 
 namespace brant {
 
-// True when `name` ends in ".rdc", in any case: a Redcode source.
-bool is_source_name(const std::string& name);
-
-// True when `name` ends in ".red", in any case: a load file, as brantd -l writes.
-bool is_loadfile_name(const std::string& name);
 
 // Assembles the Redcode source `text` as branta would, writing nothing to disk. Its error
 // reports, named after `shown`, go to `reports` and nothing else of the assembler's console does.

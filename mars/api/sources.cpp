@@ -1,0 +1,43 @@
+// Program file names, assembling a source for battle, and the reason BRANTM gives when it yields
+// no object.
+#include "mars/api/sources.h"
+
+#include <cstring>
+
+#include "assembler/image.h"
+#include "assembler/inmemory.h"
+#include "common/ascii.h"
+
+namespace brant {
+
+namespace {
+
+constexpr const char* kSourceExtension = ".rdc";
+constexpr const char* kLoadFileExtension = ".red";
+
+// Whether `name` ends in `extension`, in any case.
+bool ends_in(const std::string& name, const char* extension) {
+    const std::size_t n = std::strlen(extension);
+    return name.size() >= n && upper_case(name.substr(name.size() - n)) == upper_case(extension);
+}
+
+}  // namespace
+
+bool is_source_name(const std::string& name) { return ends_in(name, kSourceExtension); }
+
+bool is_loadfile_name(const std::string& name) { return ends_in(name, kLoadFileExtension); }
+
+SourceAssembly assemble_for_battle(const std::string& text, const std::string& shown) {
+    Assembly a = assemble_source(text, shown);
+    SourceAssembly out;
+    out.reports = std::move(a.reports);
+    if (a.stopped_early)
+        out.failure = "holds more than " + std::to_string(kMaxInstructions) + " instructions";
+    else if (a.errors > 0)
+        out.failure = std::to_string(a.errors) + (a.errors == 1 ? " error" : " errors") + " in assembly: no battle";
+    else
+        out.object = std::move(a.object);
+    return out;
+}
+
+}  // namespace brant
