@@ -170,24 +170,9 @@ Program from_load_text(std::string text, std::string name) {
 }
 
 Program load(const std::string& path) {
-    std::vector<std::string> candidates = {path};
-    if (!has_extension(path)) candidates.insert(candidates.end(), {path + ".mrs", path + ".rdc"});
-    std::FILE* in = nullptr;
-    std::string found;
-    for (const std::string& candidate : candidates) {
-        errno = 0;
-        in = open_existing(candidate);
-        if (in) {
-            found = candidate;
-            break;
-        }
-        if (errno != ENOENT) throw Error(candidate + ": cannot be opened: " + std::strerror(errno));
-    }
-    if (!in) {
-        std::string tried = path + ": cannot be opened";
-        for (std::size_t i = 1; i < candidates.size(); ++i) tried += ", nor " + candidates[i];
-        throw Error(tried + ": " + std::strerror(ENOENT));
-    }
+    std::string found, error;
+    std::FILE* in = open_program_file(path, found, error);
+    if (!in) throw Error(error);
     std::string bytes;
     errno = 0;
     const bool read = read_file(in, bytes);

@@ -1,18 +1,21 @@
-// Program file names, assembling a source for battle, and the reason BRANTM gives when it yields
+// Finding program files and what their names say, assembling a source for battle, and the reason BRANTM gives when it yields
 // no object.
 #include "mars/api/sources.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "assembler/image.h"
 #include "assembler/inmemory.h"
 #include "common/ascii.h"
+#include "common/filelookup.h"
 
 namespace brant {
 
 namespace {
 
 constexpr const char* kSourceExtension = ".rdc";
+constexpr const char* kObjectExtension = ".mrs";
 constexpr const char* kLoadFileExtension = ".red";
 
 // Whether `name` ends in `extension`, in any case.
@@ -26,6 +29,27 @@ bool ends_in(const std::string& name, const char* extension) {
 bool is_source_name(const std::string& name) { return ends_in(name, kSourceExtension); }
 
 bool is_loadfile_name(const std::string& name) { return ends_in(name, kLoadFileExtension); }
+
+std::FILE* open_program_file(const std::string& name, std::string& path, std::string& error) {
+    std::vector<std::string> candidates = {name};
+    if (!has_extension(name)) candidates.insert(candidates.end(), {name + kObjectExtension, name + kSourceExtension});
+    for (const std::string& candidate : candidates) {
+        errno = 0;
+        std::FILE* in = open_existing(candidate);
+        if (in) {
+            path = candidate;
+            return in;
+        }
+        if (errno != ENOENT) {
+            error = candidate + ": cannot be opened: " + std::strerror(errno);
+            return nullptr;
+        }
+    }
+    error = name + ": cannot be opened";
+    for (std::size_t i = 1; i < candidates.size(); ++i) error += ", nor " + candidates[i];
+    error += std::string(": ") + std::strerror(ENOENT);
+    return nullptr;
+}
 
 SourceAssembly assemble_for_battle(const std::string& text, const std::string& shown) {
     Assembly a = assemble_source(text, shown);

@@ -1,8 +1,9 @@
-// What a program file's name says it is, and a Redcode source assembled for battle through the
+// Finding a program's file and what its name says it is, and a Redcode source assembled for battle through the
 // assembler's facade (assembler/inmemory.h): the object, or why there is none. The one caller of the facade in BRANTM: the library's assemble
 // and load, and the front's program files, go through it.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,11 @@ bool is_source_name(const std::string& name);
 
 // True when `name` ends in ".red", in any case: a load file, as brantd -l writes.
 bool is_loadfile_name(const std::string& name);
+
+// Opens the first of `name`, `name`.mrs and `name`.rdc that exists, each found ignoring case; a
+// name that has an extension is tried as given only. Sets `path` to the name found; on failure
+// returns nullptr with `error` saying why, as BRANTM words it ("NAME: cannot be opened, nor ...").
+std::FILE* open_program_file(const std::string& name, std::string& path, std::string& error);
 
 // Assembles `text` as BRANTA would, its reports naming `shown`.
 SourceAssembly assemble_for_battle(const std::string& text, const std::string& shown);

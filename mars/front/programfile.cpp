@@ -21,35 +21,18 @@ namespace brant {
 namespace {
 
 constexpr const char* kSourceExtension = ".rdc";
-constexpr const char* kObjectExtension = ".mrs";
 
 constexpr const char* kProgram = "brantm";
 
 void say(const std::string& text) { tell(kProgram, text); }
 
-// Opens the first of `name`, `name`.mrs and `name`.rdc that exists; a name that has an
-// extension is tried as given only. On failure says why.
+// Opens the file for `name` (open_program_file); on failure says why.
 std::FILE* open_program(const std::string& name, std::string& path) {
-    std::vector<std::string> candidates = {name};
-    if (!has_extension(name)) candidates.insert(candidates.end(), {name + kObjectExtension, name + kSourceExtension});
-    for (const std::string& candidate : candidates) {
-        errno = 0;
-        std::FILE* in = open_existing(candidate);
-        if (in) {
-            path = candidate;
-            return in;
-        }
-        if (errno != ENOENT) {
-            say(candidate + ": cannot be opened: " + std::strerror(errno));
-            return nullptr;
-        }
-    }
-    std::string tried = name + ": cannot be opened";
-    for (std::size_t i = 1; i < candidates.size(); ++i) tried += ", nor " + candidates[i];
-    say(tried + ": " + std::strerror(ENOENT));
-    return nullptr;
+    std::string error;
+    std::FILE* in = open_program_file(name, path, error);
+    if (!in) say(error);
+    return in;
 }
-
 // Reads the load file `path`, open as `in`, which it closes, under `rules`.
 bool read_loadfile(std::FILE* in, const std::string& path, const RuleSet& rules, uint32_t max_length, Program& out) {
     std::string text, error;
