@@ -61,4 +61,16 @@ RecordFault to_instruction(const Record& r, Instruction& out) {
     return RecordFault::none;
 }
 
+Record record_of(const Instruction& in) {
+    int amode = in.amode, bmode = in.bmode;
+    int16_t a = in.a, b = in.b;
+    const OpcodeInfo& info = opcode_info(in.opcode);
+    if (info.target && (bmode == DIRECT || bmode == IMMEDIATE) && b == 0) bmode = IMMEDIATE;
+    if (info.target && info.operands == Operands::b_only) {
+        std::swap(amode, bmode);
+        std::swap(a, b);
+    }
+    return make_record(in.opcode, amode, bmode, static_cast<uint16_t>(a), static_cast<uint16_t>(b));
+}
+
 }  // namespace brant

@@ -37,4 +37,10 @@ Modifier default_modifier(int opcode, int amode, int bmode);
 // `out` untouched when the opcode is above 9 or a mode above 3.
 RecordFault to_instruction(const Record& r, Instruction& out);
 
+// The record that to_instruction turns into `in` (its modifier aside): SPL's target goes back to
+// B, and the unseen field of JMP and SPL, which to_instruction shows as $0, goes back to the #0
+// that the assembler writes for it. A record whose unseen field was $0 (JMP x, 0) gives the same
+// instruction, and comes back as #0.
+Record record_of(const Instruction& in);
+
 }  // namespace brant

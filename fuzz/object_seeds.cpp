@@ -1,14 +1,23 @@
 // Assembles source files in-process and writes their object files, as seeds for the
-// disassembler fuzz target:  object_seeds OUTDIR SOURCE...
+// disassembler fuzz target, and with -l their load files too, as seeds for the load-file reader's:
+//   object_seeds [-l LOADDIR] OUTDIR SOURCE...
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "assembler/driver.h"
 #include "common/objectfile.h"
+#include "disassembler/loadfile.h"
 
 int main(int argc, char** argv) {
+    std::string loaddir;
+    if (argc > 2 && std::strcmp(argv[1], "-l") == 0) {
+        loaddir = argv[2];
+        argv += 2;
+        argc -= 2;
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: object_seeds OUTDIR SOURCE...\n");
+        std::fprintf(stderr, "usage: object_seeds [-l LOADDIR] OUTDIR SOURCE...\n");
         return 2;
     }
     std::string outdir = argv[1];
@@ -34,6 +43,18 @@ int main(int argc, char** argv) {
         }
         brant::write_words(object, a.image.program.data(), brant::object_words(a));
         std::fclose(object);
+        if (!loaddir.empty()) {
+            std::string bytes;
+            for (std::size_t w = 0; w < brant::object_words(a); ++w) brant::append_word(bytes, a.image.program[w]);
+            std::string name = loaddir + "/" + std::to_string(i - 1) + "-" + base + ".red";
+            std::FILE* load = std::fopen(name.c_str(), "wb");
+            if (!load) {
+                std::fprintf(stderr, "cannot write %s\n", name.c_str());
+                return 1;
+            }
+            if (!brant::check_object(bytes)) brant::write_loadfile(bytes, base, load);
+            std::fclose(load);
+        }
         ++written;
     }
     std::fclose(null);

@@ -144,6 +144,48 @@ TEST_F(InstallTree, InstalledProgramsAssembleAnExample) {
     EXPECT_FALSE(m1.out.empty());
 }
 
+// The installed library builds a program with its header and archive alone, whose battle gives
+// what brantm gives; the installed Python module, where one is built, imports from its folder.
+TEST_F(InstallTree, LibraryAndModuleWork) {
+    EXPECT_EQ(read_file(installed("include/brant/brant.h")), read_file(source_dir() + "/mars/api/brant.h"));
+    std::string archive;
+    for (const char* dir : {"lib", "lib64", "lib/x86_64-linux-gnu"})
+        if (files_in(installed(dir)).count("libbrant.a")) archive = installed(std::string(dir) + "/libbrant.a");
+    ASSERT_FALSE(archive.empty()) << "no libbrant.a under " << prefix_->path();
+    const std::string compiler = on_path("g++");
+    if (compiler.empty()) GTEST_SKIP() << "g++ is not on the PATH: the library is not linked";
+    TempDir dir;
+    write_file(dir.file("imp.rdc"), read_file(source_dir() + "/examples/imp.rdc"));
+    write_file(dir.file("bomber.rdc"), read_file(source_dir() + "/examples/bomber.rdc"));
+    write_file(dir.file("use.cpp"),
+               "#include <brant/brant.h>\n"
+               "#include <cstdio>\n"
+               "int main() {\n"
+               "    brant::api::Settings s;\n"
+               "    s.rounds = 12;\n"
+               "    s.seed = 5;\n"
+               "    auto r = brant::api::battle({brant::api::load(\"bomber.rdc\"), brant::api::load(\"imp\")}, s);\n"
+               "    for (std::size_t p = 0; p < 2; ++p) std::printf(\"%llu %llu\\n\", (unsigned long long)r.wins[p],\n"
+               "                                                 (unsigned long long)r.ties[p]);\n"
+               "}\n");
+    RunResult built = run(compiler, {"-std=c++20", "-I" + installed("include"), "use.cpp", archive, "-pthread", "-o", "use"},
+                          dir.path());
+    ASSERT_EQ(built.status, 0) << built.err;
+    RunResult used = run(dir.file("use"), {}, dir.path());
+    EXPECT_EQ(used.status, 0) << used.err;
+    EXPECT_EQ(used.out, run(brantm(), {"-k", "-r", "12", "-g", "5", "bomber.rdc", "imp"}, dir.path()).out);
+
+    const std::string modules = installed(PYTHON_MODULE_DIR);
+    bool module = false;
+    for (const auto& [name, bytes] : files_in(modules)) module = module || name.rfind("brant.", 0) == 0;
+    if (std::string(PYTHON_EXE).empty() || !module) GTEST_SKIP() << "no Python module was built";
+    RunResult imported = run("/usr/bin/env", {"PYTHONPATH=" + modules, PYTHON_EXE, "-c",
+                                              "import brant; print(brant.battle([brant.load('imp')] * 2, rounds=2).ties)"},
+                             dir.path());
+    EXPECT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(imported.out, "[2, 2]\n");
+}
+
 class ManualPages : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -81,6 +81,32 @@ TEST(Instruction, ConvertsRecords) {
     }
 }
 
+// record_of undoes to_instruction for every record, except that the unseen field of JMP and SPL
+// reads back as the assembler's #0 when it held $0: both records give the same instruction.
+TEST(Instruction, RecordOfGivesTheRecordBack) {
+    const int values[] = {0, 1, -1, 0x7FFF, -0x8000};
+    for (int opcode = DAT; opcode <= SPL; ++opcode)
+        for (int amode = 0; amode < kModeCount; ++amode)
+            for (int bmode = 0; bmode < kModeCount; ++bmode)
+                for (int a : values)
+                    for (int b : values) {
+                        const Record r = record(opcode, amode, a, bmode, b);
+                        SCOPED_TRACE(testing::Message() << opcode << " " << amode << " " << a << " " << bmode << " " << b);
+                        Instruction in;
+                        ASSERT_EQ(to_instruction(r, in), RecordFault::none);
+                        Record expected = r;
+                        const bool spl = opcode == SPL;
+                        const int unseen_mode = spl ? amode : bmode, unseen = spl ? a : b;
+                        if (opcode_info(opcode).target && unseen_mode == DIRECT && unseen == 0)
+                            expected.modes = spl ? pack_modes(IMMEDIATE, bmode) : pack_modes(amode, IMMEDIATE);
+                        const Record back = record_of(in);
+                        EXPECT_EQ(back.opcode, expected.opcode);
+                        EXPECT_EQ(back.modes, expected.modes);
+                        EXPECT_EQ(back.a, expected.a);
+                        EXPECT_EQ(back.b, expected.b);
+                    }
+}
+
 // A record out of range is not converted, and the first bad field in the order opcode, A mode,
 // B mode is named.
 TEST(Instruction, RefusesRecordsOutOfRange) {

@@ -517,6 +517,37 @@ TEST_F(BrantmRun, SourcesWithErrorsAndTextObjects) {
     for (const Failure& f : failures) expect_refused(f);
 }
 
+// A load file (.red, in any case) runs as the object it was written from, under either rules; a
+// fault in one is refused with its line before any round, and a name without an extension is not
+// tried as one.
+TEST_F(BrantmRun, LoadFilesRunAsTheirObjects) {
+    ASSERT_EQ(run(brantd(), {"DWARF.MRS", "/l"}, dir.path(), dir.file("dwarf.red")).status, 0);
+    write_file(dir.file("IMP.RED"), "MOV.I $0, $1\n");
+    write_file(dir.file("only.red"), "MOV.I $0, $1\n");
+    write_file(dir.file("slt.red"), ";redcode\nMOV.I $0, $1\nSLT.B #1, $2\nEND\n");
+    write_file(dir.file("moves.red"), "MOV.F $0, $1\n");
+    for (const char* rules : {"88", "86"}) {
+        RunResult object = brantm_run({"-k", "-r", "20", "-F", "4000", "--rules", rules, "dwarf", "imp"});
+        RunResult text = brantm_run({"-k", "-r", "20", "-F", "4000", "--rules", rules, "dwarf.red", "imp.red"});
+        EXPECT_EQ(text.err, "");
+        EXPECT_EQ(text.status, 0);
+        EXPECT_EQ(text.out, object.out) << rules;
+    }
+    // Under the '88 rules MOV.F runs as written; under the '86 rules it stands for no record.
+    EXPECT_EQ(brantm_run({"-r", "2", "moves.red"}).status, 0);
+    const Failure failures[] = {
+        {{"imp", "slt.red"},
+         "brantm: slt.red: line 3: \"SLT\" is no instruction this simulator runs (it runs DAT, MOV, ADD, SUB, JMP, "
+         "JMZ, JMN, DJN, CMP, SPL)\n"},
+        {{"--rules", "86", "moves.red", "imp"},
+         "brantm: moves.red: line 1: MOV.F: under the '86 rules, which run records as they stand, this "
+         "instruction's modifier is .I\n"},
+        {{"-l", "3", "dwarf.red"}, "brantm: dwarf.red: 4 instructions, more than the maximum length 3 (-l)\n"},
+        {{"only"}, "brantm: only: cannot be opened, nor only.mrs, nor only.rdc: No such file or directory\n"},
+    };
+    for (const Failure& f : failures) expect_refused(f);
+}
+
 }  // namespace
 
 namespace {
@@ -756,6 +787,84 @@ TEST_F(RoundRobinRun, RefusedCombinations) {
     RunResult r = brantm_run(with({"--round-robin", "-k", "-r", "1", "-c", "10", "-g", "1"}, many));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(lines_of(r.out).size(), 40u * 39u);
+}
+
+}  // namespace
+
+namespace {
+
+// A benchmark is the round robin's pairs of its first program: the same -k lines, on any number
+// of threads, and a table whose score per round counts the pairs each program played.
+TEST_F(RoundRobinRun, BenchmarkRunsTheChallengersPairs) {
+    write_file(dir.file("dies2.mrs"), read_file(dir.file("dies.mrs")));
+    RunResult r = brantm_run({"--benchmark", "-r", "40", "-g", "1234", "sitter", "dies2", "dies"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "rank program       wins     losses       ties      score  per round\n"
+              "   1 sitter          80          0          0        240       3.00\n"
+              "   2 dies2            0         40          0          0       0.00\n"
+              "   3 dies             0         40          0          0       0.00\n"
+              "seed 1234\n");
+    std::string challenger_pairs;
+    const std::vector<std::string> all = lines_of(brantm_run(with({"--round-robin", "-k", "-r", "25", "-f"}, six)).out);
+    for (std::size_t k = 0; k + 1 < six.size(); ++k) challenger_pairs += all[2 * k] + "\n" + all[2 * k + 1] + "\n";
+    EXPECT_EQ(brantm_run(with({"--benchmark", "-k", "-r", "25", "-f"}, six)).out, challenger_pairs);
+    EXPECT_EQ(brantm_run(with({"--benchmark", "-k", "-r", "25", "-f", "-j", "3"}, six)).out, challenger_pairs);
+}
+
+// --rounds writes one line per round, to a file or before the results, the same for every -j and
+// leaving the results as they were; --measures adds each program's counts.
+TEST_F(BrantmRun, RoundsLines) {
+    const std::vector<std::string> battle = {"-r", "6", "-F", "4000", "dwarf", "imp"};
+    const RunResult plain = brantm_run(battle);
+    std::vector<std::string> args = {"--rounds", "-", "-j", "1"};
+    args.insert(args.end(), battle.begin(), battle.end());
+    const RunResult lines = brantm_run(args);
+    EXPECT_EQ(lines.status, 0) << lines.err;
+    ASSERT_GT(lines.out.size(), plain.out.size());
+    const std::string rounds = lines.out.substr(0, lines.out.size() - plain.out.size());
+    EXPECT_EQ(lines.out.substr(rounds.size()), plain.out);
+    const std::vector<std::string> each = lines_of(rounds);
+    ASSERT_EQ(each.size(), 6u);
+    EXPECT_EQ(each[0], "round=1 first=0 cycle=80000 positions=0,4000 survivors=0,1");
+    for (std::size_t i = 0; i < each.size(); ++i)
+        EXPECT_EQ(each[i].rfind("round=" + std::to_string(i + 1) + " first=" + std::to_string(i % 2) + " ", 0), 0u);
+
+    args = {"--rounds", "r.txt", "-j", "3"};
+    args.insert(args.end(), battle.begin(), battle.end());
+    const RunResult file = brantm_run(args);
+    EXPECT_EQ(file.out, plain.out);
+    EXPECT_EQ(read_file(dir.file("r.txt")), rounds);
+
+    args = {"--rounds", "m.txt", "--measures"};
+    args.insert(args.end(), battle.begin(), battle.end());
+    EXPECT_EQ(brantm_run(args).out, plain.out);
+    const std::vector<std::string> measured = lines_of(read_file(dir.file("m.txt")));
+    ASSERT_EQ(measured.size(), 6u);
+    // Round 1: both live to the end with one task each, and the imp, one cell on each cycle, has
+    // stored to every cell of the core.
+    const std::string counts = each[0] + " cycles_alive=80000,80000 peak_tasks=1,1 spawned=0,0 cells_written=";
+    EXPECT_EQ(measured[0].rfind(counts, 0), 0u) << measured[0];
+    EXPECT_EQ(measured[0].substr(measured[0].size() - 5), ",8000") << measured[0];
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(measured[i].rfind(each[i] + " cycles_alive=", 0), 0u);
+}
+
+TEST_F(BrantmRun, RoundsAndBenchmarkRefusedCombinations) {
+    const Failure failures[] = {
+        {{"--benchmark", "imp"}, "brantm: --benchmark needs at least two object files\n" + std::string(kUsageHint)},
+        {{"--benchmark", "--round-robin", "imp", "dwarf"},
+         "brantm: --round-robin and --benchmark exclude each other\n" + std::string(kUsageHint)},
+        {{"--benchmark", "--trace", "-", "imp", "dwarf"},
+         "brantm: --replay and --trace record one battle: not with --benchmark\n" + std::string(kUsageHint)},
+        {{"--round-robin", "--rounds", "-", "imp", "dwarf"},
+         "brantm: --rounds records one battle's rounds: not with --round-robin\n" + std::string(kUsageHint)},
+        {{"--measures", "imp", "dwarf"}, "brantm: --measures adds to the lines of --rounds: give --rounds\n" + std::string(kUsageHint)},
+        {{"--measures", "--rounds", "-", "--trace", "t", "imp", "dwarf"},
+         "brantm: --measures cannot go with --replay or --trace\n" + std::string(kUsageHint)},
+        {{"--rounds", "", "imp"}, "brantm: the file name of --replay, --trace or --rounds is empty\n" + std::string(kUsageHint)},
+        {{"--rounds", "x.txt", "--trace", "x.txt", "imp"}, "brantm: x.txt: cannot be written: the same file as x.txt\n"},
+    };
+    for (const Failure& f : failures) expect_refused(f);
 }
 
 }  // namespace

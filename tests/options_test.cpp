@@ -151,7 +151,11 @@ const Refused kRefused[] = {
     {{"-k"}, "no object file given"},
     {{"-x", "a"}, "unknown option -x"},
     {{"-kx", "a"}, "unknown option -x in -kx"},
-    {{"--rounds", "3", "a"}, "unknown option --rounds"},
+    // A long option is its whole name: neither -r's name nor a part of --round.
+    {{"--rround", "3", "a"}, "unknown option --rround"},
+    {{"--roun", "3", "a"}, "unknown option --roun"},
+    // --rounds takes a file name, not -r's number of rounds: "3" is that file, and no program is given.
+    {{"--rounds", "3"}, "no object file given"},
     {{"--x=1", "a"}, "unknown option --x"},
     {{"a", "-r"}, "-r: the number of rounds is missing"},
     {{"a", "-kr"}, "-r: the number of rounds is missing"},

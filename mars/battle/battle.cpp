@@ -9,11 +9,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <map>
 #include <mutex>
 #include <thread>
 
 #include "common/opcodes.h"
 #include "mars/battle/placement.h"
+#include "mars/engine/measures.h"
+#include "mars/engine/rules88.h"
 #include "mars/engine/simulator.h"
 
 namespace brant {
@@ -23,12 +26,11 @@ namespace {
 // The reference simulator's numbers for the ten opcodes, which the checksum of -f adds up.
 constexpr uint32_t kReferenceOpcode[kInstructionCount] = {12, 0, 1, 2, 13, 6, 7, 8, 9, 11};
 
-// The checksum of -f, over the programs' records as the '88 rules load them, whatever the rules.
+// The checksum of -f, over the programs as the '88 rules load them, whatever the rules.
 uint32_t checksum(const std::vector<Program>& programs, uint32_t coresize) {
     uint32_t sum = 0, shuffle = 0;
     for (const Program& p : programs) {
-        for (const Record& record : p.records) {
-            const Cell c = record_cell(record, coresize);
+        for (const Cell& c : program_cells(p, kRules88, coresize)) {
             const int op = code_opcode(c.code);
             const bool legal = op < kInstructionCount;
             uint32_t opcode = legal ? kReferenceOpcode[op] * 8 + code_modifier(c.code) : raw_opcode(c.raw);
@@ -68,6 +70,13 @@ int32_t drawn_seed() {
 constexpr uint32_t kMaxChunk = 32;
 constexpr uint32_t kChunksPerThread = 16;
 
+// The records of rounds run but not yet handed on: those of a job's later rounds wait for the
+// rounds before them, so that the caller sees them in round order.
+struct PendingRecords {
+    uint32_t handed = 0;                                   // the rounds handed on so far
+    std::map<uint32_t, std::vector<RoundRecord>> waiting;  // by the first round of each share
+};
+
 // What the threads share: the jobs, each job's generator and the next round to hand out.
 struct Dealer {
     const BattleSettings& s;
@@ -79,6 +88,32 @@ struct Dealer {
     uint32_t chunk = 1;
     std::mutex lock;
     Recorder* record = nullptr;         // records round s.recorded_round of the first job
+    const RunHooks& hooks;
+    std::vector<PendingRecords> pending;  // one per job, when records are asked for
+    uint64_t done = 0, total = 0;         // rounds run and to run, of all jobs
+};
+
+// An observer that reports each hook to two others: the recorder and the measurer of one round.
+struct BothObservers final : RoundObserver {
+    RoundObserver& first;
+    RoundObserver& second;
+    BothObservers(RoundObserver& a, RoundObserver& b) : first(a), second(b) {}
+    void executed(int program, uint32_t address, Cell cell) override {
+        first.executed(program, address, cell);
+        second.executed(program, address, cell);
+    }
+    void wrote(uint32_t address, Cell cell) override {
+        first.wrote(address, cell);
+        second.wrote(address, cell);
+    }
+    void queued(int program, uint32_t address, bool front) override {
+        first.queued(program, address, front);
+        second.queued(program, address, front);
+    }
+    void died(int program) override {
+        first.died(program);
+        second.died(program);
+    }
 };
 
 // Rounds taken by one thread: their job, numbers and positions.
@@ -91,6 +126,7 @@ struct Share {
 // Takes the next rounds to run, drawing their positions in order; false when none are left.
 // The caller holds the lock.
 bool deal(Dealer& d, Share& share) {
+    if (d.hooks.stop && d.hooks.stop->load(std::memory_order_relaxed)) return false;
     while (d.job < d.jobs.size() && d.next_round[d.job] == d.s.rounds) ++d.job;
     if (d.job == d.jobs.size()) return false;
     const std::size_t n = d.jobs[d.job].programs.size();
@@ -107,6 +143,23 @@ bool deal(Dealer& d, Share& share) {
     return true;
 }
 
+// Hands on the records of a share just run, and those of later shares that waited for it. The
+// caller holds the lock.
+void hand_on(Dealer& d, std::size_t job, uint32_t first_round, std::vector<RoundRecord>& records) {
+    PendingRecords& p = d.pending[job];
+    if (first_round != p.handed) {
+        p.waiting.emplace(first_round, std::move(records));
+        return;
+    }
+    for (RoundRecord& r : records) d.hooks.on_round(job, std::move(r));
+    p.handed += static_cast<uint32_t>(records.size());
+    for (auto next = p.waiting.find(p.handed); next != p.waiting.end(); next = p.waiting.find(p.handed)) {
+        for (RoundRecord& r : next->second) d.hooks.on_round(job, std::move(r));
+        p.handed += static_cast<uint32_t>(next->second.size());
+        p.waiting.erase(next);
+    }
+}
+
 void add_tally(Tally& into, const Tally& from) {
     for (std::size_t i = 0; i < from.survived.size(); ++i) {
         for (std::size_t k = 0; k < from.survived[i].size(); ++k) {
@@ -117,9 +170,14 @@ void add_tally(Tally& into, const Tally& from) {
 }
 
 // One thread: takes rounds until none are left, runs them in a core of its own and adds their
-// results to their job's tally.
+// results to their job's tally. A round whose record is asked for runs observed by a Measurer,
+// which knows the cycle it ended in and, when asked, what each program did; every other round
+// runs the plain loop.
 void work(Dealer& d) {
     const RuleSet& rules = *d.s.rules;
+    const bool keep_records = static_cast<bool>(d.hooks.on_round);
+    Measurer measurer;
+    std::vector<RoundRecord> records;
     Mars m;
     Share share;
     Tally local;
@@ -128,9 +186,16 @@ void work(Dealer& d) {
     for (;;) {
         {
             std::lock_guard<std::mutex> guard(d.lock);
-            if (have_local) add_tally(d.jobs[local_job].tally, local);
+            if (have_local) {
+                add_tally(d.jobs[local_job].tally, local);
+                d.jobs[local_job].rounds_run += share.count;
+                if (keep_records) hand_on(d, local_job, share.first_round, records);
+                d.done += share.count;
+                if (d.hooks.progress) d.hooks.progress(d.done, d.total);
+            }
             if (!deal(d, share)) return;
         }
+        records.clear();
         const BattleJob& job = d.jobs[share.job];
         const std::size_t n = job.programs.size();
         if (m.tasks.size() != n) mars_init(m, d.s.coresize, d.s.processes, n);
@@ -142,18 +207,37 @@ void work(Dealer& d) {
             for (std::size_t i = 0; i < n; ++i)
                 place_program(m, i, d.cells[share.job][i], share.positions[k * n + i], job.programs[i]->start);
             const uint32_t round = share.first_round + k;
-            if (d.record && share.job == 0 && round + 1 == d.s.recorded_round) {
+            const std::size_t first = round % n;
+            const bool recorded = d.record && share.job == 0 && round + 1 == d.s.recorded_round;
+            if (!recorded && !keep_records) {
+                tally_round(local, rules.round(m, first, d.s.cycles));
+                continue;
+            }
+            std::vector<uint32_t> positions(share.positions.begin() + k * n, share.positions.begin() + (k + 1) * n);
+            if (keep_records) begin_measures(measurer, n, d.s.coresize, d.s.cycles);
+            RoundEnd end;
+            if (recorded) {
                 // Only the thread that draws this round touches the recorder.
                 std::vector<std::size_t> lengths;
                 for (const Program* p : job.programs) lengths.push_back(p->records.size());
-                std::vector<uint32_t> positions(share.positions.begin() + k * n, share.positions.begin() + (k + 1) * n);
-                begin_recording(*d.record, m, positions, lengths, round % n, d.s.cycles);
+                begin_recording(*d.record, m, positions, lengths, first, d.s.cycles);
                 d.record->modifiers = rules.modifiers_shown;
-                d.record->end = rules.observed_round(m, round % n, d.s.cycles, *d.record);
-                tally_round(local, d.record->end);
-                continue;
+                if (keep_records) {
+                    BothObservers both(*d.record, measurer);
+                    end = rules.observed_round(m, first, d.s.cycles, both);
+                } else {
+                    end = rules.observed_round(m, first, d.s.cycles, *d.record);
+                }
+                d.record->end = end;
+            } else {
+                end = rules.observed_round(m, first, d.s.cycles, measurer);
             }
-            tally_round(local, rules.round(m, round % n, d.s.cycles));
+            tally_round(local, end);
+            if (!keep_records) continue;
+            finish_measures(measurer, end);
+            records.push_back(make_round_record(round + 1, positions, static_cast<uint32_t>(first), end,
+                                                measurer.last_cycle));
+            if (d.hooks.measures) records.back().measures = measurer.out;
         }
     }
 }
@@ -173,15 +257,19 @@ unsigned available_cores() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-void run_battles(const BattleSettings& s, std::vector<BattleJob>& jobs, unsigned threads, Recorder* record) {
-    Dealer d{s, jobs, {}, std::vector<uint32_t>(jobs.size(), 0), {}, 0, 1, {}, record};
+void run_battles(const BattleSettings& s, std::vector<BattleJob>& jobs, unsigned threads, Recorder* record,
+                 const RunHooks& hooks) {
+    Dealer d{s, jobs, {}, std::vector<uint32_t>(jobs.size(), 0), {}, 0, 1, {}, record, hooks, {}, 0, 0};
     for (BattleJob& job : jobs) {
         tally_init(job.tally, job.programs.size());
+        job.rounds_run = 0;
         d.places.push_back(Placement{s.coresize, s.distance, job.seed, {}});
         d.cells.emplace_back();
         for (const Program* p : job.programs) d.cells.back().push_back(program_cells(*p, *s.rules, s.coresize));
     }
+    if (hooks.on_round) d.pending.resize(jobs.size());
     const uint64_t total = static_cast<uint64_t>(s.rounds) * jobs.size();
+    d.total = total;
     threads = static_cast<unsigned>(std::min<uint64_t>(std::max(threads, 1u), std::max<uint64_t>(total, 1)));
     if (threads == 1) {
         d.chunk = kMaxChunk;

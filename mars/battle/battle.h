@@ -2,11 +2,14 @@
 // threads.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "mars/battle/loader.h"
 #include "mars/battle/results.h"
+#include "mars/battle/roundrecord.h"
 #include "mars/battle/settings.h"
 #include "mars/output/recorder.h"
 
@@ -17,11 +20,27 @@ namespace brant {
 // random source.
 int32_t first_seed(const BattleSettings& s, const std::vector<Program>& programs);
 
-// One series of rounds to run: its programs, in order, and its seed; `tally` receives the results.
+// One series of rounds to run: its programs, in order, and its seed; `tally` receives the results
+// and `rounds_run` how many rounds ran (fewer than asked when a run was stopped).
 struct BattleJob {
     std::vector<const Program*> programs;
     int32_t seed = 0;
     Tally tally;
+    uint32_t rounds_run = 0;
+};
+
+// What a caller asks of a run besides its tallies. Every function here is called with the run's
+// lock held, from whichever thread ran the rounds, never two at a time.
+struct RunHooks {
+    // After each share of rounds: the rounds done, of all the jobs together, and of how many.
+    std::function<void(uint64_t done, uint64_t total)> progress;
+    // When it becomes true, no more rounds are begun; those begun are finished and counted.
+    const std::atomic<bool>* stop = nullptr;
+    // When set, the record of every round, in round order within each job (whatever the threads),
+    // with the job's index; `measures` adds each program's counts (mars/engine/measures.h). Such
+    // rounds run observed by a Measurer; without it, the plain loop runs.
+    std::function<void(std::size_t job, RoundRecord&& record)> on_round;
+    bool measures = false;
 };
 
 // Runs `s.rounds` rounds of each job under `s.rules` on `threads` threads (1: in the calling
@@ -29,7 +48,8 @@ struct BattleJob {
 // round; each round the next program moves first; round r's positions are the r-th drawn from the
 // job's seed, whichever thread runs it, so the tallies are the same for every number of threads.
 // With `record`, round `s.recorded_round` of the first job is recorded into it.
-void run_battles(const BattleSettings& s, std::vector<BattleJob>& jobs, unsigned threads, Recorder* record = nullptr);
+void run_battles(const BattleSettings& s, std::vector<BattleJob>& jobs, unsigned threads, Recorder* record = nullptr,
+                 const RunHooks& hooks = {});
 
 // Runs `s.rounds` rounds of one battle on `s.threads` threads (0: one per core) and returns their
 // tally. With `record`, round `s.recorded_round` is recorded into it.

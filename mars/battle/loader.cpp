@@ -1,5 +1,5 @@
-// Object files to programs: the start word, whole records and the maximum length; and the cells a
-// rule set makes of a program's records.
+// Object files and load files read to programs: the start word, whole records and the maximum
+// length; and the cells a rule set makes of a program.
 #include "mars/battle/loader.h"
 
 #include <cerrno>
@@ -11,6 +11,34 @@
 namespace brant {
 
 namespace {
+
+// Makes the program of `records` (with `instructions`, none or one per record) and the start word
+// `start_word`, unless it holds no instruction, more than `max_length`, or its start lies outside.
+bool finish(std::vector<Record> records, std::vector<Instruction> instructions, uint16_t start_word,
+            uint32_t max_length, Program& out, std::string& error) {
+    char text[160];
+    const std::size_t length = records.size();
+    if (length == 0) {
+        error = "holds no instructions";
+        return false;
+    }
+    if (length > max_length) {
+        std::snprintf(text, sizeof text, "%zu instructions, more than the maximum length %u (-l)", length,
+                      static_cast<unsigned>(max_length));
+        error = text;
+        return false;
+    }
+    const int16_t start = static_cast<int16_t>(start_word);
+    if (start < 0 || static_cast<std::size_t>(start) >= length) {
+        std::snprintf(text, sizeof text, "start %d is outside its %zu instructions", start, length);
+        error = text;
+        return false;
+    }
+    out.records = std::move(records);
+    out.instructions = std::move(instructions);
+    out.start = static_cast<uint32_t>(start);
+    return true;
+}
 
 // Reads an object through `reader`, at most one record past `max_length`: enough to tell that it
 // is too long, so a far longer file is never read whole.
@@ -51,26 +79,7 @@ bool load(ObjectReader& reader, uint32_t max_length, Program& out, std::string& 
         error = text;
         return false;
     }
-    std::size_t length = records.size();
-    if (length == 0) {
-        error = "holds no instructions";
-        return false;
-    }
-    if (length > max_length) {
-        std::snprintf(text, sizeof text, "%zu instructions, more than the maximum length %u (-l)", length,
-                      static_cast<unsigned>(max_length));
-        error = text;
-        return false;
-    }
-    int16_t start = static_cast<int16_t>(start_word);
-    if (start < 0 || static_cast<std::size_t>(start) >= length) {
-        std::snprintf(text, sizeof text, "start %d is outside its %zu instructions", start, length);
-        error = text;
-        return false;
-    }
-    out.records = std::move(records);
-    out.start = static_cast<uint32_t>(start);
-    return true;
+    return finish(std::move(records), {}, start_word, max_length, out, error);
 }
 
 }  // namespace
@@ -86,10 +95,18 @@ bool load_program(std::FILE* in, uint32_t max_length, Program& out, std::string&
     return load(reader, max_length, out, error);
 }
 
+bool load_program(const LoadText& text, uint32_t max_length, Program& out, std::string& error) {
+    return finish(text.records, text.instructions, text.start, max_length, out, error);
+}
+
 std::vector<Cell> program_cells(const Program& p, const RuleSet& rules, uint32_t coresize) {
     std::vector<Cell> cells;
     cells.reserve(p.records.size());
-    for (const Record& record : p.records) cells.push_back(rules.record_to_cell(record, coresize));
+    if (!p.instructions.empty() && rules.instruction_to_cell) {
+        for (const Instruction& in : p.instructions) cells.push_back(rules.instruction_to_cell(in, coresize));
+    } else {
+        for (const Record& record : p.records) cells.push_back(rules.record_to_cell(record, coresize));
+    }
     return cells;
 }
 

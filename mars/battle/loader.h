@@ -7,16 +7,19 @@
 #include <vector>
 
 #include "common/instruction.h"
+#include "mars/battle/loadtext.h"
 #include "mars/engine/core.h"
 #include "mars/engine/ruleset.h"
 
 namespace brant {
 
 // A program ready for battle under any rules: its records as the object holds them, which a rule
-// set turns into cells (program_cells).
+// set turns into cells (program_cells). A load file's program also keeps each instruction as
+// written, since under the '88 rules its modifier may be one that no record implies.
 struct Program {
-    std::vector<Record> records;  // at least one
-    uint32_t start = 0;           // offset of the first task, less than the number of records
+    std::vector<Record> records;            // at least one
+    std::vector<Instruction> instructions;  // none for an object; else one per record, as written
+    uint32_t start = 0;                     // offset of the first task, less than the number of records
 };
 
 // Reads an object file from `in`, refusing more than `max_length` records; a file that goes on
@@ -28,7 +31,11 @@ bool load_program(std::FILE* in, uint32_t max_length, Program& out, std::string&
 // The same, from the bytes of a file.
 bool load_program(const std::string& bytes, uint32_t max_length, Program& out, std::string& error);
 
-// The program's cells as `rules` load its records into a core of `coresize` cells.
+// The same, from a load file read (read_load_text). Its length and start are checked as an object's.
+bool load_program(const LoadText& text, uint32_t max_length, Program& out, std::string& error);
+
+// The program's cells as `rules` load it into a core of `coresize` cells: its instructions as
+// written, where it has them and the rules run instructions, else its records.
 std::vector<Cell> program_cells(const Program& p, const RuleSet& rules, uint32_t coresize);
 
 }  // namespace brant

@@ -14,6 +14,12 @@ std::vector<PairResult> all_pairs(std::size_t programs) {
     return pairs;
 }
 
+std::vector<PairResult> challenger_pairs(std::size_t programs) {
+    std::vector<PairResult> pairs;
+    for (std::size_t j = 1; j < programs; ++j) pairs.push_back({0, static_cast<uint32_t>(j), {}});
+    return pairs;
+}
+
 bool in_shard(std::size_t index, uint32_t shard, uint32_t shards) {
     return shards == 0 || index % shards == shard - 1;
 }
@@ -23,8 +29,8 @@ std::optional<int32_t> common_seed(const BattleSettings& s, const std::vector<Pr
     return first_seed(s, programs);
 }
 
-void run_pairs(const BattleSettings& s, const std::vector<Program>& programs, std::vector<PairResult>& pairs,
-               const std::optional<int32_t>& seed) {
+std::vector<uint32_t> run_pairs(const BattleSettings& s, const std::vector<Program>& programs, std::vector<PairResult>& pairs,
+                                const std::optional<int32_t>& seed, const RunHooks& hooks) {
     std::vector<BattleJob> jobs(pairs.size());
     for (std::size_t k = 0; k < pairs.size(); ++k) {
         const Program& a = programs[pairs[k].first];
@@ -32,8 +38,13 @@ void run_pairs(const BattleSettings& s, const std::vector<Program>& programs, st
         jobs[k].programs = {&a, &b};
         jobs[k].seed = seed ? *seed : first_seed(s, {a, b});
     }
-    run_battles(s, jobs, s.threads == 0 ? available_cores() : s.threads);
-    for (std::size_t k = 0; k < pairs.size(); ++k) pairs[k].tally = std::move(jobs[k].tally);
+    run_battles(s, jobs, s.threads == 0 ? available_cores() : s.threads, nullptr, hooks);
+    std::vector<uint32_t> rounds_run;
+    for (std::size_t k = 0; k < pairs.size(); ++k) {
+        pairs[k].tally = std::move(jobs[k].tally);
+        rounds_run.push_back(jobs[k].rounds_run);
+    }
+    return rounds_run;
 }
 
 std::vector<Standing> rank(std::size_t programs, const std::vector<PairResult>& pairs) {
@@ -47,6 +58,7 @@ std::vector<Standing> rank(std::size_t programs, const std::vector<PairResult>& 
             st.losses += losses(p.tally, k);
             st.ties += ties(p.tally, k);
             st.score += score(p.tally, k);
+            ++st.pairs;
         }
     }
     std::stable_sort(s.begin(), s.end(), [](const Standing& a, const Standing& b) { return a.score > b.score; });
@@ -59,9 +71,9 @@ void write_ranking(std::FILE* out, const std::vector<Standing>& standings, const
     for (const std::string& name : names) width = std::max(width, static_cast<int>(name.size()));
     std::fprintf(out, "%4s %-*s %10s %10s %10s %10s %10s\n", "rank", width, "program", "wins", "losses", "ties", "score",
                  "per round");
-    const double played = static_cast<double>(rounds) * static_cast<double>(names.size() - 1);
     for (std::size_t place = 0; place < standings.size(); ++place) {
         const Standing& s = standings[place];
+        const double played = static_cast<double>(rounds) * static_cast<double>(s.pairs);
         std::fprintf(out, "%4zu %-*s %10llu %10llu %10llu %10llu %10.2f\n", place + 1, width, names[s.program].c_str(),
                      static_cast<unsigned long long>(s.wins), static_cast<unsigned long long>(s.losses),
                      static_cast<unsigned long long>(s.ties), static_cast<unsigned long long>(s.score),

@@ -15,8 +15,8 @@ const char kMagic[] = "brantm round robin shard";
 // The second line: the program that wrote the shard and its version, as brantm --version says it.
 const char kWriter[] = "brantm " BRANT_VERSION;
 
-// A hash of a program's code (FNV-1a over its start and every record as the '88 rules load it into
-// a core of `coresize` cells, whatever the rules), so that shards compare programs by content and
+// A hash of a program's code (FNV-1a over its start and every cell as the '88 rules load it into a
+// core of `coresize` cells, whatever the rules), so that shards compare programs by content and
 // not by name.
 uint64_t program_hash(const Program& p, uint32_t coresize) {
     uint64_t h = 14695981039346656037ull;
@@ -27,8 +27,7 @@ uint64_t program_hash(const Program& p, uint32_t coresize) {
         }
     };
     add(p.start);
-    for (const Record& record : p.records) {
-        const Cell c = record_cell(record, coresize);
+    for (const Cell& c : program_cells(p, kRules88, coresize)) {
         add(c.a | (static_cast<uint32_t>(c.b) << 16));
         add(c.code | (static_cast<uint32_t>(c.raw) << 16));
     }

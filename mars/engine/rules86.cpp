@@ -21,7 +21,7 @@ bool ends_task86(uint16_t code) { return code >= kIllegalCode || code_opcode(cod
 }  // namespace
 
 const RuleSet kRules86{
-    kEmptyCell86, rules86_cell, run_round86, run_round86, step86,
+    "86", kEmptyCell86, rules86_cell, /*instruction_to_cell=*/nullptr, run_round86, run_round86, step86,
     /*modifiers_shown=*/false, kTaskLimit86, /*shard_name=*/"86", ends_task86,
 };
 

@@ -14,7 +14,7 @@ bool ends_task88(uint16_t code) {
 }  // namespace
 
 const RuleSet kRules88{
-    kEmptyCell, record_cell, run_round, run_round, step,
+    "88", kEmptyCell, record_cell, to_cell, run_round, run_round, step,
     /*modifiers_shown=*/true, kTaskLimit88, /*shard_name=*/nullptr, ends_task88,
 };
 

@@ -14,10 +14,16 @@
 namespace brant {
 
 struct RuleSet {
+    // The name --rules and the API take for these rules ("88", "86"), which the trace's header shows.
+    const char* name;
     // What fills the core before programs are loaded.
     Cell empty_cell;
     // An object record as a cell of a core of `coresize` cells.
     Cell (*record_to_cell)(const Record& record, uint32_t coresize);
+    // An instruction as a load file writes it, its modifier included, as a cell; nullptr for rules
+    // that run records as they stand, which run the instruction's record (and whose load files
+    // may carry only the modifier that record implies).
+    Cell (*instruction_to_cell)(const Instruction& in, uint32_t coresize);
     // One round of programs already placed, `first` moving first (see run_round in
     // mars/engine/simulator.h), and the same reporting every step to an observer.
     RoundEnd (*round)(Mars& m, std::size_t first, uint64_t cycles);

@@ -66,6 +66,14 @@ struct RoundEnd {
 // alive before the death: the dead program's share of what is left is taken away.
 inline int64_t turns_after_death(int64_t turns, uint32_t alive) { return turns - 1 - (turns - 1) / alive; }
 
+// The cycle, from 1, of a round of `cycles` cycles whose turn is taken with `turns` turns left for
+// all programs together (this one included) and `alive` programs alive. A cycle is one turn of
+// every living program: the turns left, shared among the programs alive, are the cycles left
+// (rounded up).
+inline uint64_t cycle_of_turn(uint64_t cycles, int64_t turns, uint32_t alive) {
+    return cycles - (static_cast<uint64_t>(turns) + alive - 1) / alive + 1;
+}
+
 // The turns of a round among any number of programs, `first` moving first, then the others in
 // turn: `take_turn(program)` runs that program's next task and returns true when it was its
 // last. The round has `cycles` turns for each program; it ends early when one program is left,

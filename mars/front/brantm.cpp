@@ -16,9 +16,11 @@
 #include "common/reason.h"
 #include "common/stdfds.h"
 #include "common/stdoutcheck.h"
+#include "mars/api/runs.h"
 #include "mars/battle/battle.h"
 #include "mars/battle/loader.h"
 #include "mars/battle/results.h"
+#include "mars/battle/roundrecord.h"
 #include "mars/battle/roundrobin.h"
 #include "mars/battle/settings.h"
 #include "mars/battle/shard.h"
@@ -81,15 +83,18 @@ int merge(const brant::Options& o, bool stdout_closed) {
     return finish(brant::kExitOk, stdout_closed);
 }
 
-// --round-robin: every pair, or the pairs of one shard.
+// --round-robin: every pair, or the pairs of one shard; --benchmark: the first program against
+// each of the others.
 int round_robin(const brant::Options& o, const brant::BattleSettings& settings,
                 const std::vector<brant::Program>& programs, const std::vector<std::string>& names, bool stdout_closed) {
-    std::optional<int32_t> seed = brant::common_seed(settings, programs);
-    std::vector<brant::PairResult> pairs;
-    std::vector<brant::PairResult> all = brant::all_pairs(programs.size());
+    std::vector<brant::PairResult> chosen;
+    std::vector<brant::PairResult> all =
+        o.benchmark ? brant::challenger_pairs(programs.size()) : brant::all_pairs(programs.size());
     for (std::size_t k = 0; k < all.size(); ++k)
-        if (brant::in_shard(k, o.shard, o.shards)) pairs.push_back(all[k]);
-    brant::run_pairs(settings, programs, pairs, seed);
+        if (brant::in_shard(k, o.shard, o.shards)) chosen.push_back(all[k]);
+    brant::PairsRun run = brant::run_pair_battles(settings, programs, std::move(chosen), {});
+    const std::optional<int32_t>& seed = run.seed;
+    const std::vector<brant::PairResult>& pairs = run.pairs;
     if (o.shards)
         brant::write_shard(stdout, settings, o.shard, o.shards, programs, names, seed, pairs);
     else if (o.koth)
@@ -100,10 +105,11 @@ int round_robin(const brant::Options& o, const brant::BattleSettings& settings,
     return finish(brant::kExitOk, stdout_closed);
 }
 
-// The files a run writes besides its results: the replay page and the trace, each written as a
-// new file and renamed into place once complete (an OutputFile never committed is discarded).
+// The files a run writes besides its results: the replay page, the trace and the rounds' lines,
+// each written as a new file and renamed into place once complete (an OutputFile never committed
+// is discarded).
 struct Outputs {
-    brant::OutputFile replay, trace;
+    brant::OutputFile replay, trace, rounds;
     std::vector<brant::OutputFile*> open;  // those in use, in the order they are committed
     std::vector<std::string> paths;        // their paths as given
 };
@@ -115,12 +121,14 @@ bool open_outputs(const brant::Options& o, Outputs& out) {
         const std::string& path;
         brant::OutputFile& file;
     };
-    const Wanted wanted[] = {{o.replay_path, out.replay}, {o.trace_path == "-" ? std::string() : o.trace_path, out.trace}};
+    const Wanted wanted[] = {{o.replay_path, out.replay},
+                             {o.trace_path == "-" ? std::string() : o.trace_path, out.trace},
+                             {o.rounds_path == "-" ? std::string() : o.rounds_path, out.rounds}};
     for (const Wanted& w : wanted) {
         if (w.path.empty()) continue;
         std::string why = brant::open_output(w.file, w.path, "w");
-        if (why.empty() && !out.open.empty() && brant::same_output(*out.open.front(), w.file))
-            why = "the same file as " + o.replay_path;
+        for (std::size_t k = 0; why.empty() && k < out.open.size(); ++k)
+            if (brant::same_output(*out.open[k], w.file)) why = "the same file as " + out.paths[k];
         if (!why.empty()) {
             brant::discard_output(w.file);
             fail(w.path + ": cannot be written: " + why);
@@ -132,11 +140,11 @@ bool open_outputs(const brant::Options& o, Outputs& out) {
     return true;
 }
 
-// Writes the recorded round into the outputs that are open and puts them in place. On failure
-// says why, and leaves the files they replace as they were.
+// Writes the recorded round into the outputs that are open and puts them in place, with the
+// rounds' lines already written. On failure says why, and leaves the files they replace as they were.
 bool write_outputs(const brant::Options& o, Outputs& out, const brant::Recorder& recorder,
                    const std::vector<std::string>& names, int32_t seed) {
-    const brant::TraceHeader header{brant::rules_name(o), o.processes, o.fixed_position, seed};
+    const brant::TraceHeader header{brant::rule_set(o).name, o.processes, o.fixed_position, seed};
     if (o.trace_path == "-" && !brant::write_trace(stdout, recorder, header, names, o.recorded_round)) return false;
     struct Written {
         const std::string& path;
@@ -144,6 +152,7 @@ bool write_outputs(const brant::Options& o, Outputs& out, const brant::Recorder&
         bool ok;
     };
     std::vector<Written> written;
+    if (!o.rounds_path.empty() && o.rounds_path != "-") written.push_back({o.rounds_path, out.rounds, true});
     if (!o.trace_path.empty() && o.trace_path != "-")
         written.push_back({o.trace_path, out.trace, brant::write_trace(out.trace.stream, recorder, header, names, o.recorded_round)});
     if (!o.replay_path.empty())
@@ -200,17 +209,29 @@ int main(int argc, char** argv) {
     std::vector<std::string> names;
     for (std::size_t i = 0; i < o.files.size(); ++i) {
         std::string path;
-        if (!brant::read_program(o.files[i], settings.max_length, programs[i], path, stderr, !o.quiet)) return kFailure;
+        if (!brant::read_program(o.files[i], *settings.rules, settings.max_length, programs[i], path, stderr,
+                                 !o.quiet))
+            return kFailure;
         names.push_back(brant::base_name(brant::resolve_path(path)));
     }
-    if (o.round_robin) return round_robin(o, settings, programs, names, stdout_closed);
+    if (o.round_robin || o.benchmark) return round_robin(o, settings, programs, names, stdout_closed);
     Outputs outputs;
     if (!open_outputs(o, outputs)) return kFailure;
     const bool recording = !o.replay_path.empty() || !o.trace_path.empty();
     brant::Recorder recorder;
-    int32_t seed = brant::first_seed(settings, programs);
-    brant::Tally t = brant::run_battle(settings, programs, seed, recording ? &recorder : nullptr);
-    if (recording && !write_outputs(o, outputs, recorder, names, seed)) return kFailure;
+    brant::RunHooks hooks;
+    if (!o.rounds_path.empty()) {
+        std::FILE* lines = o.rounds_path == "-" ? stdout : outputs.rounds.stream;
+        hooks.on_round = [lines](std::size_t, brant::RoundRecord&& r) {
+            const std::string line = brant::round_line(r);
+            std::fwrite(line.data(), 1, line.size(), lines);
+        };
+        hooks.measures = o.measures;
+    }
+    brant::BattleRun run = brant::run_one_battle(settings, programs, recording ? &recorder : nullptr, hooks);
+    const int32_t seed = run.seed;
+    const brant::Tally& t = run.tally;
+    if ((recording || !o.rounds_path.empty()) && !write_outputs(o, outputs, recorder, names, seed)) return kFailure;
     if (o.koth) {
         brant::write_koth(stdout, t);
     } else {

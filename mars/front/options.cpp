@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "brant_version.h"
+#include "mars/battle/settingscheck.h"
 #include "mars/engine/core.h"
 #include "mars/engine/rules86.h"
 #include "mars/engine/rules88.h"
@@ -17,13 +18,7 @@ namespace brant {
 
 namespace {
 
-// Limits of the values; each is checked as it is read, and against the others at the end.
-constexpr uint32_t kMaxRounds = 2147483647;
-constexpr uint32_t kMaxCycles = 2147483647;
-constexpr uint32_t kMaxProcesses = 1u << 24;
-constexpr uint32_t kMaxLength = kMaxCoreSize;
-constexpr int64_t kMaxSeed = 2147483646;
-constexpr int64_t kMaxThreads = 1024;
+// Limits of the values that are not a battle's settings (mars/battle/settingscheck.h has theirs).
 constexpr int64_t kMaxShards = 1000000;
 
 // A value as the parser hands it to an option: the text as written, and for a number option
@@ -88,15 +83,11 @@ bool set_processes(Options& o, const Value& v, std::string&) {
     return true;
 }
 
-// The names of the rules, as --rules takes them.
-constexpr const char* kRules86Name = "86";
-constexpr const char* kRules88Name = "88";
-
 // --rules 86|88, and -8, which is --rules 88.
 bool set_rules(Options& o, const Value& v, std::string& error) {
-    if (v.text == kRules86Name) o.rules = Rules::r86;
-    else if (v.text == kRules88Name) o.rules = Rules::r88;
-    else return refuse(error, "--rules %s: the rules are 86 or 88", v.text.c_str());
+    const RuleSet* rules = rule_set_named(v.text, error);
+    if (!rules) return false;
+    o.rules = rules == &kRules86 ? Rules::r86 : Rules::r88;
     return true;
 }
 
@@ -123,10 +114,10 @@ bool set_seed(Options& o, const Value& v, std::string&) {
 
 bool ignore(Options&, const Value&, std::string&) { return true; }
 
-// --replay FILE and --trace FILE: the path as given.
+// --replay FILE, --trace FILE and --rounds FILE: the path as given.
 template <std::string Options::*field>
 bool set_path(Options& o, const Value& v, std::string& error) {
-    if (v.text.empty()) return refuse(error, "the file name of --replay or --trace is empty");
+    if (v.text.empty()) return refuse(error, "the file name of --replay, --trace or --rounds is empty");
     o.*field = v.text;
     return true;
 }
@@ -145,20 +136,20 @@ bool set_shard(Options& o, const Value& v, std::string& error) {
 }
 
 constexpr Row kRows[] = {
-    {'r', nullptr, Takes::number, "number of rounds", 1, kMaxRounds, "rounds", "1", set_number<&Options::rounds>, Merge::refuses},
-    {'s', nullptr, Takes::number, "core size", kMinCoreSize, kMaxCoreSize, "core size", "8000",
+    {'r', nullptr, Takes::number, kRoundsRange.what, kRoundsRange.low, kRoundsRange.high, "rounds", "1", set_number<&Options::rounds>, Merge::refuses},
+    {'s', nullptr, Takes::number, kCoreSizeRange.what, kCoreSizeRange.low, kCoreSizeRange.high, "core size", "8000",
      set_number<&Options::coresize>, Merge::refuses},
-    {'c', nullptr, Takes::number, "number of cycles", 1, kMaxCycles, "cycles until a tie", "80000",
+    {'c', nullptr, Takes::number, kCyclesRange.what, kCyclesRange.low, kCyclesRange.high, "cycles until a tie", "80000",
      set_number<&Options::cycles>, Merge::refuses},
-    {'p', nullptr, Takes::number, "number of processes", 1, kMaxProcesses, "processes per program", "8000",
+    {'p', nullptr, Takes::number, kProcessesRange.what, kProcessesRange.low, kProcessesRange.high, "processes per program", "8000",
      set_processes, Merge::refuses},
-    {'l', nullptr, Takes::number, "maximum length", 1, kMaxLength, "maximum length of a program", "100",
+    {'l', nullptr, Takes::number, kLengthRange.what, kLengthRange.low, kLengthRange.high, "maximum length of a program", "100",
      set_number<&Options::max_length>, Merge::refuses},
-    {'d', nullptr, Takes::number, "minimum distance", 1, kMaxCoreSize, "minimum distance between programs", "-l",
+    {'d', nullptr, Takes::number, kDistanceRange.what, kDistanceRange.low, kDistanceRange.high, "minimum distance between programs", "-l",
      set_number<&Options::distance>, Merge::refuses},
-    {'F', nullptr, Takes::number, "position", 0, kMaxCoreSize, "position of the second program in round 1", nullptr,
+    {'F', nullptr, Takes::number, kPositionRange.what, kPositionRange.low, kPositionRange.high, "position of the second program in round 1", nullptr,
      set_position, Merge::refuses},
-    {'g', nullptr, Takes::number, "seed", 0, kMaxSeed, "seed of the positions", "drawn at random", set_seed, Merge::refuses},
+    {'g', nullptr, Takes::number, kSeedRange.what, kSeedRange.low, kSeedRange.high, "seed of the positions", "drawn at random", set_seed, Merge::refuses},
     {'f', nullptr, Takes::nothing, nullptr, 0, 0, "seed from the programs", nullptr, set_flag<&Options::fixed_series>, Merge::refuses},
     {'k', nullptr, Takes::nothing, nullptr, 0, 0, "wins and ties, one line per program", nullptr,
      set_flag<&Options::koth>, Merge::takes},
@@ -168,10 +159,12 @@ constexpr Row kRows[] = {
     {'8', nullptr, Takes::nothing, nullptr, 0, 0, "the ICWS'88 rules, as --rules 88", nullptr, set_eighty_eight, Merge::refuses},
     {0, "rules", Takes::text, "86|88", 0, 0, "ICWS'86 or ICWS'88 rules; under 86, 64 tasks unless -p", "88",
      set_rules, Merge::refuses},
-    {'j', nullptr, Takes::number, "number of threads", 1, kMaxThreads, "threads to run rounds on", "one per core",
+    {'j', nullptr, Takes::number, kThreadsRange.what, kThreadsRange.low, kThreadsRange.high, "threads to run rounds on", "one per core",
      set_number<&Options::threads>, Merge::takes},
     {0, "round-robin", Takes::nothing, nullptr, 0, 0, "every pair of different programs, ranked by score", nullptr,
      set_flag<&Options::round_robin>, Merge::refuses},
+    {0, "benchmark", Takes::nothing, nullptr, 0, 0, "the first program against each of the others, ranked by score",
+     nullptr, set_flag<&Options::benchmark>, Merge::refuses},
     {0, "shard", Takes::text, "K/N", 0, 0, "only the K-th of N shares of the round robin's pairs", nullptr,
      set_shard, Merge::refuses},
     {0, "merge", Takes::nothing, nullptr, 0, 0, "the files are shards: print the round robin they make up", nullptr,
@@ -180,8 +173,12 @@ constexpr Row kRows[] = {
      set_path<&Options::replay_path>, Merge::refuses},
     {0, "trace", Takes::file, "file name", 0, 0, "also write the round's events as text (- for standard output)",
      nullptr, set_path<&Options::trace_path>, Merge::refuses},
-    {0, "round", Takes::number, "round", 1, kMaxRounds, "the round --replay and --trace record", "1",
+    {0, "round", Takes::number, kRecordedRoundRange.what, kRecordedRoundRange.low, kRecordedRoundRange.high, "the round --replay and --trace record", "1",
      set_number<&Options::recorded_round>, Merge::refuses},
+    {0, "rounds", Takes::file, "file name", 0, 0, "also write one line per round (- for standard output)", nullptr,
+     set_path<&Options::rounds_path>, Merge::refuses},
+    {0, "measures", Takes::nothing, nullptr, 0, 0, "add each program's counts to the lines of --rounds", nullptr,
+     set_flag<&Options::measures>, Merge::refuses},
     {0, "help", Takes::nothing, nullptr, 0, 0, "print this text", nullptr, set_flag<&Options::help>, Merge::takes},
     {0, "version", Takes::nothing, nullptr, 0, 0, "print the version", nullptr, set_flag<&Options::version>, Merge::takes},
 };
@@ -216,8 +213,7 @@ bool take(const Row& row, const std::string& form, const std::string& value, Par
     int64_t number = 0;
     if (row.takes == Takes::number &&
         (!parse_number(value, number) || number < row.low || number > row.high))
-        return refuse(error, "%s %s: the %s must be from %lld to %lld", form.c_str(), value.c_str(), row.what,
-                    static_cast<long long>(row.low), static_cast<long long>(row.high));
+        return refuse(error, "%s", range_message(SettingRange{form.c_str(), row.what, row.low, row.high}, form, value).c_str());
     return apply(row, Value{value, number}, p, error);
 }
 
@@ -297,33 +293,18 @@ bool validate(const Parse& p, std::string& error) {
         return true;
     }
     if (o.files.empty()) return refuse(error, "no object file given");
+    if (o.round_robin && o.benchmark) return refuse(error, "--round-robin and --benchmark exclude each other");
     if (o.shards && !o.round_robin) return refuse(error, "--shard shares out the pairs of a round robin: give --round-robin");
     const bool recording = !o.replay_path.empty() || !o.trace_path.empty();
-    if (o.round_robin && recording) return refuse(error, "--replay and --trace record one battle: not with --round-robin");
-    if (o.round_robin && o.files.size() < 2) return refuse(error, "--round-robin needs at least two object files");
-    if (!o.round_robin && o.files.size() > kMaxPrograms)
-        return refuse(error, "%zu object files: at most %zu can battle", o.files.size(), kMaxPrograms);
-    if (o.distance < o.max_length)
-        return refuse(error, "-d %u: the minimum distance must be at least the maximum length (-l %u)", o.distance,
-                      o.max_length);
-    // A round robin battles two programs at a time.
-    const std::size_t together = o.round_robin ? 2 : o.files.size();
-    uint64_t needed = static_cast<uint64_t>(o.distance) * together;
-    if (needed > o.coresize)
-        return refuse(error, "-s %u: the core is too small for %zu programs %u apart (-d)", o.coresize, together,
-                      o.distance);
-    int exclusive = o.fixed_position.has_value() + o.seed.has_value() + o.fixed_series;
-    if (exclusive > 1) return refuse(error, "-F, -g and -f exclude each other");
-    if (o.fixed_position && (*o.fixed_position < o.distance || *o.fixed_position > o.coresize - o.distance)) {
-        refuse(error, "-F %u: the position must be from the minimum distance %u to the core size less it, %u",
-               *o.fixed_position, o.distance, o.coresize - o.distance);
-        // The reference simulator wraps a position past the end; a seed wraps the same way, and
-        // -F n is -g n less the distance.
-        if (*o.fixed_position > o.distance)
-            error += "; -g " + std::to_string(*o.fixed_position - o.distance) + " wraps it round as the reference "
-                     "simulator does";
-        return false;
-    }
+    const bool pairs = o.round_robin || o.benchmark;
+    const char* pairs_option = o.round_robin ? "--round-robin" : o.benchmark ? "--benchmark" : nullptr;
+    if (pairs && recording) return refuse(error, "--replay and --trace record one battle: not with %s", pairs_option);
+    if (pairs && !o.rounds_path.empty()) return refuse(error, "--rounds records one battle's rounds: not with %s", pairs_option);
+    if (o.measures && o.rounds_path.empty()) return refuse(error, "--measures adds to the lines of --rounds: give --rounds");
+    if (o.measures && recording) return refuse(error, "--measures cannot go with --replay or --trace");
+    if (!check_program_count(o.files.size(), pairs_option, error)) return false;
+    // A round robin and a benchmark battle two programs at a time.
+    if (!check_between(battle_settings(o), pairs ? 2 : o.files.size(), error)) return false;
     if (p.round_given && !recording)
         return refuse(error, "--round names the round of --replay or --trace, and neither is given");
     if (o.recorded_round > o.rounds)
@@ -341,13 +322,15 @@ std::string usage_text() {
         "BRANTM Redcode battle simulator, version " BRANT_VERSION "\n"
         "Usage: brantm [options] FILE...\n"
         "       brantm --round-robin [options] FILE...\n"
+        "       brantm --benchmark [options] CHALLENGER FILE...\n"
         "       brantm --merge [-k] [-j N] SHARD...\n"
         "       brantm --help | --version\n"
         "Runs the programs in battle under the ICWS'88 rules (or ICWS'86, --rules 86) and\n"
         "prints their results.\n"
-        "Each FILE is an object file, or a Redcode source (a name ending in .rdc) that is\n"
-        "assembled in memory as branta assembles it. A FILE that does not exist is tried\n"
-        "with .mrs, then with .rdc added; every name is found ignoring case.\n"
+        "Each FILE is an object file, a Redcode source (a name ending in .rdc) that is\n"
+        "assembled in memory as branta assembles it, or a load file (a name ending in\n"
+        ".red) as brantd -l writes it. A FILE that does not exist is tried with\n"
+        ".mrs, then with .rdc added; every name is found ignoring case.\n"
         "\n"
         "Options (N a whole number; flags combine, as -bk, -kr10):\n";
     char line[160];
@@ -376,7 +359,6 @@ std::string usage_text() {
 
 const RuleSet& rule_set(const Options& o) { return o.rules == Rules::r86 ? kRules86 : kRules88; }
 
-const char* rules_name(const Options& o) { return o.rules == Rules::r86 ? kRules86Name : kRules88Name; }
 
 BattleSettings battle_settings(const Options& o) {
     BattleSettings s;

@@ -7,11 +7,10 @@
 #include <vector>
 
 #include "mars/battle/settings.h"
+#include "mars/battle/settingscheck.h"
 #include "mars/engine/ruleset.h"
 
 namespace brant {
-
-constexpr std::size_t kMaxPrograms = 36;
 
 // The rules a battle runs by: those of ICWS'88, or those of ICWS'86 (--rules 86).
 enum class Rules { r88, r86 };
@@ -33,6 +32,7 @@ struct Options {
     bool eighty_eight = false;    // -8: the '88 rules, as --rules 88
     uint32_t threads = 0;         // -j: threads to run rounds on; 0 for one per core
     bool round_robin = false;     // --round-robin: every pair of different programs in turn
+    bool benchmark = false;       // --benchmark: the first program against each of the others
     uint32_t shard = 0, shards = 0;  // --shard K/N: only the K-th of N shares of the pairs; 0 for all
     bool merge = false;           // --merge: the files are shards to combine into one table
     bool help = false;            // --help: print the usage, run nothing
@@ -40,6 +40,8 @@ struct Options {
     std::string replay_path;      // --replay: the replay page to write, or ""
     std::string trace_path;       // --trace: the trace to write, "-" for standard output, or ""
     uint32_t recorded_round = 0;  // --round: the round that --replay and --trace record, from 1; 0 until parsed
+    std::string rounds_path;      // --rounds: the file of one line per round, "-" for standard output, or ""
+    bool measures = false;        // --measures: each program's counts on each --rounds line
     std::vector<std::string> files;
 };
 
@@ -50,9 +52,8 @@ struct Options {
 // the parse. On failure returns false with `error` saying which option is wrong and why.
 bool parse_options(const std::vector<std::string>& args, Options& out, std::string& error);
 
-// The rule set the options choose, and its name as --rules takes it ("88" or "86").
+// The rule set the options choose.
 const RuleSet& rule_set(const Options& o);
-const char* rules_name(const Options& o);
 
 // The settings of the battle, or of each pair of the round robin, that the options ask for.
 BattleSettings battle_settings(const Options& o);

@@ -1,4 +1,5 @@
-// Finding BRANTM's files, and assembling Redcode sources in memory through the assembler's facade.
+// Finding BRANTM's files, assembling Redcode sources in memory (mars/api/sources.h, through the
+// assembler's facade), and reading load files.
 #include "mars/front/programfile.h"
 
 #include <sys/stat.h>
@@ -11,12 +12,13 @@
 #include <tuple>
 #include <vector>
 
-#include "assembler/inmemory.h"
 #include "common/ascii.h"
 #include "common/filelookup.h"
 #include "common/readfile.h"
 #include "common/reason.h"
 #include "common/textsample.h"
+#include "mars/api/sources.h"
+#include "mars/battle/loadtext.h"
 
 namespace brant {
 
@@ -29,29 +31,13 @@ constexpr const char* kProgram = "brantm";
 
 void say(const std::string& text) { tell(kProgram, text); }
 
-// Opens the first of `name`, `name`.mrs and `name`.rdc that exists; a name that has an
-// extension is tried as given only. On failure says why.
+// Opens the file for `name` (open_program_file); on failure says why.
 std::FILE* open_program(const std::string& name, std::string& path) {
-    std::vector<std::string> candidates = {name};
-    if (!has_extension(name)) candidates.insert(candidates.end(), {name + kObjectExtension, name + kSourceExtension});
-    for (const std::string& candidate : candidates) {
-        errno = 0;
-        std::FILE* in = open_existing(candidate);
-        if (in) {
-            path = candidate;
-            return in;
-        }
-        if (errno != ENOENT) {
-            say(candidate + ": cannot be opened: " + std::strerror(errno));
-            return nullptr;
-        }
-    }
-    std::string tried = name + ": cannot be opened";
-    for (std::size_t i = 1; i < candidates.size(); ++i) tried += ", nor " + candidates[i];
-    say(tried + ": " + std::strerror(ENOENT));
-    return nullptr;
+    std::string error;
+    std::FILE* in = open_program_file(name, path, error);
+    if (!in) say(error);
+    return in;
 }
-
 // The time a file was last modified, or nothing when it is not a regular file.
 std::optional<timespec> modified(const std::string& path) {
     struct stat st;
@@ -72,17 +58,36 @@ void warn_if_stale(const std::string& object) {
         "object (branta " + source + " makes it anew, or give " + source + ")");
 }
 
-}  // namespace
-
-bool is_source_name(const std::string& name) {
-    std::size_t n = std::strlen(kSourceExtension);
-    return name.size() >= n && upper_case(name.substr(name.size() - n)) == upper_case(kSourceExtension);
+// Reads the load file `path`, open as `in`, which it closes, under `rules`.
+bool read_loadfile(std::FILE* in, const std::string& path, const RuleSet& rules, uint32_t max_length, Program& out) {
+    std::string text, error;
+    errno = 0;
+    const bool read = read_file(in, text);
+    const int err = errno ? errno : EIO;
+    std::fclose(in);
+    if (!read) {
+        say(path + ": cannot be read: " + std::strerror(err));
+        return false;
+    }
+    LoadText loaded;
+    LoadTextError fault;
+    if (!read_load_text(text, rules, loaded, fault)) {
+        say(path + ": line " + std::to_string(fault.line) + ": " + fault.reason);
+        return false;
+    }
+    if (!load_program(loaded, max_length, out, error)) {
+        say(path + ": " + error);
+        return false;
+    }
+    return true;
 }
+
+}  // namespace
 
 std::string assemble_in_memory(const std::string& text, const std::string& shown, std::FILE* reports,
                                std::string& object, bool warnings) {
-    const Assembly a = assemble_source(text, shown, warnings);
-    const bool failed = a.stopped_early || a.errors > 0;
+    SourceAssembly a = assemble_for_battle(text, shown, warnings);
+    const bool failed = !a.failure.empty();
     std::size_t warned = 0;
     for (const Report& report : a.reports) warned += !report.error;
     if (warnings && !failed && warned > 0)
@@ -91,10 +96,8 @@ std::string assemble_in_memory(const std::string& text, const std::string& shown
                  " (-q for none):");
     for (const Report& report : a.reports)
         if (report.error || warnings) std::fputs(report.text.c_str(), reports);
-    if (a.stopped_early) return "holds more than " + std::to_string(kMaxInstructions) + " instructions";
-    if (a.errors > 0) return std::to_string(a.errors) + (a.errors == 1 ? " error" : " errors") + " in assembly: no battle";
-    object = a.object;
-    return "";
+    object = std::move(a.object);
+    return a.failure;
 }
 
 std::string source_of_object(const std::string& object) {
@@ -104,10 +107,11 @@ std::string source_of_object(const std::string& object) {
     return has_extension(object) ? std::string() : object + kSourceExtension;
 }
 
-bool read_program(const std::string& name, uint32_t max_length, Program& out, std::string& path,
-                  std::FILE* reports, bool warnings) {
+bool read_program(const std::string& name, const RuleSet& rules, uint32_t max_length, Program& out,
+                  std::string& path, std::FILE* reports, bool warnings) {
     std::FILE* in = open_program(name, path);
     if (!in) return false;
+    if (is_loadfile_name(path)) return read_loadfile(in, path, rules, max_length, out);
     std::string error;
     if (is_source_name(path)) {
         std::string text, object;

@@ -1,18 +1,18 @@
-// The files BRANTM battles: found by name, read as objects, or assembled in memory when they are
-// Redcode sources. The one place where BRANTM meets the assembler, through its facade
-// (assembler/inmemory.h): the loader and the simulator know object bytes alone.
+// The files BRANTM battles: found by name, read as objects, assembled in memory when they are
+// Redcode sources, or read as load files. The one place where BRANTM meets the assembler, through
+// its facade (assembler/inmemory.h): the loader and the simulator know object bytes alone.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "mars/api/sources.h"
 #include "mars/battle/loader.h"
+#include "mars/engine/ruleset.h"
 
 namespace brant {
 
-// True when `name` ends in ".rdc", in any case: a Redcode source.
-bool is_source_name(const std::string& name);
 
 // Assembles the Redcode source `text` as branta would, writing nothing to disk. Its error
 // reports, named after `shown`, go to `reports`, and with `warnings` its warnings (branta's -w and
@@ -30,14 +30,15 @@ std::string source_of_object(const std::string& object);
 
 // Finds the file for the command-line name `name`: as given, else with ".mrs", else with ".rdc"
 // added when the name has no extension, each found ignoring case; assembles it when its name ends
-// in .rdc, else reads it as an object, and loads it, refusing more than `max_length` records. On
-// failure the messages, each "brantm: NAME: ..." with the name that was tried, have gone to
-// standard error (common/reason.h), a source's error reports to `reports`, and the result is
-// false. With `warnings`, a source's warnings go to `reports` as assemble_in_memory says, and an
-// object whose source (source_of_object) is newer than it is told on standard error, naming both.
-// On success `path` is the name that was found, as written (resolve_path gives the file's own
-// spelling).
-bool read_program(const std::string& name, uint32_t max_length, Program& out, std::string& path,
-                  std::FILE* reports, bool warnings = false);
+// in .rdc, reads it as a load file under `rules` when its name ends in .red, else reads it as an
+// object, and loads it, refusing more than `max_length` records. On failure the messages, each
+// "brantm: NAME: ..." with the name that was tried (a load file's fault as "brantm: NAME: line N:
+// ..."), have gone to standard error (common/reason.h), a source's error reports to `reports`, and
+// the result is false. With `warnings`, a source's warnings go to `reports` as assemble_in_memory
+// says, and an object whose source (source_of_object) is newer than it is told on standard error,
+// naming both. On success `path` is the name that was found, as written (resolve_path gives the
+// file's own spelling).
+bool read_program(const std::string& name, const RuleSet& rules, uint32_t max_length, Program& out,
+                  std::string& path, std::FILE* reports, bool warnings = false);
 
 }  // namespace brant

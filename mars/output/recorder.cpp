@@ -36,8 +36,8 @@ std::vector<uint32_t> step_cycles(const Recorder& recorder) {
     uint64_t alive = recorder.positions.size();
     uint64_t turns = alive * recorder.cycles;  // turns left, for all programs together
     for (std::size_t i = 0; i < recorder.steps.size(); ++i) {
-        uint64_t cycles_left = (turns + alive - 1) / alive;
-        out[i] = static_cast<uint32_t>(recorder.cycles - cycles_left + 1);
+        out[i] = static_cast<uint32_t>(
+            cycle_of_turn(recorder.cycles, static_cast<int64_t>(turns), static_cast<uint32_t>(alive)));
         if (recorder.steps[i].died && alive > 1) {
             turns = static_cast<uint64_t>(turns_after_death(static_cast<int64_t>(turns), static_cast<uint32_t>(alive)));
             --alive;

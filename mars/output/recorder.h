@@ -78,9 +78,8 @@ inline std::size_t queue_end(const Recorder& recorder, std::size_t i) {
     return i + 1 < recorder.steps.size() ? recorder.steps[i + 1].queue_begin : recorder.queue.size();
 }
 
-// The cycle of each step, from 1. A cycle is one turn of every living program, counted as the
-// round loop counts turns: the turns left, shared among the programs alive, are the cycles left
-// (rounded up); a death takes away the dead program's share of them.
+// The cycle of each step, from 1, counted as the round loop counts turns (`cycle_of_turn`); a
+// death takes away the dead program's share of the turns left.
 std::vector<uint32_t> step_cycles(const Recorder& recorder);
 
 // The most steps a recorded round may have: programs times cycles. A replay holds every step in

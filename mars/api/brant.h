@@ -1,0 +1,148 @@
+// BRANTM's engine as a library: programs, settings, battles, round robins and benchmarks, with
+// their results as data. The one public header; link with libbrant.a.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace brant::api {
+
+// A wrong setting or a program that cannot be loaded, with the message BRANTM prints for it
+// (without its "brantm: "). Nothing here exits or prints.
+class Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A source with errors: the message, and the assembler's error reports, one line each.
+class AssemblyError : public Error {
+public:
+    AssemblyError(const std::string& message, std::vector<std::string> reports)
+        : Error(message), reports_(std::move(reports)) {}
+    const std::vector<std::string>& reports() const { return reports_; }
+
+private:
+    std::vector<std::string> reports_;
+};
+
+// A program to battle: its name, and its object file's bytes or a load file's text. It is
+// loaded for each run's core size, length limit and rules.
+struct Program {
+    enum class Form { object, load_text };
+    std::string name;
+    Form form = Form::object;
+    std::string bytes;  // the object file, or the load file's text
+    std::string path;   // the file it was read from, which messages name; else empty, and they name `name`
+};
+
+// A Redcode source assembled in memory as branta assembles it. Throws AssemblyError.
+Program assemble(const std::string& text, const std::string& name);
+// The bytes of an object file.
+Program from_object(std::string bytes, std::string name);
+// The text of a load file (`brantd NAME -l`), read for each run's rules.
+Program from_load_text(std::string text, std::string name);
+// The file `path`, found as BRANTM finds it (as given, else with .mrs, then .rdc added, ignoring
+// case): a name ending in .rdc is assembled, one ending in .red read as a load file, any other
+// read as an object. Named as BRANTM names it. Throws Error when it cannot be read.
+Program load(const std::string& path);
+
+// The settings of a run, named as pMARS names them, with BRANTM's defaults. They are checked as
+// BRANTM checks its options, with its messages; a value out of range is a setting that is wrong,
+// whatever its type would allow.
+struct Settings {
+    int64_t coresize = 8000;                // -s
+    int64_t cycles = 80000;                 // -c: cycles before a round is a tie
+    std::optional<int64_t> processes;       // -p: tasks per program; 8000, or 64 under the '86 rules
+    int64_t max_length = 100;               // -l: instructions per program
+    std::optional<int64_t> distance;        // -d: least distance between programs; the maximum length
+    int64_t rounds = 1;                     // -r
+    std::optional<int64_t> seed;            // -g: the seed of the positions; else drawn from the clock
+    std::optional<int64_t> fixed_position;  // -F: the second program's position in the first round
+    bool fixed_series = false;              // -f: the seed taken from the programs themselves
+    std::string rules = "88";               // --rules: "88" or "86"
+    int64_t threads = 0;                    // -j: threads to run rounds on; 0 for one per core
+};
+
+// What one program did in one round.
+struct Measures {
+    uint64_t cycles_alive = 0;   // the cycle it died in, or the round's last cycle when it lived on
+    uint64_t peak_tasks = 0;     // the most tasks it had at once
+    uint64_t spawned = 0;        // tasks it added (SPL's new tasks)
+    uint64_t cells_written = 0;  // distinct cells it stored to, a store that changes nothing and a
+                                 // decrement included
+};
+
+// One round. Programs are numbered from 0 in the order given.
+struct RoundRecord {
+    uint32_t round = 0;               // from 1
+    std::vector<uint32_t> positions;  // where each program was loaded
+    uint32_t first = 0;               // the program that moved first
+    std::vector<uint32_t> survivors;  // the programs alive at the end
+    uint64_t cycles = 0;              // the cycle the round ended in, from 1
+    std::vector<Measures> measures;   // one per program, when asked for
+};
+
+// How to run, besides the settings. The functions are called from the threads that run rounds,
+// one at a time, and must not throw.
+struct Run {
+    bool rounds_detail = false;  // keep a record of each round in the result
+    bool measures = false;       // count each program's measures in each record (and keep records)
+    // Each record as soon as it and those before it are made: in round order within each battle,
+    // with the battle's index (0 for battle(), the pair's for round_robin() and benchmark()).
+    std::function<void(std::size_t battle, const RoundRecord&)> on_round;
+    // After each share of rounds: the rounds done of all the battles together, and of how many.
+    std::function<void(uint64_t done, uint64_t total)> progress;
+    // Once it is true, no round begins; the rounds begun are finished and counted.
+    const std::atomic<bool>* stop = nullptr;
+};
+
+// The results of one battle, one entry per program in the order given.
+struct BattleResult {
+    std::vector<uint64_t> wins, losses, ties, scores;
+    uint32_t rounds_run = 0;          // the rounds that ran: fewer than asked when stopped
+    bool stopped = false;
+    std::optional<int32_t> seed;      // the seed its positions were drawn from
+    std::vector<RoundRecord> rounds;  // with rounds_detail or measures
+};
+
+// Runs the battle of 1 to 36 programs. Throws Error for wrong settings or a program that cannot be
+// loaded, before any round.
+BattleResult battle(const std::vector<Program>& programs, const Settings& settings, const Run& run = {});
+
+// One pair of a round robin or a benchmark: the programs' indexes and their battle.
+struct PairResult {
+    uint32_t first = 0, second = 0;
+    BattleResult result;
+};
+
+// A program's place in the table.
+struct Standing {
+    uint32_t program = 0;
+    uint64_t wins = 0, losses = 0, ties = 0, score = 0;
+    uint32_t pairs = 0;  // the pairs it played
+};
+
+// The results of a round robin or a benchmark.
+struct TableResult {
+    std::vector<PairResult> pairs;
+    std::vector<Standing> standings;  // ranked by score (3 per win, 1 per tie), ties in the order given
+    // Each program's totals over its pairs, in the order given.
+    std::vector<uint64_t> wins, losses, ties, scores;
+    std::optional<int32_t> seed;      // the seed all pairs share; none with fixed_series
+    bool stopped = false;
+};
+
+// Every pair of different programs (at least two), each pair exactly as a battle of the two.
+TableResult round_robin(const std::vector<Program>& programs, const Settings& settings, const Run& run = {});
+
+// The challenger against each of the others: program 0 is the challenger, 1.. the others.
+TableResult benchmark(const Program& challenger, const std::vector<Program>& others, const Settings& settings,
+                      const Run& run = {});
+
+}  // namespace brant::api

@@ -1,0 +1,198 @@
+// The Python module `brant`: the library's functions with their settings as keywords, run with the
+// interpreter's lock released.
+#include <pybind11/functional.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <atomic>
+#include <exception>
+#include <mutex>
+
+#include "mars/api/brant.h"
+
+namespace py = pybind11;
+using namespace brant::api;
+
+namespace {
+
+// What a call into a run needs from Python: the settings, and how to run.
+struct Call {
+    Settings settings;
+    Run run;
+    py::object progress;  // the caller's function, or None
+    // A Python exception raised while the run went on (by `progress`, or KeyboardInterrupt),
+    // raised again once it returns.
+    std::exception_ptr raised;
+    std::atomic<bool> stop{false};
+};
+
+// The settings' keywords, each with BRANTM's default (those of Settings), and the run's own.
+#define BRANT_SETTINGS_KEYWORDS                                                                            \
+    py::kw_only(), py::arg("rounds") = Settings{}.rounds, py::arg("coresize") = Settings{}.coresize,      \
+        py::arg("cycles") = Settings{}.cycles, py::arg("processes") = py::none(),                          \
+        py::arg("max_length") = Settings{}.max_length, py::arg("distance") = py::none(),                   \
+        py::arg("seed") = py::none(), py::arg("fixed_position") = py::none(),                              \
+        py::arg("fixed_series") = false, py::arg("rules") = Settings{}.rules,                              \
+        py::arg("threads") = Settings{}.threads, py::arg("rounds_detail") = false,                         \
+        py::arg("measures") = false, py::arg("progress") = py::none()
+
+void prepare(Call& c, int64_t rounds, int64_t coresize, int64_t cycles, std::optional<int64_t> processes,
+             int64_t max_length, std::optional<int64_t> distance, std::optional<int64_t> seed,
+             std::optional<int64_t> fixed_position, bool fixed_series, const std::string& rules, int64_t threads,
+             bool rounds_detail, bool measures, py::object progress) {
+    c.settings = Settings{coresize, cycles, processes, max_length, distance, rounds, seed, fixed_position,
+                          fixed_series, rules, threads};
+    c.run.rounds_detail = rounds_detail;
+    c.run.measures = measures;
+    c.run.stop = &c.stop;
+    c.progress = std::move(progress);
+    // Called between shares of rounds, from whichever thread ran them: it takes the interpreter's
+    // lock to call the caller's function and to see Ctrl-C, and stops the run on an exception.
+    c.run.progress = [&c](uint64_t done, uint64_t total) {
+        py::gil_scoped_acquire lock;
+        if (c.raised) return;
+        try {
+            if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+            if (!c.progress.is_none()) c.progress(done, total);
+        } catch (...) {
+            c.raised = std::current_exception();
+            c.stop = true;
+        }
+    };
+}
+
+// Runs `f` without the interpreter's lock, then raises what the run's Python code raised.
+template <class F>
+auto run_released(Call& c, F&& f) {
+    decltype(f()) result;
+    {
+        py::gil_scoped_release unlocked;
+        result = f();
+    }
+    if (c.raised) std::rethrow_exception(c.raised);
+    return result;
+}
+
+}  // namespace
+
+PYBIND11_MODULE(brant, m) {
+    m.doc() = "BRANTM's engine: Redcode programs in battle, round robins and benchmarks.";
+
+    static py::exception<AssemblyError> assembly_error(m, "AssemblyError", PyExc_ValueError);
+    py::register_exception_translator([](std::exception_ptr p) {
+        try {
+            if (p) std::rethrow_exception(p);
+        } catch (const AssemblyError& e) {
+            py::object error = py::reinterpret_borrow<py::object>(assembly_error.ptr())(e.what());
+            error.attr("reports") = py::cast(e.reports());
+            PyErr_SetObject(assembly_error.ptr(), error.ptr());
+        } catch (const Error& e) {
+            PyErr_SetString(PyExc_ValueError, e.what());
+        }
+    });
+
+    py::class_<Program>(m, "Program", "A program to battle: its name, and its object or load-file text.")
+        .def_readwrite("name", &Program::name)
+        .def_readonly("path", &Program::path)
+        .def_property_readonly("object",
+                               [](const Program& p) -> py::object {
+                                   if (p.form != Program::Form::object) return py::none();
+                                   return py::bytes(p.bytes);
+                               })
+        .def("__repr__", [](const Program& p) { return "<brant.Program " + p.name + ">"; });
+
+    py::class_<Measures>(m, "Measures", "What one program did in one round.")
+        .def_readonly("cycles_alive", &Measures::cycles_alive)
+        .def_readonly("peak_tasks", &Measures::peak_tasks)
+        .def_readonly("spawned", &Measures::spawned)
+        .def_readonly("cells_written", &Measures::cells_written);
+
+    py::class_<RoundRecord>(m, "RoundRecord", "One round; programs numbered from 0 in the order given.")
+        .def_readonly("round", &RoundRecord::round)
+        .def_readonly("positions", &RoundRecord::positions)
+        .def_readonly("first", &RoundRecord::first)
+        .def_readonly("survivors", &RoundRecord::survivors)
+        .def_readonly("cycles", &RoundRecord::cycles)
+        .def_readonly("measures", &RoundRecord::measures);
+
+    py::class_<BattleResult>(m, "BattleResult", "The results of a battle, one entry per program.")
+        .def_readonly("wins", &BattleResult::wins)
+        .def_readonly("losses", &BattleResult::losses)
+        .def_readonly("ties", &BattleResult::ties)
+        .def_readonly("scores", &BattleResult::scores)
+        .def_readonly("rounds", &BattleResult::rounds)
+        .def_readonly("rounds_run", &BattleResult::rounds_run)
+        .def_readonly("stopped", &BattleResult::stopped)
+        .def_readonly("seed", &BattleResult::seed);
+
+    py::class_<PairResult>(m, "PairResult", "One pair of a round robin or a benchmark.")
+        .def_readonly("first", &PairResult::first)
+        .def_readonly("second", &PairResult::second)
+        .def_readonly("result", &PairResult::result);
+
+    py::class_<Standing>(m, "Standing", "A program's place in the table.")
+        .def_readonly("program", &Standing::program)
+        .def_readonly("wins", &Standing::wins)
+        .def_readonly("losses", &Standing::losses)
+        .def_readonly("ties", &Standing::ties)
+        .def_readonly("score", &Standing::score)
+        .def_readonly("pairs", &Standing::pairs);
+
+    py::class_<TableResult>(m, "TableResult", "The results of a round robin or a benchmark.")
+        .def_readonly("pairs", &TableResult::pairs)
+        .def_readonly("standings", &TableResult::standings)
+        .def_readonly("wins", &TableResult::wins)
+        .def_readonly("losses", &TableResult::losses)
+        .def_readonly("ties", &TableResult::ties)
+        .def_readonly("scores", &TableResult::scores)
+        .def_readonly("seed", &TableResult::seed)
+        .def_readonly("stopped", &TableResult::stopped);
+
+    m.def("assemble", &assemble, py::arg("text"), py::arg("name") = "",
+          "Assembles Redcode source text; raises brant.AssemblyError (.reports) on errors.");
+    m.def("load", &load, py::arg("path"),
+          "Reads an object (.mrs), a source (.rdc) or a load file (.red), found as brantm finds it.");
+    m.def(
+        "from_object", [](py::bytes bytes, std::string name) { return from_object(std::string(bytes), std::move(name)); },
+        py::arg("object"), py::arg("name") = "", "A program from the bytes of an object file.");
+    m.def("from_load_text", &from_load_text, py::arg("text"), py::arg("name") = "",
+          "A program from the text of a load file.");
+
+    m.def(
+        "battle",
+        [](const std::vector<Program>& programs, int64_t rounds, int64_t coresize, int64_t cycles,
+           std::optional<int64_t> processes, int64_t max_length, std::optional<int64_t> distance,
+           std::optional<int64_t> seed, std::optional<int64_t> fixed_position, bool fixed_series,
+           const std::string& rules, int64_t threads, bool rounds_detail, bool measures, py::object progress) {
+            Call c;
+            prepare(c, rounds, coresize, cycles, processes, max_length, distance, seed, fixed_position, fixed_series,
+                    rules, threads, rounds_detail, measures, std::move(progress));
+            return run_released(c, [&] { return battle(programs, c.settings, c.run); });
+        },
+        py::arg("programs"), BRANT_SETTINGS_KEYWORDS, "Runs a battle of 1 to 36 programs.");
+    m.def(
+        "round_robin",
+        [](const std::vector<Program>& programs, int64_t rounds, int64_t coresize, int64_t cycles,
+           std::optional<int64_t> processes, int64_t max_length, std::optional<int64_t> distance,
+           std::optional<int64_t> seed, std::optional<int64_t> fixed_position, bool fixed_series,
+           const std::string& rules, int64_t threads, bool rounds_detail, bool measures, py::object progress) {
+            Call c;
+            prepare(c, rounds, coresize, cycles, processes, max_length, distance, seed, fixed_position, fixed_series,
+                    rules, threads, rounds_detail, measures, std::move(progress));
+            return run_released(c, [&] { return round_robin(programs, c.settings, c.run); });
+        },
+        py::arg("programs"), BRANT_SETTINGS_KEYWORDS, "Runs every pair of different programs.");
+    m.def(
+        "benchmark",
+        [](const Program& challenger, const std::vector<Program>& others, int64_t rounds, int64_t coresize,
+           int64_t cycles, std::optional<int64_t> processes, int64_t max_length, std::optional<int64_t> distance,
+           std::optional<int64_t> seed, std::optional<int64_t> fixed_position, bool fixed_series,
+           const std::string& rules, int64_t threads, bool rounds_detail, bool measures, py::object progress) {
+            Call c;
+            prepare(c, rounds, coresize, cycles, processes, max_length, distance, seed, fixed_position, fixed_series,
+                    rules, threads, rounds_detail, measures, std::move(progress));
+            return run_released(c, [&] { return benchmark(challenger, others, c.settings, c.run); });
+        },
+        py::arg("challenger"), py::arg("others"), BRANT_SETTINGS_KEYWORDS,
+        "Runs the challenger against each of the others; the challenger is program 0 of the table.");
+}

@@ -1,0 +1,28 @@
+// One battle, and the pairs of a round robin or a benchmark, as the library and BRANTM run them.
+#include "mars/api/runs.h"
+
+namespace brant {
+
+BattleRun run_one_battle(const BattleSettings& s, const std::vector<Program>& programs, Recorder* record,
+                         const RunHooks& hooks) {
+    BattleRun run;
+    run.seed = first_seed(s, programs);
+    std::vector<BattleJob> jobs(1);
+    for (const Program& p : programs) jobs[0].programs.push_back(&p);
+    jobs[0].seed = run.seed;
+    run_battles(s, jobs, s.threads == 0 ? available_cores() : s.threads, record, hooks);
+    run.tally = std::move(jobs[0].tally);
+    run.rounds_run = jobs[0].rounds_run;
+    return run;
+}
+
+PairsRun run_pair_battles(const BattleSettings& s, const std::vector<Program>& programs, std::vector<PairResult> pairs,
+                          const RunHooks& hooks) {
+    PairsRun run;
+    run.seed = common_seed(s, programs);
+    run.rounds_run = run_pairs(s, programs, pairs, run.seed, hooks);
+    run.pairs = std::move(pairs);
+    return run;
+}
+
+}  // namespace brant

@@ -1,0 +1,42 @@
+// The runs behind the library's functions and BRANTM's main alike: one battle, and the pairs of a
+// round robin or a benchmark, over programs already loaded and settings already checked.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "mars/battle/battle.h"
+#include "mars/battle/loader.h"
+#include "mars/battle/roundrobin.h"
+#include "mars/battle/settings.h"
+#include "mars/output/recorder.h"
+
+namespace brant {
+
+// One battle as it ran: its tally, the rounds run (fewer than asked when stopped) and its seed.
+struct BattleRun {
+    Tally tally;
+    uint32_t rounds_run = 0;
+    int32_t seed = 0;
+};
+
+// Runs `s.rounds` rounds of `programs` on `s.threads` threads (0: one per core), from the seed
+// the settings give (first_seed). With `record`, round `s.recorded_round` is recorded into it.
+BattleRun run_one_battle(const BattleSettings& s, const std::vector<Program>& programs, Recorder* record,
+                         const RunHooks& hooks);
+
+// Pairs as they ran: each pair's tally, the rounds each ran, and the seed all pairs share (none
+// with fixed_series (-f), where each pair takes its own from its programs).
+struct PairsRun {
+    std::vector<PairResult> pairs;
+    std::vector<uint32_t> rounds_run;
+    std::optional<int32_t> seed;
+};
+
+// Runs each of `pairs` (from all_pairs or challenger_pairs) as a battle of `s.rounds` rounds, with
+// the seed a round robin of `programs` takes (common_seed); the hooks number pairs as given.
+PairsRun run_pair_battles(const BattleSettings& s, const std::vector<Program>& programs, std::vector<PairResult> pairs,
+                          const RunHooks& hooks);
+
+}  // namespace brant

@@ -1,0 +1,59 @@
+// What each program did in a round, counted by an observer of the observed round: the cycles it
+// lived, the peak of its tasks, the tasks it spawned and the cells it stored to; and the cycle
+// the round ended in.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "mars/engine/core.h"
+#include "mars/engine/observer.h"
+#include "mars/engine/simulator.h"
+
+namespace brant {
+
+// One program's counts for one round.
+struct ProgramMeasures {
+    uint64_t cycles_alive = 0;   // the cycle it died in, or the round's last cycle when it lived on
+    uint32_t peak_tasks = 0;     // the most tasks it had at once, its first included
+    uint64_t spawned = 0;        // tasks it added beyond the one that goes on (SPL's new task)
+    uint32_t cells_written = 0;  // distinct cells it stored to: a store that leaves a cell as it
+                                 // was counts, and so does a decrement
+
+    friend bool operator==(const ProgramMeasures&, const ProgramMeasures&) = default;
+};
+
+// The observer (mars/engine/observer.h) that counts them, for any rule set's observed round.
+// Tasks are counted from the hooks: each step takes one, each task queued adds one, and those
+// queued beyond a step's first are spawned. Turns are counted as run_turns counts them, so that
+// each step's cycle is known (cycle_of_turn).
+struct Measurer final : RoundObserver {
+    uint64_t cycles = 0;               // the round's cycle limit
+    std::vector<ProgramMeasures> out;  // one per program
+    uint64_t last_cycle = 0;           // the cycle of the round's last step so far
+    std::vector<uint32_t> tasks;       // each program's tasks now
+    std::vector<uint32_t> written_in;  // per program and cell: the round that program last stored there
+    uint32_t round = 0;                // counts rounds, so written_in need not be cleared
+    uint32_t coresize = 0;
+    uint32_t alive = 0;
+    int64_t turns = 0;                 // turns left, as the round loop counts them
+    bool started = false;
+    int current = 0;                   // the program whose step runs
+    uint32_t queued_in_step = 0;
+
+    void executed(int program, uint32_t address, Cell cell) override;
+    void wrote(uint32_t address, Cell cell) override;
+    void queued(int program, uint32_t address, bool front) override;
+    void died(int program) override;
+};
+
+// Makes `m` ready to count a round of `programs` programs, each with one task, in a core of
+// `coresize` cells with `cycles` cycles.
+void begin_measures(Measurer& m, std::size_t programs, uint32_t coresize, uint64_t cycles);
+
+// Ends the count of a round that ended as `end`: the programs that lived to its end are given
+// its last cycle.
+void finish_measures(Measurer& m, const RoundEnd& end);
+
+}  // namespace brant

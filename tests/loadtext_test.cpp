@@ -1,0 +1,295 @@
+// Tests of the load-file reader: it reads what brantd -l writes back into the same cells, with
+// the blanks, case and comments of other tools; every modifier under the '88 rules and only the
+// record's under the '86; refusals with their line; and every corpus program loads from its
+// load file into the cells of its object, and battles as it where the '86 cells may differ.
+#include "mars/battle/loadtext.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "common/instruction.h"
+#include "common/objectfile.h"
+#include "common/opcodes.h"
+#include "assembler/inmemory.h"
+#include "disassembler/loadfile.h"
+#include "mars/battle/battle.h"
+#include "mars/battle/loader.h"
+#include "mars/engine/rules86.h"
+#include "mars/engine/rules88.h"
+#include "testutil.h"
+
+using namespace brant;
+using namespace testutil;
+
+namespace {
+
+constexpr uint32_t kCoreSize = 8000;
+constexpr uint32_t kMaxLength = 65535;
+
+// What brantd -l writes for `object`.
+std::string loadfile_of(const std::string& object) {
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&text, &size);
+    EXPECT_TRUE(write_loadfile(object, "prog", out));
+    std::fclose(out);
+    std::string result(text, size);
+    std::free(text);
+    return result;
+}
+
+// Reads `text`, failing the test with the reason when it is refused.
+LoadText read_ok(const std::string& text, const RuleSet& rules) {
+    LoadText out;
+    LoadTextError error;
+    EXPECT_TRUE(read_load_text(text, rules, out, error)) << "line " << error.line << ": " << error.reason << "\n"
+                                                          << text;
+    return out;
+}
+
+bool same_record(const Record& x, const Record& y) {
+    return x.opcode == y.opcode && x.modes == y.modes && x.a == y.a && x.b == y.b;
+}
+
+// Every record that an instruction stands for (opcode, both modes, values at their limits), as
+// brantd -l writes them, loads into the object's cells under both rules; the '86 cells differ only
+// where JMP or SPL held $0 in its unseen field, which reads back as #0 (see record_of).
+TEST(LoadText, ReadsWhatBrantdWritesIntoTheObjectsCells) {
+    const int values[] = {0, 7, -1, 0x7FFF, -0x8000};
+    std::string object;
+    append_word(object, 3);
+    std::vector<Record> records;
+    for (int opcode = DAT; opcode <= SPL; ++opcode)
+        for (int amode = 0; amode < kModeCount; ++amode)
+            for (int bmode = 0; bmode < kModeCount; ++bmode)
+                for (int v : values) {
+                    records.push_back(make_record(opcode, amode, bmode, static_cast<uint16_t>(v), 0));
+                    records.push_back(make_record(opcode, amode, bmode, 1, static_cast<uint16_t>(v)));
+                }
+    for (const Record& r : records) append_record(object, r);
+    const std::string text = loadfile_of(object);
+
+    Program from_object, from_text;
+    std::string error;
+    ASSERT_TRUE(load_program(object, kMaxLength, from_object, error)) << error;
+    const std::vector<Cell> object88 = program_cells(from_object, kRules88, kCoreSize);
+    const std::vector<Cell> object86 = program_cells(from_object, kRules86, kCoreSize);
+    for (const RuleSet* rules : {&kRules88, &kRules86}) {
+        SCOPED_TRACE(rules == &kRules86 ? "'86" : "'88");
+        const LoadText read = read_ok(text, *rules);
+        EXPECT_EQ(read.start, 3);
+        ASSERT_EQ(read.instructions.size(), records.size());
+        ASSERT_TRUE(load_program(read, kMaxLength, from_text, error)) << error;
+        EXPECT_EQ(from_text.start, 3u);
+        EXPECT_EQ(program_cells(from_text, kRules88, kCoreSize), object88);
+        const std::vector<Cell> text86 = program_cells(from_text, kRules86, kCoreSize);
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            SCOPED_TRACE(i);
+            Instruction in;
+            to_instruction(records[i], in);
+            EXPECT_EQ(read.instructions[i], in);
+            EXPECT_TRUE(same_record(read.records[i], record_of(in)));
+            const bool spl = records[i].opcode == SPL;
+            const int unseen_mode = spl ? record_amode(records[i]) : record_bmode(records[i]);
+            const uint16_t unseen = spl ? records[i].a : records[i].b;
+            if (opcode_info(records[i].opcode).target && unseen_mode == DIRECT && unseen == 0)
+                EXPECT_EQ(text86[i], rules86_cell(record_of(in), kCoreSize));
+            else
+                EXPECT_EQ(text86[i], object86[i]);
+        }
+    }
+}
+
+// The blanks, letter case, comments and line ends that other tools write, and END, after which
+// nothing is read.
+TEST(LoadText, BlanksCaseCommentsAndEnd) {
+    const Instruction expected{MOV, Modifier::AB, IMMEDIATE, DIRECT, 3, -4};
+    const char* const texts[] = {
+        "MOV.AB #3, $-4\n",
+        "MOV.AB #3, $-4",
+        "  mov.ab   #3,$-4  ; a comment, with MOV.I $0, $1\n",
+        "MOV . AB # 3 , $ -4\n",
+        "\tMov.aB\t#+3,\t$-4\r\n",
+        ";redcode\n;name prog\n;author someone\n\n   \nMOV.AB #3, $-4\nEND\nnot Redcode; END ends the reading\n",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        const LoadText read = read_ok(text, kRules88);
+        ASSERT_EQ(read.instructions.size(), 1u);
+        EXPECT_EQ(read.instructions[0], expected);
+        EXPECT_EQ(read.start, 0);
+    }
+}
+
+// Under the '88 rules every modifier reads as written, into the cell that runs it; under the '86
+// rules only the one the record implies, which brantd -l writes.
+TEST(LoadText, ModifiersUnderEachRules) {
+    for (const OpcodeInfo& info : kOpcodeInfo) {
+        for (int m = 0; m < kModifierCount; ++m) {
+            const Modifier modifier = static_cast<Modifier>(m);
+            const std::string op = std::string(info.mnemonic) + "." + modifier_name(modifier);
+            SCOPED_TRACE(op);
+            const std::string text = "\n" + op + " $1, @2\n";
+            const LoadText read = read_ok(text, kRules88);
+            ASSERT_EQ(read.instructions.size(), 1u);
+            EXPECT_EQ(read.instructions[0], (Instruction{static_cast<uint8_t>(info.opcode), modifier, DIRECT, INDIRECT, 1, 2}));
+            Program p;
+            std::string error;
+            ASSERT_TRUE(load_program(read, kMaxLength, p, error));
+            EXPECT_EQ(program_cells(p, kRules88, kCoreSize)[0].code, cell_code(info.opcode, m, DIRECT, INDIRECT));
+
+            Instruction implied;
+            to_instruction(record_of(read.instructions[0]), implied);
+            LoadText under86;
+            LoadTextError fault;
+            const bool read86 = read_load_text(text, kRules86, under86, fault);
+            EXPECT_EQ(read86, modifier == implied.modifier);
+            if (!read86) {
+                EXPECT_EQ(fault.line, 2u);
+                EXPECT_EQ(fault.reason, op + ": under the '86 rules, which run records as they stand, this "
+                                             "instruction's modifier is ." + modifier_name(implied.modifier));
+            }
+        }
+    }
+}
+
+// The start: ORG's offset, before or after the instructions, or END's; 0 without either.
+TEST(LoadText, StartFromOrgOrEnd) {
+    struct Case {
+        const char* text;
+        uint16_t start;
+    };
+    const Case cases[] = {
+        {"DAT.F #0, #0\nDAT.F #0, #0\n", 0},
+        {"ORG 1\nDAT.F #0, #0\nDAT.F #0, #0\n", 1},
+        {"DAT.F #0, #0\nDAT.F #0, #0\norg   +1 ; the second\n", 1},
+        {"DAT.F #0, #0\nDAT.F #0, #0\nEND 1\n", 1},
+        {"ORG -1\nDAT.F #0, #0\n", 0xFFFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(read_ok(c.text, kRules88).start, c.start);
+    }
+}
+
+// What is refused: the first fault, its line and its reason.
+TEST(LoadText, RefusesWithLineAndReason) {
+    const std::string instructions = "DAT, MOV, ADD, SUB, JMP, JMZ, JMN, DJN, CMP, SPL";
+    struct Case {
+        std::string text;
+        std::size_t line;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {";redcode\nMOV.I $0, $1\nSLT.B #1, $2\n", 3,
+         "\"SLT\" is no instruction this simulator runs (it runs " + instructions + ")"},
+        {"MUL.F $1, $2\n", 1, "\"MUL\" is no instruction this simulator runs (it runs " + instructions + ")"},
+        {"start MOV.I $0, $1\n", 1, "\"start\" is no instruction this simulator runs (it runs " + instructions + ")"},
+        {"MOV.I *0, $1\n", 1, "\"*\" is no addressing mode this simulator runs (it runs # $ @ <)"},
+        {"MOV.I $0, }1\n", 1, "\"}\" is no addressing mode this simulator runs (it runs # $ @ <)"},
+        {"MOV.I $0, 1\n", 1, "the B operand has no mode character (# $ @ <)"},
+        {"MOV $0, $1\n", 1, "MOV has no modifier: a point and one of A, B, AB, BA, F, X, I follow the opcode"},
+        {"MOV.Q $0, $1\n", 1, "MOV.Q: \"Q\" is no modifier (A, B, AB, BA, F, X, I)"},
+        {"MOV. $0, $1\n", 1, "MOV.: \"$0, $1\" is no modifier (A, B, AB, BA, F, X, I)"},
+        {"MOV.I\n", 1, "the A operand is missing"},
+        {"MOV.I $0\n", 1, "the B operand is missing"},
+        {"MOV.I $0,\n", 1, "the B operand is missing"},
+        {"MOV.I $0 $1\n", 1, "a comma should follow the A operand, not \"$1\""},
+        {"MOV.I $, $1\n", 1, "the A operand $ has no value, found \", $1\""},
+        {"MOV.I $0, $1, $2\n", 1, "\", $2\" follows the B operand"},
+        {"MOV.I $32768, $1\n", 1, "the A operand $ 32768 is outside -32768..32767"},
+        {"MOV.I $0, @-99999999999999999999\n", 1, "the B operand @ -99999999999999999999 is outside -32768..32767"},
+        {"MOV.I $0, $1\n.5\n", 2, "an instruction, ORG or END should begin the line, not \".5\""},
+        {"ORG\n", 1, "ORG has no value"},
+        {"ORG 1 2\n", 1, "\"2\" follows ORG's offset"},
+        {"ORG 0\nMOV.I $0, $1\nORG 0\n", 3, "ORG gives a second start: line 1 gave one"},
+        {"ORG 0\nMOV.I $0, $1\nEND 0\n", 3, "END gives a second start: line 1 gave one"},
+        {"MOV.I $0, $1\n\x01\xFF\n", 2, "an instruction, ORG or END should begin the line, not \"??\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        LoadText out;
+        out.start = 9;
+        LoadTextError error;
+        EXPECT_FALSE(read_load_text(c.text, kRules88, out, error));
+        EXPECT_EQ(error.line, c.line);
+        EXPECT_EQ(error.reason, c.reason);
+        EXPECT_EQ(out.start, 9) << "left as it was";
+        EXPECT_TRUE(out.instructions.empty());
+    }
+}
+
+// The loader checks a load file's length and start as an object's.
+TEST(LoadText, LoaderChecksLengthAndStart) {
+    struct Case {
+        const char* text;
+        uint32_t max_length;
+        const char* error;
+    };
+    const Case cases[] = {
+        {";redcode\nEND\n", 100, "holds no instructions"},
+        {"DAT.F #0, #0\nDAT.F #0, #0\nDAT.F #0, #0\n", 2, "3 instructions, more than the maximum length 2 (-l)"},
+        {"ORG 2\nDAT.F #0, #0\nDAT.F #0, #0\n", 100, "start 2 is outside its 2 instructions"},
+        {"ORG -1\nDAT.F #0, #0\n", 100, "start -1 is outside its 1 instructions"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Program p;
+        std::string error;
+        EXPECT_FALSE(load_program(read_ok(c.text, kRules88), c.max_length, p, error));
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+// Loads `object`'s bytes, failing the test with the reason when they are refused.
+Program object_program(const std::string& object) {
+    Program p;
+    std::string error;
+    EXPECT_TRUE(load_program(object, kMaxLength, p, error)) << error;
+    return p;
+}
+
+// Every corpus program, given as its own brantd -l output, loads into the cells of its object
+// under both rules, so that it battles as its object does. Under the '86 rules the cells may differ
+// only where JMP or SPL held $0 in its unseen field (see record_of): there a few seeded rounds
+// against a fixed opponent must end as the object's.
+TEST(LoadTextCorpus, EveryProgramBattlesAsItsObject) {
+    if (std::string why = shared_missing(corpus_dir()); !why.empty()) GTEST_SKIP() << why;
+    const std::vector<std::string> programs = corpus_programs();
+    ASSERT_FALSE(programs.empty()) << "no programs in " << corpus_dir();
+    const Assembly opponent = assemble_source(read_file(source_dir() + "/examples/bomber.rdc"), "bomber.rdc");
+    ASSERT_FALSE(opponent.object.empty());
+    const Program bomber = object_program(opponent.object);
+    for (const std::string& file : programs) {
+        SCOPED_TRACE(file);
+        const Assembly a = assemble_source(read_file(corpus_dir() + "/" + file), file);
+        ASSERT_FALSE(a.object.empty()) << a.errors << " errors";
+        const Program from_object = object_program(a.object);
+        const std::string text = loadfile_of(a.object);
+        for (const RuleSet* rules : {&kRules88, &kRules86}) {
+            SCOPED_TRACE(rules == &kRules86 ? "'86" : "'88");
+            Program from_text;
+            std::string error;
+            ASSERT_TRUE(load_program(read_ok(text, *rules), kMaxLength, from_text, error)) << error;
+            EXPECT_EQ(from_text.start, from_object.start);
+            const std::vector<Cell> cells = program_cells(from_text, *rules, kCoreSize);
+            if (cells == program_cells(from_object, *rules, kCoreSize)) continue;
+            ASSERT_EQ(rules, &kRules86) << "the '88 cells differ";
+            BattleSettings s;
+            s.rounds = 3;
+            s.rules = rules;
+            s.processes = rules->default_task_limit;
+            s.threads = 1;
+            const Tally o = run_battle(s, {from_object, bomber}, 77);
+            const Tally t = run_battle(s, {from_text, bomber}, 77);
+            EXPECT_EQ(t.survived, o.survived);
+            EXPECT_EQ(t.died, o.died);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+"""The Python module brant: its results are brantm's, wrong input raises with brantm's message,
+round records and measures, and a run that Python code stops."""
+import os
+import pathlib
+import subprocess
+import tempfile
+import threading
+
+import pytest
+
+import brant
+
+SOURCE = pathlib.Path(os.environ["SOURCE_DIR"])
+EXAMPLES = SOURCE / "examples"
+BRANTM = os.environ["BRANTM_EXE"]
+
+
+def brantm(args, cwd):
+    return subprocess.run([BRANTM, *args], cwd=cwd, capture_output=True, text=True)
+
+
+def koth(result):
+    return "".join(f"{w} {t}\n" for w, t in zip(result.wins, result.ties))
+
+
+@pytest.fixture
+def folder():
+    with tempfile.TemporaryDirectory() as d:
+        for name in ("bomber.rdc", "replica.rdc", "imp.rdc"):
+            (pathlib.Path(d) / name).write_text((EXAMPLES / name).read_text())
+        yield pathlib.Path(d)
+
+
+@pytest.mark.parametrize("keywords, options", [
+    ({}, []),
+    ({"rules": "86"}, ["--rules", "86"]),
+    ({"fixed_position": 3000}, ["-F", "3000"]),
+    ({"fixed_series": True, "threads": 2}, ["-f", "-j", "2"]),
+    ({"coresize": 4000, "cycles": 5000, "processes": 16, "max_length": 20, "distance": 500},
+     ["-s", "4000", "-c", "5000", "-p", "16", "-l", "20", "-d", "500"]),
+])
+def test_battles_as_brantm(folder, keywords, options):
+    names = ["bomber.rdc", "replica.rdc", "imp.rdc"]
+    programs = [brant.load(str(folder / n)) for n in names]
+    assert [p.name for p in programs] == ["bomber", "replica", "imp"]
+    for pair in (programs[:2], programs):
+        seeded = {"seed": 11} if not {"fixed_position", "fixed_series"} & keywords.keys() else {}
+        r = brant.battle(pair, rounds=40, **seeded, **keywords)
+        args = ["-k", "-r", "40"] + (["-g", "11"] if seeded else []) + options + names[:len(pair)]
+        cli = brantm(args, folder)
+        assert cli.returncode == 0, cli.stderr
+        if len(pair) == 2:
+            assert koth(r) == cli.stdout
+        assert all(w + l + t == 40 for w, l, t in zip(r.wins, r.losses, r.ties))
+        assert r.rounds_run == 40 and not r.stopped
+
+
+def test_round_robin_and_benchmark_as_brantm(folder):
+    names = ["bomber.rdc", "replica.rdc", "imp.rdc"]
+    programs = [brant.load(str(folder / n)) for n in names]
+    table = brant.round_robin(programs, rounds=25, seed=5, threads=2)
+    cli = brantm(["-k", "-r", "25", "-g", "5", "--round-robin", *names], folder)
+    assert "".join(koth(p.result) for p in table.pairs) == cli.stdout
+    assert [(p.first, p.second) for p in table.pairs] == [(0, 1), (0, 2), (1, 2)]
+    bench = brant.benchmark(programs[0], programs[1:], rounds=25, seed=5)
+    cli = brantm(["-k", "-r", "25", "-g", "5", "--benchmark", *names], folder)
+    assert "".join(koth(p.result) for p in bench.pairs) == cli.stdout
+    assert bench.scores[0] == sum(3 * p.result.wins[0] + p.result.ties[0] for p in bench.pairs)
+    assert [s.program for s in bench.standings] == sorted(range(3), key=lambda i: -bench.scores[i])
+
+
+@pytest.mark.parametrize("keywords, options", [
+    ({"coresize": 1}, ["-s", "1"]),
+    ({"rules": "94"}, ["--rules", "94"]),
+    ({"distance": 10}, ["-d", "10"]),
+    ({"seed": -1}, ["-g", "-1"]),
+    ({"seed": 1, "fixed_position": 500}, ["-g", "1", "-F", "500"]),
+    ({"rounds": 0}, ["-r", "0"]),
+    ({"threads": 5000}, ["-j", "5000"]),
+])
+def test_wrong_settings_raise_brantms_message(folder, keywords, options):
+    imp = brant.load(str(folder / "imp.rdc"))
+    cli = brantm(options + ["imp.rdc", "imp.rdc"], folder)
+    assert cli.returncode == 20
+    with pytest.raises(ValueError) as raised:
+        brant.battle([imp, imp], **keywords)
+    assert "brantm: " + str(raised.value) == cli.stderr.splitlines()[0]
+
+
+def test_wrong_programs_raise(folder):
+    wrong = "start MOV 0, 1\n       FOO 3\n"
+    (folder / "wrong.rdc").write_text(wrong)
+    cli = brantm(["wrong.rdc"], folder)
+    with pytest.raises(brant.AssemblyError) as raised:
+        brant.assemble(wrong, name="wrong.rdc")
+    assert isinstance(raised.value, ValueError)
+    assert raised.value.reports
+    assert "".join(r + "\n" for r in raised.value.reports) + "brantm: " + str(raised.value) + "\n" == cli.stderr
+    with pytest.raises(ValueError, match="cannot be opened"):
+        brant.load(str(folder / "missing"))
+    with pytest.raises(ValueError, match="at most 36 can battle"):
+        brant.battle([brant.load(str(folder / "imp.rdc"))] * 37)
+    with pytest.raises(TypeError):
+        brant.battle([1, 2])
+
+
+def test_round_records_and_measures(folder):
+    bomber = brant.load(str(folder / "bomber.rdc"))
+    imp = brant.load(str(folder / "imp.rdc"))
+    plain = brant.battle([bomber, imp], rounds=30, seed=9)
+    assert plain.rounds == []
+    one = brant.battle([bomber, imp], rounds=30, seed=9, rounds_detail=True, threads=1)
+    many = brant.battle([bomber, imp], rounds=30, seed=9, measures=True, threads=2)
+    assert [r.round for r in one.rounds] == list(range(1, 31))
+    for a, b in zip(one.rounds, many.rounds):
+        assert (a.round, a.positions, a.first, a.survivors, a.cycles) == \
+               (b.round, b.positions, b.first, b.survivors, b.cycles)
+        assert a.measures == [] and len(b.measures) == 2
+        assert a.first == (a.round - 1) % 2 and a.positions[0] == 0
+        for p, m in enumerate(b.measures):
+            if p in b.survivors:
+                assert m.cycles_alive == b.cycles
+            assert m.peak_tasks >= 1 and m.spawned == 0 and m.cells_written <= 8000
+    assert sum(r.survivors == [0] for r in one.rounds) == one.wins[0]
+    assert sum(len(r.survivors) == 2 for r in one.rounds) == one.ties[0]
+    # brantm --rounds writes the same rounds, one line each.
+    cli = brantm(["-r", "30", "-g", "9", "--rounds", "-", "--measures", "bomber.rdc", "imp.rdc"], folder)
+    lines = cli.stdout.splitlines()[:30]
+    for line, r in zip(lines, many.rounds):
+        fields = dict(f.split("=") for f in line.split(" "))
+        assert int(fields["round"]) == r.round and int(fields["cycle"]) == r.cycles
+        assert fields["positions"] == ",".join(map(str, r.positions))
+        assert fields["cells_written"] == ",".join(str(m.cells_written) for m in r.measures)
+
+
+def test_progress_and_an_exception_in_it_stop_the_run(folder):
+    imp = brant.load(str(folder / "imp.rdc"))
+    seen = []
+    r = brant.battle([imp, imp], rounds=200, cycles=1000, seed=1, progress=lambda done, total: seen.append((done, total)))
+    assert seen and seen[-1] == (200, 200)
+
+    def stop(done, total):
+        raise KeyError("enough")
+
+    with pytest.raises(KeyError):
+        brant.battle([imp, imp], rounds=100000, cycles=1000, seed=1, threads=2, progress=stop)
+    # The interpreter goes on, and so does the module.
+    assert brant.battle([imp, imp], rounds=3, seed=1).ties == [3, 3]
+
+
+def test_battles_in_threads_of_python(folder):
+    bomber = brant.load(str(folder / "bomber.rdc"))
+    replica = brant.load(str(folder / "replica.rdc"))
+    alone = brant.battle([bomber, replica], rounds=50, seed=4, threads=1)
+    results = [None] * 4
+
+    def work(i):
+        results[i] = brant.battle([bomber, replica], rounds=50, seed=4, threads=1)
+
+    threads = [threading.Thread(target=work, args=(i,)) for i in range(4)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert all(koth(r) == koth(alone) for r in results)
