@@ -1,6 +1,7 @@
 // The one form of the reasons given on standard error.
 #include "common/reason.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -19,6 +20,16 @@ void tell_reason(const char* program, const std::string& name, const std::string
 
 void tell_reason(const char* program, const std::string& name, int err) {
     tell_reason(program, name, std::strerror(err));
+}
+
+bool refuse(std::string& error, const char* format, ...) {
+    char text[256];
+    va_list ap;
+    va_start(ap, format);
+    std::vsnprintf(text, sizeof text, format, ap);
+    va_end(ap);
+    error = text;
+    return false;
 }
 
 }  // namespace brant

@@ -22,4 +22,8 @@ void tell_reason(const char* program, const std::string& name, const std::string
 // The same with the text of the error number `err`.
 void tell_reason(const char* program, const std::string& name, int err);
 
+// Sets `error` to the message made from `format` as printf makes it (at most 255 bytes); returns
+// false, so that a check can end with `return refuse(error, ...)`.
+bool refuse(std::string& error, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
 }  // namespace brant

@@ -1,27 +1,15 @@
 // Checking a battle's settings, with the messages BRANTM prints.
 #include "mars/battle/settingscheck.h"
 
-#include <cstdarg>
 #include <cstdio>
 
 #include "mars/engine/rules86.h"
 #include "mars/engine/rules88.h"
+#include "common/reason.h"
 
 namespace brant {
 
 namespace {
-
-// Sets `error` to the message made from `format` as printf makes it; returns false.
-bool refuse(std::string& error, const char* format, ...) __attribute__((format(printf, 2, 3)));
-bool refuse(std::string& error, const char* format, ...) {
-    char text[256];
-    va_list ap;
-    va_start(ap, format);
-    std::vsnprintf(text, sizeof text, format, ap);
-    va_end(ap);
-    error = text;
-    return false;
-}
 
 }  // namespace
 

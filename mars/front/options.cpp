@@ -2,7 +2,6 @@
 // messages, the check of --merge and the usage text all read.
 #include "mars/front/options.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +12,7 @@
 #include "mars/engine/rules86.h"
 #include "mars/engine/rules88.h"
 #include "mars/output/recorder.h"
+#include "common/reason.h"
 
 namespace brant {
 
@@ -57,18 +57,6 @@ bool parse_number(const std::string& text, int64_t& out) {
     }
     out = v;
     return true;
-}
-
-// Sets `error` to the message made from `format` as printf makes it; returns false.
-bool refuse(std::string& error, const char* format, ...) __attribute__((format(printf, 2, 3)));
-bool refuse(std::string& error, const char* format, ...) {
-    char text[256];
-    va_list ap;
-    va_start(ap, format);
-    std::vsnprintf(text, sizeof text, format, ap);
-    va_end(ap);
-    error = text;
-    return false;
 }
 
 template <uint32_t Options::*field>
