@@ -76,13 +76,27 @@ struct Lookout {
     uint64_t quiet_until = UINT64_MAX;
 };
 
-// Whether some cell of the core ends a task, as `EndsTask` says: looks from the last
-// one found on, around the core, and keeps the first it finds. A look that went through many
-// cells makes the next wait as many pairs of turns, so that looking never costs more than about
-// one cell for each pair run.
+// How many cells, spread over the core, a look tries before it goes through the core in order.
+constexpr uint32_t kProbes = 8;
+
+// Whether some cell of the core ends a task, as `EndsTask` says: tries the last one found, then
+// kProbes cells spread over the core (where cells that end a task are many, one of them is
+// likely such a cell, and far from the one that was just overwritten), then goes around the core
+// in order, and keeps the first it finds. A look that went through many cells makes the next wait
+// as many pairs of turns, so that looking never costs more than about one cell for each pair run.
 template <bool (*EndsTask)(uint16_t)>
 inline bool some_cell_ends_a_task(const Machine& m, Lookout& look, uint64_t left) {
     uint32_t at = look.found;
+    const uint32_t stride = m.size / (kProbes + 1) + 1;
+    for (uint32_t k = 0; k <= kProbes; ++k) {
+        if (EndsTask(m.core[at].code)) {
+            look.found = at;
+            return true;
+        }
+        at += stride;
+        if (at >= m.size) at -= m.size;
+    }
+    at = look.found;
     for (uint32_t seen = 0; seen < m.size; ++seen) {
         if (EndsTask(m.core[at].code)) {
             look.found = at;
