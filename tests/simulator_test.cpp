@@ -232,6 +232,63 @@ TEST(RunRound, TurnsDeathsAndTheCycleLimit) {
     EXPECT_EQ(end.died_among, (std::vector<uint32_t>{1}));
 }
 
+// An observer that watches nothing: the observed round runs every turn to the round's true end.
+struct Watcher : RoundObserver {
+    void executed(int, uint32_t, Cell) override {}
+    void wrote(uint32_t, Cell) override {}
+    void queued(int, uint32_t, bool) override {}
+    void died(int) override {}
+};
+
+// The plain round of two programs ends as soon as its result is settled, with the end the round
+// run to its cycle limit has: the same as the observed round, which runs every turn.
+TEST(RunRound, EndsWhenItsResultIsSettledWithTheEndOfTheWholeRound) {
+    const Cell illegal{0, 0, static_cast<uint16_t>(kIllegalCode), 0x000B};
+    struct Settle {
+        const char* what;
+        Cell blank;                   // what fills the rest of the core
+        std::vector<Cell> a, b;       // placed at 0 and 32, each with its task at its first cell
+        uint32_t processes, cycles;
+        std::vector<uint32_t> died_among;
+        bool early;                   // whether the plain round ends before its cycle limit
+    };
+    const uint32_t size = 64;
+    auto c = [&](const char* text) { return cell(text, size); };
+    const std::vector<Cell> spawner = {c("SPL.B $0, $0"), c("JMP.B $-1, $0")};  // a task more each turn
+    const Settle kSettles[] = {
+        {"imps overwrite every DAT", kEmptyCell, {c("MOV.I $0, $1")}, {c("MOV.I $0, $1")}, 64, 80000, {0, 0}, true},
+        {"both have more tasks than turns left", kEmptyCell, spawner, spawner, 300, 2000,
+         {0, 0}, true},
+        {"the second dies on its very last turn", kEmptyCell, spawner,
+         {c("DJN.B $0, #1999"), c("DAT.F #0, #0")}, 16, 2000, {0, 2}, false},
+        {"no cell ends a task", c("JMP.B $0, $0"), {c("JMP.B $0, $0")}, {c("DJN.B $0, #1000"), c("JMP.B $0, $0")},
+         64, 2000, {0, 0}, true},
+        {"an illegal cell ends the task that runs it", c("JMP.B $0, $0"), {c("JMP.B $0, $0")},
+         {c("DJN.B $0, #1000"), illegal}, 64, 2000, {0, 2}, false},
+        {"a DAT moved over a cell that ends none is counted", c("JMP.B $0, $0"),
+         {c("MOV.I $2, $10"), c("JMP.B $0, $0"), c("DAT.F #0, #0")},
+         {c("MOV.I $2, $-30"), c("DJN.B $0, #1000"), c("JMP.B $-24, $0")}, 64, 2000, {0, 2}, false},
+    };
+    for (const Settle& t : kSettles) {
+        RoundEnd ends[2];
+        uint64_t turns[2];
+        for (int observed = 0; observed < 2; ++observed) {
+            Mars m;
+            mars_init(m, size, t.processes, 2);
+            clear_core(m, t.blank);
+            place_program(m, 0, t.a, 0, 0);
+            place_program(m, 1, t.b, 32, 0);
+            Watcher w;
+            ends[observed] = observed ? run_round(m, 0, t.cycles, w) : run_round(m, 0, t.cycles);
+            turns[observed] = m.tasks[0].head + m.tasks[1].head;  // a queue's head counts the tasks taken
+        }
+        EXPECT_EQ(ends[0].died_among, t.died_among) << t.what;
+        EXPECT_EQ(ends[1].died_among, t.died_among) << t.what;
+        EXPECT_EQ(ends[0].alive, ends[1].alive) << t.what;
+        EXPECT_EQ(turns[0] < turns[1], t.early) << t.what << ": " << turns[0] << " turns, " << turns[1] << " in all";
+    }
+}
+
 // Every report of a round, in order, as text: rebuilt from what the recorder of a replay kept,
 // the observer that recording really uses (a step's stores all come before its new tasks).
 std::vector<std::string> events_of(const brant::Recorder& recorder) {

@@ -65,10 +65,11 @@ int32_t drawn_seed() {
     return static_cast<int32_t>(1 + bits % kSeedStates);
 }
 
-// Rounds handed to a thread at a time: few enough that the threads finish close together, enough
-// that they seldom wait for each other.
+// Rounds handed to a thread at a time: at most kMaxChunk, so that threads seldom wait for each
+// other, and a share of the rounds not yet handed out that shrinks towards one as they run out
+// (1 / kShareDivisor of them for each thread), so that the threads finish close together.
 constexpr uint32_t kMaxChunk = 32;
-constexpr uint32_t kChunksPerThread = 16;
+constexpr uint64_t kShareDivisor = 2;
 
 // The records of rounds run but not yet handed on: those of a job's later rounds wait for the
 // rounds before them, so that the caller sees them in round order.
@@ -85,7 +86,8 @@ struct Dealer {
     std::vector<uint32_t> next_round;   // one per job
     std::vector<std::vector<std::vector<Cell>>> cells;  // of each job's programs, as the rules load them
     std::size_t job = 0;                // the first job with rounds left
-    uint32_t chunk = 1;
+    uint64_t undealt = 0;               // rounds of all jobs not yet handed out
+    unsigned threads = 1;
     std::mutex lock;
     Recorder* record = nullptr;         // records round s.recorded_round of the first job
     const RunHooks& hooks;
@@ -105,6 +107,10 @@ struct BothObservers final : RoundObserver {
     void wrote(uint32_t address, Cell cell) override {
         first.wrote(address, cell);
         second.wrote(address, cell);
+    }
+    void decremented(uint32_t address, Cell cell) override {
+        first.decremented(address, cell);
+        second.decremented(address, cell);
     }
     void queued(int program, uint32_t address, bool front) override {
         first.queued(program, address, front);
@@ -132,8 +138,10 @@ bool deal(Dealer& d, Share& share) {
     const std::size_t n = d.jobs[d.job].programs.size();
     share.job = d.job;
     share.first_round = d.next_round[d.job];
-    share.count = std::min(d.chunk, d.s.rounds - share.first_round);
+    const uint64_t chunk = std::clamp<uint64_t>(d.undealt / (kShareDivisor * d.threads), 1, kMaxChunk);
+    share.count = static_cast<uint32_t>(std::min<uint64_t>(chunk, d.s.rounds - share.first_round));
     d.next_round[d.job] += share.count;
+    d.undealt -= share.count;
     share.positions.resize(static_cast<std::size_t>(share.count) * n);
     Placement& place = d.places[d.job];
     for (uint32_t k = 0; k < share.count; ++k) {
@@ -259,7 +267,7 @@ unsigned available_cores() {
 
 void run_battles(const BattleSettings& s, std::vector<BattleJob>& jobs, unsigned threads, Recorder* record,
                  const RunHooks& hooks) {
-    Dealer d{s, jobs, {}, std::vector<uint32_t>(jobs.size(), 0), {}, 0, 1, {}, record, hooks, {}, 0, 0};
+    Dealer d{s, jobs, {}, std::vector<uint32_t>(jobs.size(), 0), {}, 0, 0, 1, {}, record, hooks, {}, 0, 0};
     for (BattleJob& job : jobs) {
         tally_init(job.tally, job.programs.size());
         job.rounds_run = 0;
@@ -271,12 +279,12 @@ void run_battles(const BattleSettings& s, std::vector<BattleJob>& jobs, unsigned
     const uint64_t total = static_cast<uint64_t>(s.rounds) * jobs.size();
     d.total = total;
     threads = static_cast<unsigned>(std::min<uint64_t>(std::max(threads, 1u), std::max<uint64_t>(total, 1)));
+    d.undealt = total;
+    d.threads = threads;
     if (threads == 1) {
-        d.chunk = kMaxChunk;
         work(d);
         return;
     }
-    d.chunk = static_cast<uint32_t>(std::clamp<uint64_t>(total / (threads * kChunksPerThread), 1, kMaxChunk));
     std::vector<std::thread> pool;
     for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work, std::ref(d));
     work(d);

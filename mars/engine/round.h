@@ -14,6 +14,7 @@
 
 #include "mars/engine/execute.h"
 #include "mars/engine/observer.h"
+#include "mars/engine/rules88.h"
 #include "mars/engine/simulator.h"
 
 namespace brant::detail {
@@ -63,9 +64,59 @@ RoundEnd run_round_in_turns(Mars& mars, std::size_t first, uint64_t cycles, Obse
     return run_turns(mars, first, cycles, [&](std::size_t w) { return step_program(mars, w, obs); });
 }
 
+// How many pairs of turns the plain loop of two programs runs between two looks at whether its
+// result is settled, at the least: a look costs a few instructions, and a round that is settled
+// runs at most this many pairs more than it needs.
+constexpr uint64_t kPairsPerLook = 256;
+
+// Where the plain loop looks for a cell that ends a task: the last one it found, from which the
+// next look starts, and the most pairs of turns left at which it may look again.
+struct Lookout {
+    uint32_t found = 0;
+    uint64_t quiet_until = UINT64_MAX;
+};
+
+// How many cells, spread over the core, a look tries before it goes through the core in order.
+constexpr uint32_t kProbes = 8;
+
+// Whether some cell of the core ends a task, as `EndsTask` says: tries the last one found, then
+// kProbes cells spread over the core (where cells that end a task are many, one of them is
+// likely such a cell, and far from the one that was just overwritten), then goes around the core
+// in order, and keeps the first it finds. A look that went through many cells makes the next wait
+// as many pairs of turns, so that looking never costs more than about one cell for each pair run.
+template <bool (*EndsTask)(uint16_t)>
+inline bool some_cell_ends_a_task(const Machine& m, Lookout& look, uint64_t left) {
+    uint32_t at = look.found;
+    const uint32_t stride = m.size / (kProbes + 1) + 1;
+    for (uint32_t k = 0; k <= kProbes; ++k) {
+        if (EndsTask(m.core[at].code)) {
+            look.found = at;
+            return true;
+        }
+        at += stride;
+        if (at >= m.size) at -= m.size;
+    }
+    at = look.found;
+    for (uint32_t seen = 0; seen < m.size; ++seen) {
+        if (EndsTask(m.core[at].code)) {
+            look.found = at;
+            if (seen > kPairsPerLook) look.quiet_until = left > seen ? left - seen : 0;
+            return true;
+        }
+        if (++at == m.size) at = 0;
+    }
+    return false;
+}
+
 // The plain round. Two programs, the usual battle, take their turns in pairs in a loop of its
 // own, each turn with its own copy of the instructions and each queue's ends in registers: the
-// first death ends the round. Any other number runs run_round_in_turns.
+// first death ends the round. Every kPairsPerLook pairs it looks whether the result is settled,
+// and if so ends the round as a tie of both programs, as its cycle limit would
+// (ARCHITECTURE.md, "When a round ends early"):
+//   - each program has more tasks than the turns it has left: a turn ends at most one task;
+//   - no cell of the core ends a task (ends_task88): none can come back, since only a move of a
+//     whole cell changes a cell's code, and it copies one that is already there.
+// Any other number of programs runs run_round_in_turns, to the end.
 inline RoundEnd run_plain_round(Mars& mars, std::size_t first, uint64_t cycles) {
     NoObserver none;
     const std::size_t n = mars.tasks.size();
@@ -75,19 +126,30 @@ inline RoundEnd run_plain_round(Mars& mars, std::size_t first, uint64_t cycles) 
     const Machine m = machine_of(mars);
     const int pa = static_cast<int>(first), pb = pa ^ 1;
     TaskQueue qa = mars.tasks[pa], qb = mars.tasks[pb];
+    Lookout look;
     end.alive = 2;
-    for (uint64_t pairs = cycles; pairs != 0; --pairs) {
-        if (take_turn(m, qa, none, pa)) {
-            end.died_among[pa] = 2;
-            end.alive = 1;
-            break;
+    for (uint64_t left = cycles; left != 0;) {
+        const uint64_t run = left < kPairsPerLook ? left : kPairsPerLook;
+        left -= run;
+        for (uint64_t pairs = run; pairs != 0; --pairs) {
+            if (take_turn(m, qa, none, pa)) {
+                end.died_among[pa] = 2;
+                end.alive = 1;
+                goto over;
+            }
+            if (take_turn(m, qb, none, pb)) {
+                end.died_among[pb] = 2;
+                end.alive = 1;
+                goto over;
+            }
         }
-        if (take_turn(m, qb, none, pb)) {
-            end.died_among[pb] = 2;
-            end.alive = 1;
-            break;
+        if (left <= look.quiet_until) {
+            // Settled: the round would end at its cycle limit with both alive, as it ends here
+            // (a record of the round gives it the cycle limit as the cycle it ended).
+            if ((qa.size() > left && qb.size() > left) || !some_cell_ends_a_task<ends_task88>(m, look, left)) break;
         }
     }
+over:
     mars.tasks[pa] = qa;
     mars.tasks[pb] = qb;
     return end;

@@ -13,13 +13,6 @@ Cell rules86_cell(const Record& r, uint32_t coresize) {
     return c;
 }
 
-namespace {
-
-// A DAT ends the task, and so does a cell that holds no instruction.
-bool ends_task86(uint16_t code) { return code >= kIllegalCode || code_opcode(code) == DAT; }
-
-}  // namespace
-
 const RuleSet kRules86{
     "86", kEmptyCell86, rules86_cell, /*instruction_to_cell=*/nullptr, run_round86, run_round86, step86,
     /*modifiers_shown=*/false, kTaskLimit86, /*shard_name=*/"86", ends_task86,

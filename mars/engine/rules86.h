@@ -26,6 +26,10 @@ constexpr Cell kEmptyCell86{0, 0, cell_code(DAT, 0, IMMEDIATE, IMMEDIATE), 0};
 // instruction becomes the same cell as under the '88 rules, which ends the task that runs it.
 Cell rules86_cell(const Record& r, uint32_t coresize);
 
+// Whether running a cell of this code ends the task that runs it under these rules: a DAT, and a
+// cell that holds no instruction.
+constexpr bool ends_task86(uint16_t code) { return code >= kIllegalCode || code_opcode(code) == DAT; }
+
 // Runs the next task of `program` (which must have one) under these rules.
 void step86(Mars& m, std::size_t program);
 

@@ -9,6 +9,13 @@ namespace brant {
 // The most tasks one program may have under these rules unless -p gives another limit.
 constexpr uint32_t kTaskLimit88 = 8000;
 
+// Whether running a cell of this code ends the task that runs it under these rules: a DAT, and a
+// cell that holds no instruction (see instance_code in mars/engine/execute.h: a modifier beyond
+// the seven is none). The plain round counts such cells with it, as they are moved.
+constexpr bool ends_task88(uint16_t code) {
+    return code >= kIllegalCode || code_opcode(code) == DAT || code_modifier(code) >= kModifierCount;
+}
+
 // The '88 rules as one value, for a battle to pick.
 extern const RuleSet kRules88;
 
