@@ -1,5 +1,6 @@
-// Recording one round: its starting state, and the cycle of each recorded step. The round itself
-// is a rule set's observed round (mars/engine/loop.cpp), with the recorder as its observer.
+// Recording one round: its starting state, the round's steps as its log hands them over, and the
+// cycle of each recorded step. The round itself is a rule set's observed round
+// (mars/engine/loop.cpp), with the recorder as its observer.
 #include "mars/output/recorder.h"
 
 #include <algorithm>
@@ -29,6 +30,15 @@ void begin_recording(Recorder& recorder, const Mars& m, const std::vector<uint32
     recorder.steps.reserve(expected);
     recorder.writes.reserve(expected);
     recorder.queue.reserve(expected);
+}
+
+// Appended item by item: as bytes, the arrays would first be set to zero and then copied, at a
+// cost to instructions as large as their size in bytes (a Cell's default values rule out
+// leaving them unset).
+void Recorder::took(const StepLog& log) {
+    steps.insert(steps.end(), log.steps.begin(), log.steps.begin() + log.step_count);
+    writes.insert(writes.end(), log.writes.begin(), log.writes.begin() + log.write_count);
+    queue.insert(queue.end(), log.queue.begin(), log.queue.begin() + log.queue_count);
 }
 
 std::vector<uint32_t> step_cycles(const Recorder& recorder) {

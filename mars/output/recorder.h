@@ -13,30 +13,16 @@
 
 namespace brant {
 
-// The observer of a round (mars/engine/observer.h) that keeps everything a replay needs. The
-// hooks only append to arrays reserved beforehand, so a recorded round stays close in cost to
-// a plain one; everything else is worked out after the round. A rule set's observed round runs
-// it: `rules.observed_round(m, first, cycles, recorder)`.
+// The observer of a round (mars/engine/observer.h) that keeps everything a replay needs: it
+// appends each block of the round's StepLog to arrays reserved beforehand, so a recorded round
+// stays close in cost to a plain one; everything else is worked out after the round. A rule
+// set's observed round runs it: `rules.observed_round(m, first, cycles, recorder)`.
 struct Recorder final : RoundObserver {
-
-    // One instruction run. Its stores are writes[write_begin .. next step's write_begin), its new
-    // tasks queue[queue_begin .. next step's queue_begin).
-    struct Step {
-        Cell cell;            // as fetched, before it acts
-        uint16_t address;
-        uint8_t program;
-        uint8_t died;         // 1 when the program's last task ended with this step
-        uint32_t write_begin;
-        uint32_t queue_begin;
-    };
-    // A store, or the predecrement of a cell's B field.
-    struct Write {
-        uint16_t address;
-        Cell cell;                  // the new contents
-        uint16_t decremented = 0;   // 1 for a predecrement
-    };
-    // A task added: its address, with kFront set when it went to the front of the queue.
-    static constexpr uint32_t kFront = 1u << 31;
+    // One instruction run, with the bounds of its stores and new tasks; a store or predecrement;
+    // a task added (StepLog, mars/engine/steplog.h).
+    using Step = StepLog::Step;
+    using Write = StepLog::Write;
+    static constexpr uint32_t kFront = StepLog::kFront;
 
     // The round as it began.
     uint32_t coresize = 0;
@@ -53,16 +39,7 @@ struct Recorder final : RoundObserver {
     std::vector<uint32_t> queue;
     RoundEnd end;
 
-    void executed(int program, uint32_t address, Cell cell) override {
-        steps.push_back(Step{cell, static_cast<uint16_t>(address), static_cast<uint8_t>(program), 0,
-                             static_cast<uint32_t>(writes.size()), static_cast<uint32_t>(queue.size())});
-    }
-    void wrote(uint32_t address, Cell cell) override { writes.push_back(Write{static_cast<uint16_t>(address), cell, 0}); }
-    void decremented(uint32_t address, Cell cell) override {
-        writes.push_back(Write{static_cast<uint16_t>(address), cell, 1});
-    }
-    void queued(int, uint32_t address, bool front) override { queue.push_back(address | (front ? kFront : 0)); }
-    void died(int) override { steps.back().died = 1; }
+    void took(const StepLog& log) override;
 };
 
 // Clears `recorder` and takes the round's starting state from `m`, whose programs have just been
