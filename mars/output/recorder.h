@@ -60,6 +60,23 @@ inline std::size_t queue_end(const Recorder& recorder, std::size_t i) {
 // (rounded up); a death takes away the dead program's share of them.
 std::vector<uint32_t> step_cycles(const Recorder& recorder);
 
+// The same cycles, at a cost for each death rather than for each step: the cycles from 1 to the
+// last step's as runs of cycles with the same number of steps (a cycle that a death skipped has
+// none), and each death's step (from 0) and cycle.
+struct RoundCycles {
+    struct Run {
+        uint64_t steps;   // in each cycle of the run
+        uint64_t cycles;  // in a row
+    };
+    struct Death {
+        std::size_t step;
+        uint32_t cycle;
+    };
+    std::vector<Run> runs;
+    std::vector<Death> deaths;
+};
+RoundCycles round_cycles(const Recorder& recorder);
+
 // The most steps a recorded round may have: programs times cycles. A replay holds every step in
 // memory, and its page replays them all when it opens.
 constexpr uint64_t kMaxRecordedSteps = 4000000;

@@ -294,29 +294,10 @@ bool write_replay_page(std::FILE* out, const Recorder& r, const std::vector<std:
 
     // Steps in each cycle from cycle 1 on, as runs: [steps in a cycle, cycles in a row] (a cycle
     // that a death skipped has no step); and the deaths: [program, step, cycle].
-    const std::vector<uint32_t> cycle = step_cycles(r);
-    std::vector<std::pair<uint64_t, uint64_t>> runs;
+    const RoundCycles cycles = round_cycles(r);
     auto numbers = [&](std::initializer_list<uint64_t> values) { return list(values.begin(), values.end(), number); };
-    {
-        uint64_t per = 0, count = 0;  // the run being counted: steps per cycle, and cycles
-        const std::size_t n = cycle.size();
-        for (std::size_t i = 0, c = 1; i < n; ++c) {
-            std::size_t k = i;
-            while (k < n && cycle[k] == c) ++k;
-            if (k - i == per) {
-                ++count;
-            } else {
-                if (count > 0) runs.push_back({per, count});
-                per = k - i;
-                count = 1;
-            }
-            i = k;
-        }
-        if (count > 0) runs.push_back({per, count});
-    }
     std::vector<std::string> died;
-    for (std::size_t i = 0; i < r.steps.size(); ++i)
-        if (r.steps[i].died) died.push_back(numbers({r.steps[i].program, i + 1, cycle[i]}));
+    for (const RoundCycles::Death& d : cycles.deaths) died.push_back(numbers({r.steps[d.step].program, d.step + 1, d.cycle}));
 
     std::vector<unsigned> codes(kCellCodes >> field_shift(code_opmod));
     for (unsigned k = 0; k < codes.size(); ++k) codes[k] = k;
@@ -378,8 +359,8 @@ bool write_replay_page(std::FILE* out, const Recorder& r, const std::vector<std:
                                 {"fieldCode", kFieldCode},
                                 {"fieldRaw", kFieldRaw},
                                 {"decremented", kDecremented}}));
-    field("cycleRuns", list(runs.begin(), runs.end(), [&](const std::pair<uint64_t, uint64_t>& run) {
-              return numbers({run.first, run.second});
+    field("cycleRuns", list(cycles.runs.begin(), cycles.runs.end(), [&](const RoundCycles::Run& run) {
+              return numbers({run.steps, run.cycles});
           }));
     std::string end = "{\"alive\":";
     end += number(r.end.alive);
