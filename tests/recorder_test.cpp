@@ -154,4 +154,61 @@ TEST(Recorder, StepCycles) {
     EXPECT_EQ(r.steps[0].program, 1);
 }
 
+// The runs of cycles and the deaths that the page is given agree with the cycle of every step,
+// whoever dies when: at once, at a cycle's start or end, several in one cycle, or none.
+TEST(Recorder, RoundCyclesAgreeWithStepCycles) {
+    const std::vector<Cell> dat = {cell(0, 0x00, 0, 0)};
+    std::vector<Battle> battles(std::begin(kBattles), std::end(kBattles));
+    battles.push_back({"two die at once, two live", {dat, kImp, dat, kImp}, {0, 1000, 2000, 3000}, 1, 50});
+    battles.push_back({"dies at its second step among five", {kImp, kSuicide, kImp, kSuicide, dat}, {0, 1000, 2000, 3000, 4000}, 4, 40});
+    battles.push_back({"all but one die", {kSuicide, dat, kImp, kSuicide}, {0, 1000, 2000, 3000}, 2, 30});
+    battles.push_back({"alone, dies", {kSuicide}, {0}, 0, 10});
+    battles.push_back({"nobody dies", {kImp, kImp, kImp}, {0, 1000, 2000}, 1, 700});
+    std::vector<std::pair<std::string, Recorder>> recorded;
+    for (const Battle& b : battles) {
+        Mars m;
+        place(m, b);
+        Recorder r;
+        std::vector<std::size_t> lengths;
+        for (const auto& p : b.programs) lengths.push_back(p.size());
+        begin_recording(r, m, b.positions, lengths, b.first, b.cycles);
+        r.end = run_round(m, b.first, b.cycles, r);
+        recorded.push_back({b.what, r});
+    }
+    // A death that skips a cycle, made by hand: of two programs, the second dies in cycle 1 with
+    // 9 turns left, which leaves 3 after it, cycles 3 to 5 (a real round would end there).
+    Recorder skip;
+    skip.positions = {0, 1};
+    skip.cycles = 5;
+    skip.steps.assign(5, Recorder::Step{kEmptyCell, 0, 0, 0, 0, 0});
+    skip.steps[1].died = 1;
+    recorded.push_back({"a death skips a cycle", skip});
+
+    for (const auto& [what, r] : recorded) {
+        SCOPED_TRACE(what);
+        const std::vector<uint32_t> cycles = step_cycles(r);
+        // The steps in each cycle from 1 on, and those as runs.
+        std::vector<uint64_t> in_cycle(cycles.empty() ? 0 : cycles.back(), 0);
+        for (uint32_t c : cycles) ++in_cycle[c - 1];
+        std::vector<std::pair<uint64_t, uint64_t>> want_runs;
+        for (uint64_t k : in_cycle) {
+            if (!want_runs.empty() && want_runs.back().first == k)
+                ++want_runs.back().second;
+            else
+                want_runs.push_back({k, 1});
+        }
+        std::vector<std::pair<std::size_t, uint32_t>> want_deaths;
+        for (std::size_t i = 0; i < r.steps.size(); ++i)
+            if (r.steps[i].died) want_deaths.push_back({i, cycles[i]});
+
+        const RoundCycles got = round_cycles(r);
+        std::vector<std::pair<uint64_t, uint64_t>> runs;
+        for (const RoundCycles::Run& run : got.runs) runs.push_back({run.steps, run.cycles});
+        std::vector<std::pair<std::size_t, uint32_t>> deaths;
+        for (const RoundCycles::Death& d : got.deaths) deaths.push_back({d.step, d.cycle});
+        EXPECT_EQ(runs, want_runs);
+        EXPECT_EQ(deaths, want_deaths);
+    }
+}
+
 }  // namespace

@@ -95,30 +95,15 @@ struct Dealer {
     uint64_t done = 0, total = 0;         // rounds run and to run, of all jobs
 };
 
-// An observer that reports each hook to two others: the recorder and the measurer of one round.
+// An observer that hands each block of the round's log to two others: the recorder and the
+// measurer of one round.
 struct BothObservers final : RoundObserver {
     RoundObserver& first;
     RoundObserver& second;
     BothObservers(RoundObserver& a, RoundObserver& b) : first(a), second(b) {}
-    void executed(int program, uint32_t address, Cell cell) override {
-        first.executed(program, address, cell);
-        second.executed(program, address, cell);
-    }
-    void wrote(uint32_t address, Cell cell) override {
-        first.wrote(address, cell);
-        second.wrote(address, cell);
-    }
-    void decremented(uint32_t address, Cell cell) override {
-        first.decremented(address, cell);
-        second.decremented(address, cell);
-    }
-    void queued(int program, uint32_t address, bool front) override {
-        first.queued(program, address, front);
-        second.queued(program, address, front);
-    }
-    void died(int program) override {
-        first.died(program);
-        second.died(program);
+    void took(const StepLog& log) override {
+        first.took(log);
+        second.took(log);
     }
 };
 

@@ -4,11 +4,14 @@
 // once, here, at -O2 in every build type (see CMakeLists.txt).
 #define BRANT_LOOP_TU
 
+#include <memory>
+
 #include "mars/engine/observer.h"
 #include "mars/engine/round.h"
 #include "mars/engine/rules86.h"
 #include "mars/engine/rules86_loop.h"
 #include "mars/engine/simulator.h"
+#include "mars/engine/steplog.h"
 
 namespace brant {
 
@@ -19,8 +22,15 @@ RoundEnd run_round(Mars& m, std::size_t first, uint64_t cycles) { return detail:
 RoundEnd run_round(Mars& m, std::size_t first, uint64_t cycles, RoundObserver& obs) {
     // The turns in order through one copy of the instructions, for any number of programs: the
     // same rounds as the plain loop of two programs' turns in pairs, at a fraction of its compile
-    // time (an observed round is one round, so its speed matters less).
-    return detail::run_round_in_turns(m, first, cycles, obs);
+    // time. Each step writes into the log, which reaches the observer a block at a time.
+    const auto log = std::make_unique<StepLog>(obs);
+    const Machine machine = detail::machine_of(m);
+    RoundEnd end = run_turns(m, first, cycles, [&](std::size_t w) {
+        log->make_room();
+        return detail::take_turn(machine, m.tasks[w], *log, static_cast<int>(w));
+    });
+    log->hand_over();
+    return end;
 }
 
 void step(Mars& m, std::size_t program) {
@@ -36,7 +46,10 @@ RoundEnd run_round86(Mars& m, std::size_t first, uint64_t cycles) {
 }
 
 RoundEnd run_round86(Mars& m, std::size_t first, uint64_t cycles, RoundObserver& obs) {
-    return rules86::run_round(m, first, cycles, obs);
+    const auto log = std::make_unique<StepLog>(obs);
+    RoundEnd end = rules86::run_round(m, first, cycles, *log);
+    log->hand_over();
+    return end;
 }
 
 void step86(Mars& m, std::size_t program) {

@@ -1,20 +1,23 @@
 // What a round reports, step by step, to whoever watches it: the plain battle watches nothing
-// (NoObserver); a recorder, a test or a tool watches through RoundObserver.
+// (NoObserver); a recorder, a test or a tool watches through RoundObserver, to which the observed
+// round hands its StepLog.
 #pragma once
 
 #include <cstdint>
 
 #include "mars/engine/core.h"
+#include "mars/engine/steplog.h"
 
 namespace brant {
 
 // The hooks of a round, in the order a step calls them:
-//   executed  the instruction about to act, as fetched
+//   executed    the instruction about to act, as fetched
 //   wrote       every store into the core, a store that leaves the cell unchanged included
 //   decremented a predecrement of a cell's B field
-//   queued    each task added, in order; `front` when it went to the front of the queue
-//   died      the program's last task ended
-// NoObserver has them all empty and is compiled out of the plain loop (kActive false).
+//   queued      each task added, in order; `front` when it went to the front of the queue
+//   died        the program's last task ended
+// NoObserver has them all empty and is compiled out of the plain loop (kActive false); the
+// observed loop's, StepLog's, append to its arrays.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 struct NoObserver {
@@ -28,16 +31,27 @@ struct NoObserver {
 #pragma GCC diagnostic pop
 
 // Whoever watches an observed round (run_round with an observer, mars/engine/simulator.h). The
-// observed loop is compiled once, for this interface, so a new observer costs no new copy of it.
+// observed loop is compiled once, writing every step into a StepLog (mars/engine/steplog.h), so a
+// new observer costs no new copy of it and the loop makes no call for each event.
+//
+// An observer either reads the log a block at a time (override `took`, as the Recorder does) or
+// overrides the hooks, the same as NoObserver's, which the default `took` calls for each event in
+// the order the step made it. Either way it hears of a step after the step ran, up to a block
+// of steps later: the hooks carry what they report, and the core as it stands then may be ahead.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
 struct RoundObserver {
-    static constexpr bool kActive = true;
     virtual ~RoundObserver() = default;
-    virtual void executed(int program, uint32_t address, Cell cell) = 0;
-    virtual void wrote(uint32_t address, Cell cell) = 0;
+    // The steps since the last call, in order, with their stores and tasks: during the round
+    // each time the log fills, and the rest before the round returns.
+    virtual void took(const StepLog& log);
+    virtual void executed(int program, uint32_t address, Cell cell) {}
+    virtual void wrote(uint32_t address, Cell cell) {}
     // A predecrement of the cell's B field; an observer that does not tell it apart sees a store.
     virtual void decremented(uint32_t address, Cell cell) { wrote(address, cell); }
-    virtual void queued(int program, uint32_t address, bool front) = 0;
-    virtual void died(int program) = 0;
+    virtual void queued(int program, uint32_t address, bool front) {}
+    virtual void died(int program) {}
 };
+#pragma GCC diagnostic pop
 
 }  // namespace brant

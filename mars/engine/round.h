@@ -1,5 +1,5 @@
 // The rounds of the '88 rules, a template over an observer: with NoObserver the plain battle
-// loop, with RoundObserver the observed one. Private to the battle loop's one translation unit,
+// loop, with StepLog the observed one. Private to the battle loop's one translation unit,
 // mars/engine/loop.cpp, which compiles each instance once.
 #pragma once
 

@@ -13,30 +13,16 @@
 
 namespace brant {
 
-// The observer of a round (mars/engine/observer.h) that keeps everything a replay needs. The
-// hooks only append to arrays reserved beforehand, so a recorded round stays close in cost to
-// a plain one; everything else is worked out after the round. A rule set's observed round runs
-// it: `rules.observed_round(m, first, cycles, recorder)`.
+// The observer of a round (mars/engine/observer.h) that keeps everything a replay needs: it
+// appends each block of the round's StepLog to arrays reserved beforehand, so a recorded round
+// stays close in cost to a plain one; everything else is worked out after the round. A rule
+// set's observed round runs it: `rules.observed_round(m, first, cycles, recorder)`.
 struct Recorder final : RoundObserver {
-
-    // One instruction run. Its stores are writes[write_begin .. next step's write_begin), its new
-    // tasks queue[queue_begin .. next step's queue_begin).
-    struct Step {
-        Cell cell;            // as fetched, before it acts
-        uint16_t address;
-        uint8_t program;
-        uint8_t died;         // 1 when the program's last task ended with this step
-        uint32_t write_begin;
-        uint32_t queue_begin;
-    };
-    // A store, or the predecrement of a cell's B field.
-    struct Write {
-        uint16_t address;
-        Cell cell;                  // the new contents
-        uint16_t decremented = 0;   // 1 for a predecrement
-    };
-    // A task added: its address, with kFront set when it went to the front of the queue.
-    static constexpr uint32_t kFront = 1u << 31;
+    // One instruction run, with the bounds of its stores and new tasks; a store or predecrement;
+    // a task added (StepLog, mars/engine/steplog.h).
+    using Step = StepLog::Step;
+    using Write = StepLog::Write;
+    static constexpr uint32_t kFront = StepLog::kFront;
 
     // The round as it began.
     uint32_t coresize = 0;
@@ -53,16 +39,7 @@ struct Recorder final : RoundObserver {
     std::vector<uint32_t> queue;
     RoundEnd end;
 
-    void executed(int program, uint32_t address, Cell cell) override {
-        steps.push_back(Step{cell, static_cast<uint16_t>(address), static_cast<uint8_t>(program), 0,
-                             static_cast<uint32_t>(writes.size()), static_cast<uint32_t>(queue.size())});
-    }
-    void wrote(uint32_t address, Cell cell) override { writes.push_back(Write{static_cast<uint16_t>(address), cell, 0}); }
-    void decremented(uint32_t address, Cell cell) override {
-        writes.push_back(Write{static_cast<uint16_t>(address), cell, 1});
-    }
-    void queued(int, uint32_t address, bool front) override { queue.push_back(address | (front ? kFront : 0)); }
-    void died(int) override { steps.back().died = 1; }
+    void took(const StepLog& log) override;
 };
 
 // Clears `recorder` and takes the round's starting state from `m`, whose programs have just been
@@ -81,6 +58,23 @@ inline std::size_t queue_end(const Recorder& recorder, std::size_t i) {
 // The cycle of each step, from 1, counted as the round loop counts turns (`cycle_of_turn`); a
 // death takes away the dead program's share of the turns left.
 std::vector<uint32_t> step_cycles(const Recorder& recorder);
+
+// The same cycles, at a cost for each death rather than for each step: the cycles from 1 to the
+// last step's as runs of cycles with the same number of steps (a cycle that a death skipped has
+// none), and each death's step (from 0) and cycle.
+struct RoundCycles {
+    struct Run {
+        uint64_t steps;   // in each cycle of the run
+        uint64_t cycles;  // in a row
+    };
+    struct Death {
+        std::size_t step;
+        uint32_t cycle;
+    };
+    std::vector<Run> runs;
+    std::vector<Death> deaths;
+};
+RoundCycles round_cycles(const Recorder& recorder);
 
 // The most steps a recorded round may have: programs times cycles. A replay holds every step in
 // memory, and its page replays them all when it opens.

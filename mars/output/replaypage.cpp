@@ -2,6 +2,7 @@
 #include "mars/output/replaypage.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #if defined(__x86_64__)
@@ -29,6 +30,16 @@ unsigned char* put16(unsigned char* o, uint32_t v) {
     return o + 2;
 }
 
+// Writes the low four bytes of `v` at `o`, low byte first: one store where the processor keeps
+// its words so.
+void put32(unsigned char* o, uint32_t v) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(o, &v, 4);
+    } else {
+        for (int k = 0; k < 4; ++k) o[k] = static_cast<unsigned char>(v >> (8 * k));
+    }
+}
+
 // The bits of a step's flags byte.
 constexpr unsigned kStoreCountMask = 7;       // bits 0-2: the stores of the step
 constexpr unsigned kQueueCountShift = 3;      // bits 3-4: the tasks it added
@@ -39,8 +50,9 @@ constexpr unsigned kNextTaskShift = 6;        // bits 6-7: task 0 and 1 is the n
 // predecrement.
 constexpr unsigned kFieldA = 1, kFieldB = 2, kFieldCode = 4, kFieldRaw = 8, kDecremented = 16;
 
-// The bytes of the encoding at most: a step's head, a store with all four fields, a task.
-constexpr std::size_t kStepBytes = 4, kStoreBytes = 11, kTaskBytes = 3;
+// The bytes of the encoding at most: a step's head, a store with all four fields, a task; and the
+// byte past the end that a store's head, written as four, may touch.
+constexpr std::size_t kStepBytes = 4, kStoreBytes = 11, kTaskBytes = 3, kSlackBytes = 1;
 
 // The lowest bit that an accessor of a cell's code (mars/engine/core.h) reads.
 template <class Field>
@@ -89,45 +101,51 @@ static_assert(kFieldA == 1 && kFieldB == 2 && kFieldCode == 4 && kFieldRaw == 8,
 // All u16 low byte first.
 Bytes encode_step_bytes(const Recorder& r) {
     Bytes out;
-    out.data.reset(new unsigned char[r.steps.size() * kStepBytes + r.writes.size() * kStoreBytes + r.queue.size() * kTaskBytes]);
+    out.data.reset(new unsigned char[r.steps.size() * kStepBytes + r.writes.size() * kStoreBytes + r.queue.size() * kTaskBytes +
+                                     kSlackBytes]);
     unsigned char* o = out.data.get();
     std::vector<uint64_t> core(r.initial.size());  // the core as the page will have it
     for (std::size_t x = 0; x < core.size(); ++x) core[x] = cell_word(r.initial[x]);
+    uint64_t* const cells = core.data();
+    const Recorder::Step* const steps = r.steps.data();
     const Recorder::Write* const writes = r.writes.data();
     const uint32_t* const queue = r.queue.data();
-    const std::size_t n = r.steps.size();
-    // Step i's stores end where step i + 1's begin, and the last step's at the end.
-    auto step = [&](const Recorder::Step& s, std::size_t w1, std::size_t q1) __attribute__((always_inline)) {
+    const std::size_t n = r.steps.size(), all_writes = r.writes.size(), all_tasks = r.queue.size();
+    const uint32_t coresize = r.coresize;
+    // One plain loop with its state in locals, which the compiler keeps in registers.
+    for (std::size_t i = 0; i < n; ++i) {
+        const Recorder::Step& s = steps[i];
+        // Step i's stores end where step i + 1's begin, and the last step's at the end.
         const std::size_t w0 = s.write_begin, q0 = s.queue_begin;
-        const uint32_t next = s.address + 1u == r.coresize ? 0 : s.address + 1u;
+        const std::size_t w1 = i + 1 < n ? steps[i + 1].write_begin : all_writes;
+        const std::size_t q1 = i + 1 < n ? steps[i + 1].queue_begin : all_tasks;
+        const uint32_t next = s.address + 1u == coresize ? 0 : s.address + 1u;
         unsigned flags = static_cast<unsigned>(w1 - w0) | static_cast<unsigned>(q1 - q0) << kQueueCountShift |
                          (s.died ? kDiedBit : 0);
         if (q1 > q0 && queue[q0] == next) flags |= 1u << kNextTaskShift;
         if (q1 > q0 + 1 && queue[q0 + 1] == next) flags |= 2u << kNextTaskShift;
-        o[0] = s.program;
-        o[1] = static_cast<unsigned char>(flags);
-        o = put16(o + 2, s.address);
+        put32(o, s.program | flags << 8 | static_cast<uint32_t>(s.address) << 16);
+        o += 4;
         for (std::size_t w = w0; w < w1; ++w) {
             const Recorder::Write& wr = writes[w];
             const uint64_t now = cell_word(wr.cell);
-            uint64_t& old = core[wr.address];
+            uint64_t& old = cells[wr.address];
             const unsigned mask = changed_fields(old, now) | (wr.decremented ? kDecremented : 0);
             old = now;
-            o = put16(o, wr.address);
-            *o++ = static_cast<unsigned char>(mask);
+            put32(o, wr.address | mask << 16);  // its fourth byte is the next one's to write
+            o += 3;
             if (mask & kFieldA) o = put16(o, wr.cell.a);
             if (mask & kFieldB) o = put16(o, wr.cell.b);
             if (mask & kFieldCode) o = put16(o, wr.cell.code);
             if (mask & kFieldRaw) o = put16(o, wr.cell.raw);
         }
+        if (q1 == q0 + 1 && (flags >> kNextTaskShift & 1)) continue;  // the usual step: the next cell queued
         for (std::size_t q = q0; q < q1; ++q) {
             if (q < q0 + 2 && (flags >> (kNextTaskShift + (q - q0)) & 1)) continue;
             o[0] = queue[q] & Recorder::kFront ? 1 : 0;
             o = put16(o + 1, queue[q] & ~Recorder::kFront);
         }
-    };
-    for (std::size_t i = 0; i + 1 < n; ++i) step(r.steps[i], r.steps[i + 1].write_begin, r.steps[i + 1].queue_begin);
-    if (n > 0) step(r.steps[n - 1], r.writes.size(), r.queue.size());
+    }
     out.size = static_cast<std::size_t>(o - out.data.get());
     return out;
 }
@@ -294,29 +312,10 @@ bool write_replay_page(std::FILE* out, const Recorder& r, const std::vector<std:
 
     // Steps in each cycle from cycle 1 on, as runs: [steps in a cycle, cycles in a row] (a cycle
     // that a death skipped has no step); and the deaths: [program, step, cycle].
-    const std::vector<uint32_t> cycle = step_cycles(r);
-    std::vector<std::pair<uint64_t, uint64_t>> runs;
+    const RoundCycles cycles = round_cycles(r);
     auto numbers = [&](std::initializer_list<uint64_t> values) { return list(values.begin(), values.end(), number); };
-    {
-        uint64_t per = 0, count = 0;  // the run being counted: steps per cycle, and cycles
-        const std::size_t n = cycle.size();
-        for (std::size_t i = 0, c = 1; i < n; ++c) {
-            std::size_t k = i;
-            while (k < n && cycle[k] == c) ++k;
-            if (k - i == per) {
-                ++count;
-            } else {
-                if (count > 0) runs.push_back({per, count});
-                per = k - i;
-                count = 1;
-            }
-            i = k;
-        }
-        if (count > 0) runs.push_back({per, count});
-    }
     std::vector<std::string> died;
-    for (std::size_t i = 0; i < r.steps.size(); ++i)
-        if (r.steps[i].died) died.push_back(numbers({r.steps[i].program, i + 1, cycle[i]}));
+    for (const RoundCycles::Death& d : cycles.deaths) died.push_back(numbers({r.steps[d.step].program, d.step + 1, d.cycle}));
 
     std::vector<unsigned> codes(kCellCodes >> field_shift(code_opmod));
     for (unsigned k = 0; k < codes.size(); ++k) codes[k] = k;
@@ -378,8 +377,8 @@ bool write_replay_page(std::FILE* out, const Recorder& r, const std::vector<std:
                                 {"fieldCode", kFieldCode},
                                 {"fieldRaw", kFieldRaw},
                                 {"decremented", kDecremented}}));
-    field("cycleRuns", list(runs.begin(), runs.end(), [&](const std::pair<uint64_t, uint64_t>& run) {
-              return numbers({run.first, run.second});
+    field("cycleRuns", list(cycles.runs.begin(), cycles.runs.end(), [&](const RoundCycles::Run& run) {
+              return numbers({run.steps, run.cycles});
           }));
     std::string end = "{\"alive\":";
     end += number(r.end.alive);
