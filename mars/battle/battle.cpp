@@ -163,9 +163,9 @@ void add_tally(Tally& into, const Tally& from) {
 }
 
 // One thread: takes rounds until none are left, runs them in a core of its own and adds their
-// results to their job's tally. A round whose record is asked for runs observed by a Measurer,
-// which knows the cycle it ended in and, when asked, what each program did; every other round
-// runs the plain loop.
+// results to their job's tally. A round whose measures are asked for runs observed by a
+// Measurer, and the recorded round by the recorder; every other round runs the plain loop, whose
+// end gives the cycle a record needs.
 void work(Dealer& d) {
     const RuleSet& rules = *d.s.rules;
     const bool keep_records = static_cast<bool>(d.hooks.on_round);
@@ -202,12 +202,19 @@ void work(Dealer& d) {
             const uint32_t round = share.first_round + k;
             const std::size_t first = round % n;
             const bool recorded = d.record && share.job == 0 && round + 1 == d.s.recorded_round;
-            if (!recorded && !keep_records) {
-                tally_round(local, rules.round(m, first, d.s.cycles));
+            const bool measured = keep_records && d.hooks.measures;
+            if (!recorded && !measured) {
+                const RoundEnd end = rules.round(m, first, d.s.cycles);
+                tally_round(local, end);
+                if (keep_records)
+                    records.push_back(make_round_record(
+                        round + 1,
+                        std::vector<uint32_t>(share.positions.begin() + k * n, share.positions.begin() + (k + 1) * n),
+                        static_cast<uint32_t>(first), end));
                 continue;
             }
             std::vector<uint32_t> positions(share.positions.begin() + k * n, share.positions.begin() + (k + 1) * n);
-            if (keep_records) begin_measures(measurer, n, d.s.coresize, d.s.cycles);
+            if (measured) begin_measures(measurer, n, d.s.coresize, d.s.cycles);
             RoundEnd end;
             if (recorded) {
                 // Only the thread that draws this round touches the recorder.
@@ -215,7 +222,7 @@ void work(Dealer& d) {
                 for (const Program* p : job.programs) lengths.push_back(p->records.size());
                 begin_recording(*d.record, m, positions, lengths, first, d.s.cycles);
                 d.record->modifiers = rules.modifiers_shown;
-                if (keep_records) {
+                if (measured) {
                     BothObservers both(*d.record, measurer);
                     end = rules.observed_round(m, first, d.s.cycles, both);
                 } else {
@@ -227,10 +234,11 @@ void work(Dealer& d) {
             }
             tally_round(local, end);
             if (!keep_records) continue;
-            finish_measures(measurer, end);
-            records.push_back(make_round_record(round + 1, positions, static_cast<uint32_t>(first), end,
-                                                measurer.last_cycle));
-            if (d.hooks.measures) records.back().measures = measurer.out;
+            records.push_back(make_round_record(round + 1, positions, static_cast<uint32_t>(first), end));
+            if (measured) {
+                finish_measures(measurer, end);
+                records.back().measures = measurer.out;
+            }
         }
     }
 }

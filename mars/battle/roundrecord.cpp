@@ -19,14 +19,14 @@ void append_list(std::string& line, const char* name, const std::vector<T>& valu
 }  // namespace
 
 RoundRecord make_round_record(uint32_t round, const std::vector<uint32_t>& positions, uint32_t first,
-                              const RoundEnd& end, uint64_t cycle) {
+                              const RoundEnd& end) {
     RoundRecord r;
     r.round = round;
     r.positions = positions;
     r.first = first;
     for (std::size_t p = 0; p < end.died_among.size(); ++p)
         if (end.died_among[p] == 0) r.survivors.push_back(static_cast<uint32_t>(p));
-    r.cycle = cycle;
+    r.cycle = end.cycle;
     return r;
 }
 

@@ -22,9 +22,9 @@ struct RoundRecord {
 };
 
 // The record of round `round` (from 1), loaded at `positions`, with `first` moving first, that
-// ended as `end` in cycle `cycle`.
+// ended as `end`.
 RoundRecord make_round_record(uint32_t round, const std::vector<uint32_t>& positions, uint32_t first,
-                              const RoundEnd& end, uint64_t cycle);
+                              const RoundEnd& end);
 
 // The record as one line, with its newline. Fields are separated by one blank, each a name, '='
 // and a value; a list's values are separated by commas, and an empty list is written as nothing:

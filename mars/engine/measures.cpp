@@ -6,7 +6,6 @@ namespace brant {
 void Measurer::executed(int program, uint32_t, Cell) {
     if (started) --turns;
     started = true;
-    last_cycle = cycle_of_turn(cycles, turns, alive);
     current = program;
     --tasks[program];
     queued_in_step = 0;
@@ -42,7 +41,6 @@ void begin_measures(Measurer& m, std::size_t programs, uint32_t coresize, uint64
     ++m.round;
     m.coresize = coresize;
     m.cycles = cycles;
-    m.last_cycle = 0;
     m.out.assign(programs, ProgramMeasures{0, 1, 0, 0});
     m.tasks.assign(programs, 1);
     m.alive = static_cast<uint32_t>(programs);
@@ -54,7 +52,7 @@ void begin_measures(Measurer& m, std::size_t programs, uint32_t coresize, uint64
 
 void finish_measures(Measurer& m, const RoundEnd& end) {
     for (std::size_t p = 0; p < m.out.size(); ++p)
-        if (end.died_among[p] == 0) m.out[p].cycles_alive = m.last_cycle;
+        if (end.died_among[p] == 0) m.out[p].cycles_alive = end.cycle;
 }
 
 }  // namespace brant

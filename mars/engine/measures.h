@@ -1,6 +1,5 @@
 // What each program did in a round, counted by an observer of the observed round: the cycles it
-// lived, the peak of its tasks, the tasks it spawned and the cells it stored to; and the cycle
-// the round ended in.
+// lived, the peak of its tasks, the tasks it spawned and the cells it stored to.
 #pragma once
 
 #include <cstddef>
@@ -31,7 +30,6 @@ struct ProgramMeasures {
 struct Measurer final : RoundObserver {
     uint64_t cycles = 0;               // the round's cycle limit
     std::vector<ProgramMeasures> out;  // one per program
-    uint64_t last_cycle = 0;           // the cycle of the round's last step so far
     std::vector<uint32_t> tasks;       // each program's tasks now
     std::vector<uint32_t> written_in;  // per program and cell: the round that program last stored there
     uint32_t round = 0;                // counts rounds, so written_in need not be cleared
@@ -53,7 +51,7 @@ struct Measurer final : RoundObserver {
 void begin_measures(Measurer& m, std::size_t programs, uint32_t coresize, uint64_t cycles);
 
 // Ends the count of a round that ended as `end`: the programs that lived to its end are given
-// its last cycle.
+// the cycle it ended in.
 void finish_measures(Measurer& m, const RoundEnd& end);
 
 }  // namespace brant

@@ -128,6 +128,9 @@ inline RoundEnd run_plain_round(Mars& mars, std::size_t first, uint64_t cycles) 
     TaskQueue qa = mars.tasks[pa], qb = mars.tasks[pb];
     Lookout look;
     end.alive = 2;
+    end.cycle = cycles;
+    // The cycle of the pair of turns run while `pairs` of a run are left to go.
+    auto cycle_at = [&](uint64_t left, uint64_t pairs) { return cycles - left - pairs + 1; };
     for (uint64_t left = cycles; left != 0;) {
         const uint64_t run = left < kPairsPerLook ? left : kPairsPerLook;
         left -= run;
@@ -135,11 +138,13 @@ inline RoundEnd run_plain_round(Mars& mars, std::size_t first, uint64_t cycles) 
             if (take_turn(m, qa, none, pa)) {
                 end.died_among[pa] = 2;
                 end.alive = 1;
+                end.cycle = cycle_at(left, pairs);
                 goto over;
             }
             if (take_turn(m, qb, none, pb)) {
                 end.died_among[pb] = 2;
                 end.alive = 1;
+                end.cycle = cycle_at(left, pairs);
                 goto over;
             }
         }

@@ -60,6 +60,7 @@ void place_program(Mars& m, std::size_t program, const std::vector<Cell>& cells,
 struct RoundEnd {
     std::vector<uint32_t> died_among;
     uint32_t alive = 0;
+    uint64_t cycle = 0;  // the cycle it ended in: the death that ended it, or else the cycle limit
 };
 
 // The turns left in a round after a program dies on one of them, `alive` programs having been
@@ -90,9 +91,11 @@ RoundEnd run_turns(Mars& mars, std::size_t first, uint64_t cycles, TakeTurn&& ta
     // Turns left in the round, for all programs together.
     int64_t turns = static_cast<int64_t>(n * cycles);
     std::size_t w = first, prev = (first + n - 1) % n;
+    end.cycle = cycles;
     for (;;) {
         if (take_turn(w)) {
             end.died_among[w] = left;
+            if (left <= 2) end.cycle = cycle_of_turn(cycles, turns, left);
             // A death on the very last turn leaves none: the round ends there, where the
             // reference simulator would run on without a limit.
             turns = turns_after_death(turns, left);
