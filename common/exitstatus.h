@@ -8,6 +8,7 @@ enum ExitStatus : int {
     kExitCloseFailed = 1,    // brantd: the object file was read through but would not close
     kExitErrors = 10,        // branta: assembled, and errors were reported
     kExitFailure = 20,       // nothing or not all was done: see the message printed
+    kExitStopped = 130,      // brantm: stopped by SIGINT or SIGTERM; what it finished is printed, marked so
 };
 
 }  // namespace brant

@@ -1,13 +1,20 @@
 // End-to-end tests of brantm: command line, file lookup, results, messages and exit statuses.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -865,6 +872,131 @@ TEST_F(BrantmRun, RoundsAndBenchmarkRefusedCombinations) {
         {{"--rounds", "x.txt", "--trace", "x.txt", "imp"}, "brantm: x.txt: cannot be written: the same file as x.txt\n"},
     };
     for (const Failure& f : failures) expect_refused(f);
+}
+
+}  // namespace
+
+namespace {
+
+// Sends `signal` to a run once it has had a while to finish its first pairs or rounds. The wait
+// only makes the test show more: what it checks holds for whatever the run finished.
+std::function<void(pid_t)> signal_after_a_while(int signal) {
+    return [signal](pid_t pid) {
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        ::kill(pid, signal);
+    };
+}
+
+// The count of "incomplete: K of TOTAL WHAT", the last line of `out`; -1 when it is not that line.
+long incomplete_count(const std::string& out, const std::string& total_what) {
+    const std::vector<std::string> lines = lines_of(out);
+    const std::string& last = lines.empty() ? out : lines.back();
+    const std::string head = "incomplete: ", tail = " of " + total_what;
+    if (last.rfind(head, 0) != 0 || last.size() <= head.size() + tail.size() ||
+        last.compare(last.size() - tail.size(), tail.size(), tail) != 0)
+        return -1;
+    return std::stol(last.substr(head.size(), last.size() - head.size() - tail.size()));
+}
+
+// SIGINT or SIGTERM stops a round robin: no new pair is finished, the finished pairs are printed as
+// their table with a last line saying how many of how many, and the status is 130. A shard of a
+// stopped run says so, and --merge refuses it. Standard error, a pipe, never shows progress.
+TEST_F(RoundRobinRun, StoppedBySignalPrintsTheFinishedPairs) {
+    // A program that dies at once first: its five pairs take a moment; the ten pairs of the
+    // programs that jump in place run every cycle of every round, far longer than the wait.
+    std::vector<std::string> programs = {"dies"};
+    for (const char* name : {"s1", "s2", "s3", "s4", "s5"}) {
+        write_file(dir.file(std::string(name) + ".mrs"), read_file(dir.file("sitter.mrs")));
+        programs.push_back(name);
+    }
+    const std::vector<std::string> options = {"--round-robin", "-r", "100000", "-c", "800000", "-s", "400", "-g", "5"};
+    for (int signal : {SIGINT, SIGTERM}) {
+        RunOptions stop;
+        stop.meanwhile = signal_after_a_while(signal);
+        RunResult r = run(brantm(), with(options, programs), dir.path(), stop);
+        EXPECT_EQ(r.status, 130) << signal;
+        EXPECT_EQ(r.err, "") << signal;
+        const long k = incomplete_count(r.out, "15 pairs");
+        ASSERT_GE(k, 1) << "no pair finished in the wait, or no mark: " << r.out;
+        ASSERT_LE(k, 5) << r.out;
+        // The first k pairs, dies against s1 .. sk: each sitter won every round.
+        std::string table = "rank program       wins     losses       ties      score  per round\n";
+        char row[128];
+        for (long i = 1; i <= k; ++i) {
+            std::snprintf(row, sizeof row, "%4ld s%-6ld %10d %10d %10d %10d %10s\n", i, i, 100000, 0, 0, 300000, "3.00");
+            table += row;
+        }
+        std::snprintf(row, sizeof row, "%4ld %-7s %10d %10ld %10d %10d %10s\n", k + 1, "dies", 0, 100000 * k, 0, 0, "0.00");
+        table += row;
+        for (long i = k + 1; i <= 5; ++i) {
+            std::snprintf(row, sizeof row, "%4ld s%-6ld %10d %10d %10d %10d %10s\n", i + 1, i, 0, 0, 0, 0, "-");
+            table += row;
+        }
+        EXPECT_EQ(r.out, table + "seed 5\nincomplete: " + std::to_string(k) + " of 15 pairs\n") << signal;
+    }
+
+    // The shard of a stopped run: its finished pairs, then the line that --merge refuses.
+    RunOptions stop;
+    stop.meanwhile = signal_after_a_while(SIGINT);
+    RunResult r = run(brantm(), with(with(options, {"--shard", "1/1"}), programs), dir.path(), stop);
+    EXPECT_EQ(r.status, 130);
+    const std::vector<std::string> lines = lines_of(r.out);
+    ASSERT_FALSE(lines.empty());
+    const std::string stopped = lines.back();
+    ASSERT_EQ(stopped.rfind("stopped ", 0), 0u) << r.out;
+    const std::string done = stopped.substr(8, stopped.find(' ', 8) - 8);
+    EXPECT_EQ(stopped, "stopped " + done + " of 15");
+    EXPECT_EQ(std::to_string(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("pair ", 0) == 0; })),
+              done);
+    write_file(dir.file("shard"), r.out);
+    expect_refused({{"--merge", "shard"},
+                    "brantm: shard: the run of this shard was stopped after " + done + " of its 15 pairs: run it again\n"});
+}
+
+// A battle stopped by a signal prints the results of the rounds it ran, marked, with status 130,
+// and writes none of its files: those it would replace stay as they were.
+TEST_F(BrantmRun, BattleStoppedBySignal) {
+    write_file(dir.file("sitter.mrs"), bytes({0, 0, 4, 0x10, 0, 0, 0, 0}));
+    write_file(dir.file("page.html"), "old");
+    RunOptions stop;
+    stop.meanwhile = signal_after_a_while(SIGINT);
+    RunResult r = run(brantm(), {"-r", "1000000", "-F", "4000", "--rounds", "r.txt", "--replay", "page.html", "sitter", "sitter"},
+                      dir.path(), stop);
+    EXPECT_EQ(r.status, 130);
+    EXPECT_EQ(r.err, "");
+    const long k = incomplete_count(r.out, "1000000 rounds");
+    ASSERT_GE(k, 1) << r.out;
+    char row[128], table[512] = "";
+    for (const char* side : {"sitter", "sitter"}) {
+        std::snprintf(row, sizeof row, "%-7s %10d %10d %10ld %10ld\n", side, 0, 0, k, k);
+        std::strcat(table, row);
+    }
+    EXPECT_EQ(r.out, "program       wins     losses       ties      score\n" + std::string(table) +
+                         "seed 3900\nincomplete: " + std::to_string(k) + " of 1000000 rounds\n");
+    const std::map<std::string, std::string> files = files_in(dir.path());
+    EXPECT_EQ(files.size(), 4u) << "the objects and the old page, and nothing else";
+    EXPECT_EQ(read_file(dir.file("page.html")), "old");
+}
+
+// --round N records the round of line N of --rounds, with both given, and the page shows that
+// line; the lines are those of a run without the page.
+TEST_F(BrantmRun, RoundChosenByItsLine) {
+    const std::vector<std::string> battle = {"-r", "6", "-g", "11", "--rounds", "r.txt", "dwarf", "imp"};
+    ASSERT_EQ(brantm_run(battle).status, 0);
+    const std::string rounds = read_file(dir.file("r.txt"));
+    const std::vector<std::string> each = lines_of(rounds);
+    ASSERT_EQ(each.size(), 6u);
+    ASSERT_NE(rounds.find("survivors=0\n"), std::string::npos) << "a round that the dwarf won: " << rounds;
+    for (std::size_t n = 1; n <= each.size(); ++n) {
+        std::vector<std::string> args = with_first("--replay", {"page.html", "--round", std::to_string(n), "--trace", "t.txt"});
+        args.insert(args.end(), battle.begin(), battle.end());
+        RunResult r = brantm_run(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(read_file(dir.file("r.txt")), rounds) << n;
+        EXPECT_NE(read_file(dir.file("page.html")).find("\"roundLine\":\"" + each[n - 1] + "\""), std::string::npos)
+            << n << ": " << each[n - 1];
+        EXPECT_NE(read_file(dir.file("t.txt")).find("\nround " + std::to_string(n) + " "), std::string::npos) << n;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -81,6 +82,10 @@ RunResult run(const std::string& exe, const std::vector<std::string>& args, cons
             }
         }
         if (::chdir(dir.c_str()) != 0) ::_exit(127);
+        // The program starts with the default actions of the signals a test sends, even where the
+        // tests' runner ignores them.
+        ::signal(SIGINT, SIG_DFL);
+        ::signal(SIGTERM, SIG_DFL);
         int devnull = ::open("/dev/null", O_RDONLY);
         ::dup2(devnull, 0);
         ::close(devnull);

@@ -34,7 +34,8 @@ struct RunResult {
 // Runs `exe` with `args` in directory `dir`, with no standard input. When `stdout_path` is
 // given, standard output goes to that file instead of being captured. When `as_user` is not -1,
 // the program runs under that user and group id; status 126 with a message on standard error
-// when the privileges cannot be dropped, 127 when the program cannot be started.
+// when the privileges cannot be dropped, 127 when the program cannot be started. SIGINT and
+// SIGTERM have their default actions in the program, whatever they have in the test.
 RunResult run(const std::string& exe, const std::vector<std::string>& args, const std::string& dir,
               const std::string& stdout_path = "", int as_user = -1);
 

@@ -74,10 +74,14 @@ void write_ranking(std::FILE* out, const std::vector<Standing>& standings, const
     for (std::size_t place = 0; place < standings.size(); ++place) {
         const Standing& s = standings[place];
         const double played = static_cast<double>(rounds) * static_cast<double>(s.pairs);
-        std::fprintf(out, "%4zu %-*s %10llu %10llu %10llu %10llu %10.2f\n", place + 1, width, names[s.program].c_str(),
+        std::fprintf(out, "%4zu %-*s %10llu %10llu %10llu %10llu ", place + 1, width, names[s.program].c_str(),
                      static_cast<unsigned long long>(s.wins), static_cast<unsigned long long>(s.losses),
-                     static_cast<unsigned long long>(s.ties), static_cast<unsigned long long>(s.score),
-                     static_cast<double>(s.score) / played);
+                     static_cast<unsigned long long>(s.ties), static_cast<unsigned long long>(s.score));
+        // A program of a stopped run may have finished no pair.
+        if (s.pairs == 0)
+            std::fprintf(out, "%10s\n", "-");
+        else
+            std::fprintf(out, "%10.2f\n", static_cast<double>(s.score) / played);
     }
     if (!seed_line.empty()) std::fprintf(out, "%s\n", seed_line.c_str());
 }

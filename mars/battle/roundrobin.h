@@ -55,7 +55,7 @@ struct Standing {
 std::vector<Standing> rank(std::size_t programs, const std::vector<PairResult>& pairs);
 
 // The ranked table: rank, name, wins, losses, ties, score and score per round played (`rounds`
-// in each pair it played) to two decimals; then, when `seed_line` is not empty, that line.
+// in each pair it played) to two decimals, "-" when it played none; then, when `seed_line` is not empty, that line.
 void write_ranking(std::FILE* out, const std::vector<Standing>& standings, const std::vector<std::string>& names,
                    uint32_t rounds, const std::string& seed_line);
 

@@ -26,6 +26,8 @@
 #include "mars/battle/shard.h"
 #include "mars/front/options.h"
 #include "mars/front/programfile.h"
+#include "mars/front/progress.h"
+#include "mars/front/signals.h"
 #include "mars/output/recorder.h"
 #include "mars/output/replaypage.h"
 #include "mars/output/trace.h"
@@ -83,6 +85,21 @@ int merge(const brant::Options& o, bool stdout_closed) {
     return finish(brant::kExitOk, stdout_closed);
 }
 
+// What a run asks besides its results: the line of progress, when standard error is a terminal,
+// and the stop flag of SIGINT and SIGTERM.
+brant::RunHooks front_hooks(brant::ProgressLine& progress) {
+    brant::RunHooks hooks;
+    if (brant::progress_wanted())
+        hooks.progress = [&progress](uint64_t done, uint64_t total) { brant::draw_progress(progress, done, total); };
+    hooks.stop = brant::stop_on_signals();
+    return hooks;
+}
+
+// The mark that ends the results of a run stopped by a signal: what it finished, of how many.
+void mark_incomplete(std::size_t done, std::size_t total, const char* what) {
+    std::printf("incomplete: %zu of %zu %s\n", done, total, what);
+}
+
 // --round-robin: every pair, or the pairs of one shard; --benchmark: the first program against
 // each of the others.
 int round_robin(const brant::Options& o, const brant::BattleSettings& settings,
@@ -92,17 +109,25 @@ int round_robin(const brant::Options& o, const brant::BattleSettings& settings,
         o.benchmark ? brant::challenger_pairs(programs.size()) : brant::all_pairs(programs.size());
     for (std::size_t k = 0; k < all.size(); ++k)
         if (brant::in_shard(k, o.shard, o.shards)) chosen.push_back(all[k]);
-    brant::PairsRun run = brant::run_pair_battles(settings, programs, std::move(chosen), {});
+    brant::ProgressLine progress;
+    progress.pair_rounds = settings.rounds;
+    brant::PairsRun run = brant::run_pair_battles(settings, programs, std::move(chosen), front_hooks(progress));
+    brant::clear_progress(progress);
     const std::optional<int32_t>& seed = run.seed;
-    const std::vector<brant::PairResult>& pairs = run.pairs;
+    // A stopped run finished the pairs that ran all their rounds, and those alone count.
+    std::vector<brant::PairResult> pairs;
+    for (std::size_t k = 0; k < run.pairs.size(); ++k)
+        if (run.rounds_run[k] == settings.rounds) pairs.push_back(run.pairs[k]);
+    const bool stopped = pairs.size() < run.pairs.size();
     if (o.shards)
-        brant::write_shard(stdout, settings, o.shard, o.shards, programs, names, seed, pairs);
+        brant::write_shard(stdout, settings, o.shard, o.shards, programs, names, seed, pairs, stopped);
     else if (o.koth)
         brant::write_pair_koth(stdout, pairs);
     else
         brant::write_ranking(stdout, brant::rank(programs.size(), pairs), names, o.rounds,
                              seed ? "seed " + std::to_string(*seed) : std::string());
-    return finish(brant::kExitOk, stdout_closed);
+    if (stopped && !o.shards) mark_incomplete(pairs.size(), run.pairs.size(), "pairs");
+    return finish(stopped ? brant::kExitStopped : brant::kExitOk, stdout_closed);
 }
 
 // The files a run writes besides its results: the replay page, the trace and the rounds' lines,
@@ -155,9 +180,14 @@ bool write_outputs(const brant::Options& o, Outputs& out, const brant::Recorder&
     if (!o.rounds_path.empty() && o.rounds_path != "-") written.push_back({o.rounds_path, out.rounds, true});
     if (!o.trace_path.empty() && o.trace_path != "-")
         written.push_back({o.trace_path, out.trace, brant::write_trace(out.trace.stream, recorder, header, names, o.recorded_round)});
-    if (!o.replay_path.empty())
-        written.push_back(
-            {o.replay_path, out.replay, brant::write_replay_page(out.replay.stream, recorder, names, o.recorded_round)});
+    if (!o.replay_path.empty()) {
+        // The page shows the recorded round's line of --rounds.
+        std::string line = brant::round_line(brant::make_round_record(o.recorded_round, recorder.positions,
+                                                                      static_cast<uint32_t>(recorder.first), recorder.end));
+        line.pop_back();
+        written.push_back({o.replay_path, out.replay,
+                           brant::write_replay_page(out.replay.stream, recorder, names, o.recorded_round, line)});
+    }
     for (Written& w : written) {
         std::string why = brant::close_output(w.file);
         if (!w.ok && why.empty()) why = w.file.write_error ? std::strerror(w.file.write_error) : "write error";
@@ -219,7 +249,8 @@ int main(int argc, char** argv) {
     if (!open_outputs(o, outputs)) return kFailure;
     const bool recording = !o.replay_path.empty() || !o.trace_path.empty();
     brant::Recorder recorder;
-    brant::RunHooks hooks;
+    brant::ProgressLine progress;
+    brant::RunHooks hooks = front_hooks(progress);
     if (!o.rounds_path.empty()) {
         std::FILE* lines = o.rounds_path == "-" ? stdout : outputs.rounds.stream;
         hooks.on_round = [lines](std::size_t, brant::RoundRecord&& r) {
@@ -229,9 +260,13 @@ int main(int argc, char** argv) {
         hooks.measures = o.measures;
     }
     brant::BattleRun run = brant::run_one_battle(settings, programs, recording ? &recorder : nullptr, hooks);
+    brant::clear_progress(progress);
     const int32_t seed = run.seed;
     const brant::Tally& t = run.tally;
-    if ((recording || !o.rounds_path.empty()) && !write_outputs(o, outputs, recorder, names, seed)) return kFailure;
+    // A stopped battle writes no file: those it would replace stay as they were.
+    const bool stopped = run.rounds_run < settings.rounds;
+    if (!stopped && (recording || !o.rounds_path.empty()) && !write_outputs(o, outputs, recorder, names, seed))
+        return kFailure;
     if (o.koth) {
         brant::write_koth(stdout, t);
     } else {
@@ -239,5 +274,6 @@ int main(int argc, char** argv) {
         if (programs.size() > 1) seed_line = "seed " + std::to_string(seed);
         brant::write_summary(stdout, t, names, seed_line);
     }
-    return finish(brant::kExitOk, stdout_closed);
+    if (stopped) mark_incomplete(run.rounds_run, settings.rounds, "rounds");
+    return finish(stopped ? brant::kExitStopped : brant::kExitOk, stdout_closed);
 }

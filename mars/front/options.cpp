@@ -341,7 +341,8 @@ std::string usage_text() {
         "\n"
         "Exit status: 0 the rounds ran and their results were written, or the help or\n"
         "version was printed; 20 no FILE, an option that is wrong, a file that cannot be\n"
-        "opened or loaded, a source with errors, or results that could not be written.\n";
+        "opened or loaded, a source with errors, or results that could not be written;\n"
+        "130 SIGINT or SIGTERM stopped the run: what it finished is printed, marked so.\n";
     return text;
 }
 

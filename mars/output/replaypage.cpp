@@ -284,7 +284,8 @@ std::string json_string(const std::string& text) {
     return out + "\"";
 }
 
-bool write_replay_page(std::FILE* out, const Recorder& r, const std::vector<std::string>& names, uint32_t round) {
+bool write_replay_page(std::FILE* out, const Recorder& r, const std::vector<std::string>& names, uint32_t round,
+                       const std::string& round_line) {
     const std::string page(kReplayTemplate, kReplayTemplateSize);
     const std::size_t at = page.find(kPlaceholder);
     auto list = [](auto begin, auto end, auto item) {
@@ -344,6 +345,7 @@ bool write_replay_page(std::FILE* out, const Recorder& r, const std::vector<std:
     };
     field("version", json_string(BRANT_VERSION));
     field("round", number(round));
+    field("roundLine", json_string(round_line));
     field("coresize", number(r.coresize));
     field("cycles", number(r.cycles));
     field("first", number(r.first));

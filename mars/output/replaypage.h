@@ -12,8 +12,10 @@ namespace brant {
 
 // Writes the page for the round that `r` recorded, round number `round` (from 1), of the
 // programs `names`: the page template (mars/output/replay.html) with the round's data filled in.
+// The page shows `round_line`, the round's line as --rounds writes it, without its newline.
 // Returns false when a write failed.
-bool write_replay_page(std::FILE* out, const Recorder& r, const std::vector<std::string>& names, uint32_t round);
+bool write_replay_page(std::FILE* out, const Recorder& r, const std::vector<std::string>& names, uint32_t round,
+                       const std::string& round_line);
 
 // The steps of a round in the page's binary form (described in replaypage.cpp).
 std::string encode_steps(const Recorder& r);

@@ -93,9 +93,15 @@ function replayTrace(text, wanted) {
   }
   finish();
   keep();
+  // The round's line as brantm --rounds writes it.
+  const [, round, , , , first] = lines.find(l => l.startsWith("round ")).split(" ").map(Number);
+  const positions = lines.filter(l => l.startsWith("program ")).map(l => +l.split(" ")[2]);
+  const survivors = names.map((_, p) => p).filter(p => !records.some(r => r.died && r.program === p));
+  const roundLine = "round=" + round + " first=" + first + " cycle=" + (cycleEnd.length - 1) + " positions=" +
+                    positions.join(",") + " survivors=" + survivors.join(",");
   const initialTasks = [];
   for (const line of lines) { const f = line.split(" "); if (f[0] === "task") initialTasks[+f[1]] = (initialTasks[+f[1]] || 0) + 1; }
-  return { names, steps: step, states, cycleEnd, coresize, records, initialTasks };
+  return { names, steps: step, states, cycleEnd, coresize, records, initialTasks, roundLine };
 }
 
 // find() as the page documents it, worked out from the trace's records.
@@ -242,6 +248,8 @@ async function run() {
       check(info.step === 0, name + ": the page opens at step 0 (" + info.step + ")");
       check(info.steps === trace.steps, name + ": steps " + info.steps + " as the trace's " + trace.steps);
       check(JSON.stringify(info.programs) === JSON.stringify(trace.names), name + ": the programs' names");
+      const roundLine = await page.$eval("#roundline", el => el.textContent);
+      check(roundLine === trace.roundLine, name + ": the round's line " + roundLine + " as the trace's " + trace.roundLine);
       // Play, as the page opens, plays.
       await page.click("#play");
       await new Promise(res => setTimeout(res, 400));
