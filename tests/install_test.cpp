@@ -168,8 +168,9 @@ TEST_F(InstallTree, LibraryAndModuleWork) {
                "    for (std::size_t p = 0; p < 2; ++p) std::printf(\"%llu %llu\\n\", (unsigned long long)r.wins[p],\n"
                "                                                 (unsigned long long)r.ties[p]);\n"
                "}\n");
-    RunResult built = run(compiler, {"-std=c++20", "-I" + installed("include"), "use.cpp", archive, "-pthread", "-o", "use"},
-                          dir.path());
+    std::vector<std::string> args = {"-std=c++20", "-I" + installed("include"), "use.cpp", archive, "-pthread", "-o", "use"};
+    if (!std::string(LIBRARY_USER_FLAGS).empty()) args.push_back(LIBRARY_USER_FLAGS);
+    RunResult built = run(compiler, args, dir.path());
     ASSERT_EQ(built.status, 0) << built.err;
     RunResult used = run(dir.file("use"), {}, dir.path());
     EXPECT_EQ(used.status, 0) << used.err;
