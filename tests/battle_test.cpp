@@ -14,6 +14,7 @@
 #include "mars/engine/rules86.h"
 #include "mars/front/options.h"
 #include "testutil.h"
+#include "testprogram.h"
 
 using namespace brant;
 using namespace testutil;
@@ -76,16 +77,6 @@ TEST(Battle, TableOfReferenceResults) {
         matched += result == row.result;
     }
     EXPECT_EQ(matched, 600);
-}
-
-Program code_of(std::initializer_list<Record> records, uint16_t start = 0) {
-    std::string bytes;
-    append_word(bytes, start);
-    for (const Record& r : records) append_record(bytes, r);
-    Program p;
-    std::string error;
-    EXPECT_TRUE(load_program(bytes, 100, p, error)) << error;
-    return p;
 }
 
 const Record kImp = {1, 0x11, 0, 1};           // MOV 0, 1

@@ -15,20 +15,12 @@
 #include "mars/engine/rules88.h"
 #include "mars/output/recorder.h"
 #include "testutil.h"
+#include "testprogram.h"
 
 using namespace brant;
+using testutil::code_of;
 
 namespace {
-
-Program code_of(const std::vector<Record>& records) {
-    std::string bytes;
-    append_word(bytes, 0);
-    for (const Record& r : records) append_record(bytes, r);
-    Program p;
-    std::string error;
-    EXPECT_TRUE(load_program(bytes, 100, p, error)) << error;
-    return p;
-}
 
 // Records: opcode byte, modes byte (A mode high, B mode low: 0 #, 1 $, 2 @, 3 <), A, B.
 const Record kBomb = {0, 0x00, 0, 0};           // DAT #0

@@ -13,8 +13,10 @@
 #include "mars/battle/settings.h"
 #include "mars/engine/rules86.h"
 #include "mars/engine/rules88.h"
+#include "testprogram.h"
 
 using namespace brant;
+using testutil::code_of;
 
 namespace {
 
@@ -31,16 +33,6 @@ TEST(RoundRecord, Line) {
     EXPECT_EQ(round_line(r),
               "round=3 first=0 cycle=1804 positions=0,4173 survivors= cycles_alive=1804,1200 peak_tasks=1,8 "
               "spawned=0,12 cells_written=0,311\n");
-}
-
-Program code_of(std::initializer_list<Record> records, uint16_t start = 0) {
-    std::string bytes;
-    append_word(bytes, start);
-    for (const Record& r : records) append_record(bytes, r);
-    Program p;
-    std::string error;
-    EXPECT_TRUE(load_program(bytes, 100, p, error)) << error;
-    return p;
 }
 
 const Record kImp = {1, 0x11, 0, 1};                 // MOV 0, 1
