@@ -70,7 +70,8 @@ void parse(const std::string& text) {
     FUZZ_CHECK(!o.files.empty(), "a run or a merge has files");
     if (o.merge) return;
     FUZZ_CHECK(o.distance >= o.max_length, "the distance is at least the length");
-    const uint64_t together = o.round_robin ? 2 : o.files.size();
+    // A round robin and a benchmark battle two programs at a time.
+    const uint64_t together = o.round_robin || o.benchmark ? 2 : o.files.size();
     FUZZ_CHECK(uint64_t{o.distance} * together <= o.coresize, "the programs fit the core");
     FUZZ_CHECK(o.recorded_round >= 1 && o.recorded_round <= o.rounds, "the recorded round is one of the rounds");
     FUZZ_CHECK(o.fixed_position.has_value() + o.seed.has_value() + o.fixed_series <= 1, "one way to seed");
