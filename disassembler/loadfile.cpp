@@ -10,7 +10,7 @@ namespace brant {
 
 namespace {
 
-const OpcodeTable kOpcode = make_opcode_table("", "");
+const OpcodeTable kLoadFileOpcode = make_opcode_table("", "");
 
 }  // namespace
 
@@ -73,7 +73,7 @@ bool write_loadfile(std::string_view object, const std::string& name, std::FILE*
         Instruction in;
         to_instruction(rec, in);
         char line[64];
-        int n = std::snprintf(line, sizeof line, "%s.%s %c%d, %c%d\n", kOpcode[in.opcode].data(),
+        int n = std::snprintf(line, sizeof line, "%s.%s %c%d, %c%d\n", kLoadFileOpcode[in.opcode].data(),
                               modifier_name(in.modifier), kModeChars[in.amode], in.a, kModeChars[in.bmode], in.b);
         w.text.append(line, static_cast<std::size_t>(n));
         if (!spill(w)) return false;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ascii_test {
+
 namespace {
 
 TEST(Ascii, CharacterClassesLeaveHighBytesOut) {
@@ -28,3 +30,5 @@ TEST(Ascii, SameIgnoringCase) {
 }
 
 }  // namespace
+
+}  // namespace ascii_test

@@ -19,6 +19,8 @@
 
 #include "testutil.h"
 
+namespace badinput_test {
+
 using namespace testutil;
 
 namespace {
@@ -836,3 +838,5 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, BadInput, testing::ValuesIn(rows()),
                          [](const testing::TestParamInfo<Row>& info) { return info.param.name; });
 
 }  // namespace
+
+}  // namespace badinput_test

@@ -16,6 +16,8 @@
 #include "testutil.h"
 #include "testprogram.h"
 
+namespace battle_test {
+
 using namespace brant;
 using namespace testutil;
 
@@ -222,3 +224,5 @@ TEST(Battle, CoreOfZeroRecordsUnderThe86Rules) {
 }
 
 }  // namespace
+
+}  // namespace battle_test

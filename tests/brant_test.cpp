@@ -14,6 +14,8 @@
 
 #include "testutil.h"
 
+namespace brant_test {
+
 using namespace testutil;
 namespace api = brant::api;
 
@@ -256,3 +258,5 @@ TEST(Api, RoundRecordsWhenAskedFor) {
 }
 
 }  // namespace
+
+}  // namespace brant_test

@@ -26,6 +26,8 @@
 #include "brant_version.h"
 #include "testutil.h"
 
+namespace branta_e2e_test {
+
 using namespace testutil;
 
 namespace {
@@ -514,3 +516,5 @@ TEST(BrantaWarnings, SecondArgumentTurnsThemOn) {
 }
 
 }  // namespace
+
+}  // namespace branta_e2e_test

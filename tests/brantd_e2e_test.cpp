@@ -14,6 +14,8 @@
 #include "disassembler/disasm.h"
 #include "testutil.h"
 
+namespace brantd_e2e_test {
+
 using namespace testutil;
 
 namespace {
@@ -345,3 +347,5 @@ TEST(Brantd, LostOutputFailsWithStatus20) {
 }
 
 }  // namespace
+
+}  // namespace brantd_e2e_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace celltext_test {
+
 using namespace brant;
 
 namespace {
@@ -38,3 +40,5 @@ TEST(CellText, InstructionNames) {
 }
 
 }  // namespace
+
+}  // namespace celltext_test

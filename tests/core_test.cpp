@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace core_test {
+
 namespace {
 
 using namespace brant;
@@ -23,3 +25,5 @@ TEST(Core, CoreValueAtTheEdges) {
 }
 
 }  // namespace
+
+}  // namespace core_test

@@ -14,6 +14,8 @@
 #include "mars/front/programfile.h"
 #include "testutil.h"
 
+namespace corpus_test {
+
 using namespace testutil;
 
 namespace {
@@ -186,3 +188,5 @@ TEST(Corpus, EveryProgramAssemblesCleanlyAndReadsBack) {
     ASSERT_FALSE(programs.empty()) << "no programs in " << corpus_dir();
     for (const std::string& file : programs) check_program(file);
 }
+
+}  // namespace corpus_test

@@ -11,6 +11,8 @@
 
 #include "testutil.h"
 
+namespace disasm_test {
+
 namespace {
 
 using testutil::bytes;
@@ -233,3 +235,5 @@ TEST(Disasm, FailedWriteStopsAndIsReported) {
 }
 
 }  // namespace
+
+}  // namespace disasm_test

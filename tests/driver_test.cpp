@@ -13,6 +13,8 @@
 
 #include "assembler/driver.h"
 
+namespace driver_test {
+
 namespace {
 
 // A source whose reads fail with EIO from byte `fail_at` on, as a failing disk does.
@@ -142,3 +144,5 @@ TEST(Assemble, MoreInstructionsThanLocationsAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace driver_test

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+namespace evaluator_test {
+
 namespace {
 
 constexpr int U = brant::kUndefined;
@@ -183,3 +185,5 @@ TEST(Evaluator, ValueStack) {
 }
 
 }  // namespace
+
+}  // namespace evaluator_test

@@ -6,6 +6,8 @@
 
 #include "testutil.h"
 
+namespace examples_test {
+
 using namespace testutil;
 
 namespace {
@@ -85,3 +87,5 @@ TEST(Examples, EachAssemblesCleanlyAndShowsItsCode) {
     }
     for (const auto& [name, text] : kShown) EXPECT_TRUE(examples.count(name)) << name << " is missing";
 }
+
+}  // namespace examples_test

@@ -10,6 +10,8 @@
 
 #include "testutil.h"
 
+namespace filelookup_test {
+
 namespace {
 
 using testutil::TempDir;
@@ -102,3 +104,5 @@ TEST(FileLookup, SameFile) {
 }
 
 }  // namespace
+
+}  // namespace filelookup_test

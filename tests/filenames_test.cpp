@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace filenames_test {
+
 namespace {
 
 TEST(FileNames, ExtensionInTheLastComponentOnly) {
@@ -29,3 +31,5 @@ TEST(FileNames, ExtensionInTheLastComponentOnly) {
 }
 
 }  // namespace
+
+}  // namespace filenames_test

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace hexfield_test {
+
 TEST(HexField, DigitsAndFillers) {
     struct Case { uint16_t value; unsigned digits, filler; const char* text; };
     const Case cases[] = {
@@ -18,3 +20,5 @@ TEST(HexField, DigitsAndFillers) {
     brant::hexfield(hundred, 1, 1, 100);
     EXPECT_EQ(hundred, "1" + std::string(100, ' '));
 }
+
+}  // namespace hexfield_test

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace inmemory_test {
+
 using namespace brant;
 
 namespace {
@@ -45,3 +47,5 @@ TEST(InMemory, TooManyInstructionsStopTheRun) {
 }
 
 }  // namespace
+
+}  // namespace inmemory_test

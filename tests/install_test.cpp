@@ -14,6 +14,8 @@
 #include "brant_version.h"
 #include "testutil.h"
 
+namespace install_test {
+
 using namespace testutil;
 
 namespace {
@@ -480,3 +482,5 @@ TEST_F(ManualPages, BrantmDescribesItsFixedMessages) {
 }
 
 }  // namespace
+
+}  // namespace install_test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace instruction_test {
+
 
 namespace {
 
@@ -132,3 +134,5 @@ TEST(Instruction, RefusesRecordsOutOfRange) {
 }
 
 }  // namespace
+
+}  // namespace instruction_test

@@ -5,6 +5,8 @@
 
 #include "assembler/listing.h"
 
+namespace listing_test {
+
 namespace {
 
 TEST(Itoh, FieldsAndResult) {
@@ -48,3 +50,5 @@ TEST(Spool, PadsToColumn28AndExpandsTabs) {
 }
 
 }  // namespace
+
+}  // namespace listing_test

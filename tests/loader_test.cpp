@@ -10,6 +10,8 @@
 
 #include "testutil.h"
 
+namespace loader_test {
+
 using namespace brant;
 using testutil::bytes;
 
@@ -114,3 +116,5 @@ TEST(Loader, StreamsStopReadingPastTheLimit) {
 }
 
 }  // namespace
+
+}  // namespace loader_test

@@ -17,6 +17,8 @@
 #include "mars/engine/core.h"
 #include "testutil.h"
 
+namespace loadfile_pmars_test {
+
 using namespace testutil;
 
 namespace {
@@ -197,3 +199,5 @@ TEST_F(Pmars, DefaultModifiersAgree) {
 }
 
 }  // namespace
+
+}  // namespace loadfile_pmars_test

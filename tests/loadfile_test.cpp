@@ -16,6 +16,8 @@
 #include "common/objectfile.h"
 #include "testutil.h"
 
+namespace loadfile_test {
+
 namespace {
 
 using brant::ObjectFault;
@@ -185,3 +187,5 @@ TEST(LoadFile, LinesReadBackAsTheConvertedRecords) {
 }
 
 }  // namespace
+
+}  // namespace loadfile_test

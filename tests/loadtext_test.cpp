@@ -22,6 +22,8 @@
 #include "mars/engine/rules88.h"
 #include "testutil.h"
 
+namespace loadtext_test {
+
 using namespace brant;
 using namespace testutil;
 
@@ -293,3 +295,5 @@ TEST(LoadTextCorpus, EveryProgramBattlesAsItsObject) {
 }
 
 }  // namespace
+
+}  // namespace loadtext_test

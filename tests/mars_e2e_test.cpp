@@ -22,6 +22,8 @@
 #include "mars/front/options.h"
 #include "testutil.h"
 
+namespace mars_e2e_test {
+
 using namespace testutil;
 
 namespace {
@@ -1000,3 +1002,5 @@ TEST_F(BrantmRun, RoundChosenByItsLine) {
 }
 
 }  // namespace
+
+}  // namespace mars_e2e_test

@@ -17,6 +17,8 @@
 #include "testutil.h"
 #include "testprogram.h"
 
+namespace measures_test {
+
 using namespace brant;
 using testutil::code_of;
 
@@ -162,3 +164,5 @@ TEST(Measures, MeasuredRoundsEndAsPlainRounds) {
 }
 
 }  // namespace
+
+}  // namespace measures_test

@@ -11,6 +11,8 @@
 #include "common/opcodes.h"
 #include "testutil.h"
 
+namespace objectfile_test {
+
 namespace {
 
 using namespace brant;
@@ -110,3 +112,5 @@ TEST(ObjectFile, ReportsAFailedRead) {
 }
 
 }  // namespace
+
+}  // namespace objectfile_test

@@ -12,6 +12,8 @@
 #include "mars/engine/rules88.h"
 #include "mars/engine/simulator.h"
 
+namespace observer_test {
+
 using namespace brant;
 
 namespace {
@@ -118,3 +120,5 @@ TEST(RoundObserver, BlocksAndHooksTellTheSameRound) {
 }
 
 }  // namespace
+
+}  // namespace observer_test

@@ -8,6 +8,8 @@
 
 #include "testutil.h"
 
+namespace options_test {
+
 using namespace brant;
 
 namespace {
@@ -202,3 +204,5 @@ TEST(Options, RefusedWithTheOptionThatIsWrong) {
 }
 
 }  // namespace
+
+}  // namespace options_test

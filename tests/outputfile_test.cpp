@@ -14,6 +14,8 @@
 
 #include "testutil.h"
 
+namespace outputfile_test {
+
 using namespace testutil;
 
 namespace {
@@ -161,3 +163,5 @@ TEST(OutputFile, SignalRemovesTheNewFile) {
 }
 
 }  // namespace
+
+}  // namespace outputfile_test

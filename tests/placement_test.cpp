@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
+namespace placement_test {
+
 using namespace brant;
 
 namespace {
@@ -60,3 +62,5 @@ TEST(Placement, ManyProgramsStayApart) {
 }
 
 }  // namespace
+
+}  // namespace placement_test

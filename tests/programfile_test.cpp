@@ -11,6 +11,8 @@
 
 #include "testutil.h"
 
+namespace programfile_test {
+
 using namespace brant;
 using namespace testutil;
 
@@ -89,3 +91,5 @@ TEST(ProgramFile, SourceNames) {
 }
 
 }  // namespace
+
+}  // namespace programfile_test

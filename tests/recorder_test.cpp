@@ -9,6 +9,8 @@
 
 #include "mars/output/celltext.h"
 
+namespace recorder_test {
+
 using namespace brant;
 
 namespace {
@@ -212,3 +214,5 @@ TEST(Recorder, RoundCyclesAgreeWithStepCycles) {
 }
 
 }  // namespace
+
+}  // namespace recorder_test

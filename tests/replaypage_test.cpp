@@ -12,6 +12,8 @@
 
 #include "testutil.h"
 
+namespace replaypage_test {
+
 using namespace brant;
 using namespace testutil;
 
@@ -138,3 +140,5 @@ TEST(ReplayPage, InChromium) {
 }
 
 }  // namespace
+
+}  // namespace replaypage_test

@@ -15,6 +15,8 @@
 #include "mars/engine/rules88.h"
 #include "testprogram.h"
 
+namespace roundrecord_test {
+
 using namespace brant;
 using testutil::code_of;
 
@@ -142,3 +144,5 @@ TEST(RoundRecord, StoppedRunCountsTheRoundsItRan) {
 }
 
 }  // namespace
+
+}  // namespace roundrecord_test

@@ -6,6 +6,8 @@
 #include <set>
 #include <utility>
 
+namespace roundrobin_test {
+
 using namespace brant;
 
 namespace {
@@ -62,3 +64,5 @@ TEST(RoundRobin, RankByScoreThenInputOrder) {
 }
 
 }  // namespace
+
+}  // namespace roundrobin_test

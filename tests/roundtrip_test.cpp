@@ -20,6 +20,8 @@
 #include "disassembler/disasm.h"
 #include "testutil.h"
 
+namespace roundtrip_test {
+
 using namespace testutil;
 
 namespace {
@@ -321,3 +323,5 @@ TEST(Roundtrip, WhereTheFormatsCannotAgree) {
     }
     std::fclose(listing);
 }
+
+}  // namespace roundtrip_test

@@ -12,6 +12,8 @@
 #include "mars/battle/loader.h"
 #include "mars/output/recorder.h"
 
+namespace rules86_test {
+
 using namespace brant;
 
 namespace {
@@ -220,3 +222,5 @@ TEST(Rules86, RoundReportsEveryEvent) {
 }
 
 }  // namespace
+
+}  // namespace rules86_test

@@ -9,6 +9,8 @@
 #include "mars/engine/rules86.h"
 #include "mars/engine/rules88.h"
 
+namespace ruleset_test {
+
 using namespace brant;
 
 namespace {
@@ -53,3 +55,5 @@ TEST(RuleSet, EndsTaskSaysWhichCodesEndIt) {
 }
 
 }  // namespace
+
+}  // namespace ruleset_test

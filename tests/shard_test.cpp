@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace shard_test {
+
 using namespace brant;
 
 namespace {
@@ -109,3 +111,5 @@ TEST(Shard, StoppedInconsistentAndCutShardsAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace shard_test

@@ -13,6 +13,8 @@
 #include <sstream>
 #include <vector>
 
+namespace simulator_test {
+
 using namespace brant;
 
 namespace {
@@ -344,3 +346,5 @@ TEST(RunRound, ReportsEveryStepToAnObserver) {
 }
 
 }  // namespace
+
+}  // namespace simulator_test

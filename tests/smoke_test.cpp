@@ -3,6 +3,8 @@
 
 #include "testutil.h"
 
+namespace smoke_test {
+
 using namespace testutil;
 
 TEST(Smoke, AssembleThenDisassemble) {
@@ -17,3 +19,5 @@ TEST(Smoke, AssembleThenDisassemble) {
     EXPECT_EQ(d.status, 0);
     EXPECT_EQ(d.out, "0000  1 1-0000 1-0001   START:\tMOV\t0\t1\t\n");
 }
+
+}  // namespace smoke_test

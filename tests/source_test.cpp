@@ -8,6 +8,8 @@
 
 #include "assembler/source.h"
 
+namespace source_test {
+
 namespace {
 
 struct Line {
@@ -136,3 +138,5 @@ TEST(Getline, RewindStartsAgain) {
 }
 
 }  // namespace
+
+}  // namespace source_test

@@ -6,6 +6,8 @@
 
 #include "testutil.h"
 
+namespace statement_test {
+
 using namespace testutil;
 
 namespace {
@@ -49,3 +51,5 @@ TEST(Statement, ImmediateOperandsPerOpcode) {
 }
 
 }  // namespace
+
+}  // namespace statement_test

@@ -14,6 +14,8 @@
 #include "assembler/diagnostics.h"
 #include "assembler/evaluator.h"
 
+namespace symbols_test {
+
 namespace {
 
 constexpr int U = brant::kUndefined;
@@ -295,3 +297,5 @@ TEST_F(Symbols, ShareInUse) {
 }
 
 }  // namespace
+
+}  // namespace symbols_test

@@ -7,6 +7,8 @@
 
 #include "testutil.h"
 
+namespace textsample_test {
+
 using namespace testutil;
 
 namespace {
@@ -28,3 +30,5 @@ TEST(TextSample, TextIsToldFromAnObject) {
 }
 
 }  // namespace
+
+}  // namespace textsample_test

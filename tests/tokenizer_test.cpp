@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace tokenizer_test {
+
 namespace {
 
 // One getword call as seen by its caller: the word, the count returned and `flag` after it.
@@ -128,3 +130,5 @@ TEST(Tokenizer, MnemonicWithModifier) {
 }
 
 }  // namespace
+
+}  // namespace tokenizer_test

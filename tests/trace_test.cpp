@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+namespace trace_test {
+
 using namespace brant;
 
 namespace {
@@ -153,3 +155,5 @@ TEST(Trace, MarksDecrementsApartFromStores) {
 }
 
 }  // namespace
+
+}  // namespace trace_test
