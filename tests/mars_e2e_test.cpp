@@ -527,14 +527,15 @@ TEST_F(BrantmRun, SourcesWithErrorsAndTextObjects) {
 }
 
 // A load file (.red, in any case) runs as the object it was written from, under either rules; a
-// fault in one is refused with its line before any round, and a name without an extension is not
-// tried as one.
+// fault in one is refused with its line before any round (a source under such a name is told the
+// name that reads it), and a name without an extension is not tried as one.
 TEST_F(BrantmRun, LoadFilesRunAsTheirObjects) {
     ASSERT_EQ(run(brantd(), {"DWARF.MRS", "/l"}, dir.path(), dir.file("dwarf.red")).status, 0);
     write_file(dir.file("IMP.RED"), "MOV.I $0, $1\n");
     write_file(dir.file("only.red"), "MOV.I $0, $1\n");
     write_file(dir.file("slt.red"), ";redcode\nMOV.I $0, $1\nSLT.B #1, $2\nEND\n");
     write_file(dir.file("moves.red"), "MOV.F $0, $1\n");
+    write_file(dir.file("bomber.red"), "bomb\tDAT #0\nstart\tMOV bomb, @bomb\n\tJMP start\n\tEND start\n");
     for (const char* rules : {"88", "86"}) {
         RunResult object = brantm_run({"-k", "-r", "20", "-F", "4000", "--rules", rules, "dwarf", "imp"});
         RunResult text = brantm_run({"-k", "-r", "20", "-F", "4000", "--rules", rules, "dwarf.red", "imp.red"});
@@ -551,6 +552,9 @@ TEST_F(BrantmRun, LoadFilesRunAsTheirObjects) {
         {{"--rules", "86", "moves.red", "imp"},
          "brantm: moves.red: line 1: MOV.F: under the '86 rules, which run records as they stand, this "
          "instruction's modifier is .I\n"},
+        {{"bomber.red"},
+         "brantm: bomber.red: line 1: \"bomb\" is no instruction this simulator runs (it runs DAT, MOV, ADD, SUB, "
+         "JMP, JMZ, JMN, DJN, CMP, SPL); the file assembles as a Redcode source: give it a name ending in .rdc\n"},
         {{"-l", "3", "dwarf.red"}, "brantm: dwarf.red: 4 instructions, more than the maximum length 3 (-l)\n"},
         {{"only"}, "brantm: only: cannot be opened, nor only.mrs, nor only.rdc: No such file or directory\n"},
     };

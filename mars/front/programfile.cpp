@@ -72,7 +72,14 @@ bool read_loadfile(std::FILE* in, const std::string& path, const RuleSet& rules,
     LoadText loaded;
     LoadTextError fault;
     if (!read_load_text(text, rules, loaded, fault)) {
-        say(path + ": line " + std::to_string(fault.line) + ": " + fault.reason);
+        std::string message = path + ": line " + std::to_string(fault.line) + ": " + fault.reason;
+        // Sources are often named like load files elsewhere: say so when the text assembles cleanly,
+        // without even a warning (a load file's modifiers get one).
+        const SourceAssembly as_source = assemble_for_battle(text, path, true);
+        if (as_source.failure.empty() && as_source.reports.empty())
+            message += std::string("; the file assembles as a Redcode source: give it a name ending in ") +
+                       kSourceExtension;
+        say(message);
         return false;
     }
     if (!load_program(loaded, max_length, out, error)) {
