@@ -87,25 +87,34 @@ constexpr uint32_t kProbes = 8;
 // as many pairs of turns, so that looking never costs more than about one cell for each pair run.
 template <bool (*EndsTask)(uint16_t)>
 inline bool some_cell_ends_a_task(const Machine& m, Lookout& look, uint64_t left) {
+    // EndsTask for every code, so that a cell costs one look-up.
+    static constexpr auto ends = [] {
+        std::array<bool, kCellCodes> t{};
+        for (int code = 0; code < kCellCodes; ++code) t[code] = EndsTask(static_cast<uint16_t>(code));
+        return t;
+    }();
+    const Cell* const core = m.core;
     uint32_t at = look.found;
     const uint32_t stride = m.size / (kProbes + 1) + 1;
     for (uint32_t k = 0; k <= kProbes; ++k) {
-        if (EndsTask(m.core[at].code)) {
+        if (ends[core[at].code]) {
             look.found = at;
             return true;
         }
         at += stride;
         if (at >= m.size) at -= m.size;
     }
-    at = look.found;
-    for (uint32_t seen = 0; seen < m.size; ++seen) {
-        if (EndsTask(m.core[at].code)) {
-            look.found = at;
-            if (seen > kPairsPerLook) look.quiet_until = left > seen ? left - seen : 0;
-            return true;
-        }
-        if (++at == m.size) at = 0;
-    }
+    // Around the core in order from the last one found: to the core's end, then from its start.
+    auto found = [&](uint32_t at, uint32_t seen) {
+        look.found = at;
+        if (seen > kPairsPerLook) look.quiet_until = left > seen ? left - seen : 0;
+        return true;
+    };
+    const uint32_t from = look.found;
+    for (at = from; at < m.size; ++at)
+        if (ends[core[at].code]) return found(at, at - from);
+    for (at = 0; at < from; ++at)
+        if (ends[core[at].code]) return found(at, m.size - from + at);
     return false;
 }
 
