@@ -89,7 +89,12 @@ inline constexpr InstanceTable kInstances = make_instance_table();
 
 namespace detail {
 
-[[gnu::always_inline]] inline uint32_t wrap(uint32_t x, uint32_t size) { return x >= size ? x - size : x; }
+// Reduced modulo the core size, for x below twice the size. Written with the subtraction's borrow,
+// so that the compiler makes it a subtraction and a conditional move, without a comparison.
+[[gnu::always_inline]] inline uint32_t wrap(uint32_t x, uint32_t size) {
+    uint32_t less;
+    return __builtin_sub_overflow(x, size, &less) ? x : less;
+}
 
 // One less, modulo the core size.
 [[gnu::always_inline]] inline uint32_t decrement(uint32_t x, uint32_t size) { return (x == 0 ? size : x) - 1; }

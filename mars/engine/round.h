@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <utility>
 
 #include "mars/engine/execute.h"
@@ -86,33 +87,72 @@ constexpr uint32_t kProbes = 8;
 // as many pairs of turns, so that looking never costs more than about one cell for each pair run.
 template <bool (*EndsTask)(uint16_t)>
 inline bool some_cell_ends_a_task(const Machine& m, Lookout& look, uint64_t left) {
+    // EndsTask for every code, so that a cell costs one look-up.
+    static constexpr auto ends = [] {
+        std::array<bool, kCellCodes> t{};
+        for (int code = 0; code < kCellCodes; ++code) t[code] = EndsTask(static_cast<uint16_t>(code));
+        return t;
+    }();
+    const Cell* const core = m.core;
     uint32_t at = look.found;
     const uint32_t stride = m.size / (kProbes + 1) + 1;
     for (uint32_t k = 0; k <= kProbes; ++k) {
-        if (EndsTask(m.core[at].code)) {
+        if (ends[core[at].code]) {
             look.found = at;
             return true;
         }
         at += stride;
         if (at >= m.size) at -= m.size;
     }
-    at = look.found;
-    for (uint32_t seen = 0; seen < m.size; ++seen) {
-        if (EndsTask(m.core[at].code)) {
-            look.found = at;
-            if (seen > kPairsPerLook) look.quiet_until = left > seen ? left - seen : 0;
-            return true;
-        }
-        if (++at == m.size) at = 0;
-    }
+    // Around the core in order from the last one found: to the core's end, then from its start.
+    auto found = [&](uint32_t at, uint32_t seen) {
+        look.found = at;
+        if (seen > kPairsPerLook) look.quiet_until = left > seen ? left - seen : 0;
+        return true;
+    };
+    const uint32_t from = look.found;
+    for (at = from; at < m.size; ++at)
+        if (ends[core[at].code]) return found(at, at - from);
+    for (at = 0; at < from; ++at)
+        if (ends[core[at].code]) return found(at, m.size - from + at);
     return false;
 }
 
+// Where each turn of the plain loop goes for each cell code: the address of the label of the
+// code's instance in that loop, looked up once per turn instead of the instance's number and then
+// its case.
+struct TurnTargets {
+    const void* of_code[kCellCodes];
+};
+
+// The targets of every code from the labels of the instances, numbered as in kInstances.
+inline TurnTargets targets_by_code(const void* const* of_instance) {
+    TurnTargets t{};
+    for (uint32_t code = 0; code < static_cast<uint32_t>(kCellCodes); ++code) t.of_code[code] = of_instance[kInstances.of_code[code]];
+    return t;
+}
+
+// The instance numbers of the plain loop's labels, written in hexadecimal so that a label's name
+// can be pasted from its number: 0x000 to 0x24f, 592 of them (numbers past the last instance
+// stand for the illegal code's, as in kInstances.code_of).
+#define BRANT_EACH16(X, p) \
+    X(p##0) X(p##1) X(p##2) X(p##3) X(p##4) X(p##5) X(p##6) X(p##7) \
+    X(p##8) X(p##9) X(p##a) X(p##b) X(p##c) X(p##d) X(p##e) X(p##f)
+#define BRANT_EACH256(X, p) \
+    BRANT_EACH16(X, p##0) BRANT_EACH16(X, p##1) BRANT_EACH16(X, p##2) BRANT_EACH16(X, p##3) \
+    BRANT_EACH16(X, p##4) BRANT_EACH16(X, p##5) BRANT_EACH16(X, p##6) BRANT_EACH16(X, p##7) \
+    BRANT_EACH16(X, p##8) BRANT_EACH16(X, p##9) BRANT_EACH16(X, p##a) BRANT_EACH16(X, p##b) \
+    BRANT_EACH16(X, p##c) BRANT_EACH16(X, p##d) BRANT_EACH16(X, p##e) BRANT_EACH16(X, p##f)
+#define BRANT_EACH_INSTANCE(X) \
+    BRANT_EACH256(X, 0x0) BRANT_EACH256(X, 0x1) \
+    BRANT_EACH16(X, 0x20) BRANT_EACH16(X, 0x21) BRANT_EACH16(X, 0x22) BRANT_EACH16(X, 0x23) BRANT_EACH16(X, 0x24)
+
 // The plain round. Two programs, the usual battle, take their turns in pairs in a loop of its
 // own, each turn with its own copy of the instructions and each queue's ends in registers: the
-// first death ends the round. Every kPairsPerLook pairs it looks whether the result is settled,
-// and if so ends the round as a tie of both programs, as its cycle limit would
-// (ARCHITECTURE.md, "When a round ends early"):
+// first death ends the round. A turn jumps from its cell's code straight to the label of its
+// instance (TurnTargets), which then goes to the other program's turn. Every kPairsPerLook pairs it looks
+// whether the result is settled, and if so ends the round as a tie of both programs, as its
+// cycle limit would (ARCHITECTURE.md, "When a round ends early"):
 //   - each program has more tasks than the turns it has left: a turn ends at most one task;
 //   - no cell of the core ends a task (ends_task88): none can come back, since only a move of a
 //     whole cell changes a cell's code, and it copies one that is already there.
@@ -121,6 +161,15 @@ inline RoundEnd run_plain_round(Mars& mars, std::size_t first, uint64_t cycles) 
     NoObserver none;
     const std::size_t n = mars.tasks.size();
     if (n != 2) return run_round_in_turns(mars, first, cycles, none);
+#define BRANT_ADDRESS_A(n) &&turn_a_##n,
+#define BRANT_ADDRESS_B(n) &&turn_b_##n,
+    static const void* const a_labels[] = {BRANT_EACH_INSTANCE(BRANT_ADDRESS_A)};
+    static const void* const b_labels[] = {BRANT_EACH_INSTANCE(BRANT_ADDRESS_B)};
+#undef BRANT_ADDRESS_A
+#undef BRANT_ADDRESS_B
+    static_assert(std::size(a_labels) >= kInstances.count, "the plain loop has a label for every instance");
+    static const TurnTargets a_targets = targets_by_code(a_labels);
+    static const TurnTargets b_targets = targets_by_code(b_labels);
     RoundEnd end;
     end.died_among.assign(n, 0);
     const Machine m = machine_of(mars);
@@ -129,35 +178,56 @@ inline RoundEnd run_plain_round(Mars& mars, std::size_t first, uint64_t cycles) 
     Lookout look;
     end.alive = 2;
     end.cycle = cycles;
+    uint64_t left = cycles, pairs = 0;
+    uint32_t pc = 0;
     // The cycle of the pair of turns run while `pairs` of a run are left to go.
     auto cycle_at = [&](uint64_t left, uint64_t pairs) { return cycles - left - pairs + 1; };
-    for (uint64_t left = cycles; left != 0;) {
-        const uint64_t run = left < kPairsPerLook ? left : kPairsPerLook;
-        left -= run;
-        for (uint64_t pairs = run; pairs != 0; --pairs) {
-            if (take_turn(m, qa, none, pa)) {
-                end.died_among[pa] = 2;
-                end.alive = 1;
-                end.cycle = cycle_at(left, pairs);
-                goto over;
-            }
-            if (take_turn(m, qb, none, pb)) {
-                end.died_among[pb] = 2;
-                end.alive = 1;
-                end.cycle = cycle_at(left, pairs);
-                goto over;
-            }
-        }
-        if (left <= look.quiet_until) {
-            // Settled: the round would end at its cycle limit with both alive, as it ends here
-            // (a record of the round gives it the cycle limit as the cycle it ended).
-            if ((qa.size() > left && qb.size() > left) || !some_cell_ends_a_task<ends_task88>(m, look, left)) break;
-        }
+    if (left == 0) goto over;
+next_run:
+    pairs = left < kPairsPerLook ? left : kPairsPerLook;
+    left -= pairs;
+turn_a:
+    pc = qa.slots[qa.head++ & m.mask];
+    goto* a_targets.of_code[m.core[pc].code];
+turn_b:
+    pc = qb.slots[qb.head++ & m.mask];
+    goto* b_targets.of_code[m.core[pc].code];
+#define BRANT_TURN_A(n)                                                           \
+    turn_a_##n : if (execute<kInstances.code_of[n]>(m, qa, pc, none, pa)) goto a_died; \
+    goto turn_b;
+#define BRANT_TURN_B(n)                                                           \
+    turn_b_##n : if (execute<kInstances.code_of[n]>(m, qb, pc, none, pb)) goto b_died; \
+    if (--pairs != 0) goto turn_a;                                                \
+    goto run_done;
+    BRANT_EACH_INSTANCE(BRANT_TURN_A)
+    BRANT_EACH_INSTANCE(BRANT_TURN_B)
+#undef BRANT_TURN_A
+#undef BRANT_TURN_B
+run_done:
+    if (left <= look.quiet_until) {
+        // Settled: the round would end at its cycle limit with both alive, as it ends here
+        // (a record of the round gives it the cycle limit as the cycle it ended).
+        if ((qa.size() > left && qb.size() > left) || !some_cell_ends_a_task<ends_task88>(m, look, left)) goto over;
     }
+    if (left != 0) goto next_run;
+    goto over;
+a_died:
+    end.died_among[pa] = 2;
+    end.alive = 1;
+    end.cycle = cycle_at(left, pairs);
+    goto over;
+b_died:
+    end.died_among[pb] = 2;
+    end.alive = 1;
+    end.cycle = cycle_at(left, pairs);
 over:
     mars.tasks[pa] = qa;
     mars.tasks[pb] = qb;
     return end;
 }
+
+#undef BRANT_EACH16
+#undef BRANT_EACH256
+#undef BRANT_EACH_INSTANCE
 
 }  // namespace brant::detail
