@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace brant {
 
@@ -27,8 +28,17 @@ void mars_init(Mars& m, uint32_t coresize, uint32_t processes, std::size_t progr
     m.next.assign(programs, 0);
 }
 
+// Cells filled one at a time at the start of a clear; the rest of the core is copies of them.
+constexpr std::size_t kClearBlock = 256;
+
 void clear_core(Mars& m, Cell blank) {
-    std::fill(m.core.begin(), m.core.end(), blank);
+    // A cell at a time takes four instructions a cell, a tenth of a short round's work; copies of
+    // a block go through memcpy's widest stores.
+    Cell* const core = m.core.data();
+    const std::size_t size = m.core.size();
+    std::fill_n(core, std::min(size, kClearBlock), blank);
+    for (std::size_t at = kClearBlock; at < size; at += kClearBlock)
+        std::memcpy(core + at, core, std::min(kClearBlock, size - at) * sizeof(Cell));
     for (TaskQueue& q : m.tasks) q.clear();
 }
 
