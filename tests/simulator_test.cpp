@@ -291,6 +291,34 @@ TEST(RunRound, EndsWhenItsResultIsSettledWithTheEndOfTheWholeRound) {
     }
 }
 
+// The plain loop of two programs is compiled for task rings of kPlainRing slots; a task limit
+// that needs longer rings takes the turns of any number of programs. On both sides of that line
+// a round ends as the observed round does, with the same tasks left: a spawner fills its queue to
+// the limit, and both live to the cycle limit.
+TEST(RunRound, FillsTheQueuesToTheTaskLimitOnEitherSideOfThePlainRings) {
+    const uint32_t size = 64;
+    auto c = [&](const char* text) { return cell(text, size); };
+    for (uint32_t processes : {kPlainRing - 1, kPlainRing, kPlainRing + 1}) {
+        const uint32_t cycles = processes * 5 / 2;  // the spawner is at its limit long before
+        RoundEnd ends[2];
+        std::vector<uint32_t> queues[2];
+        for (int observed = 0; observed < 2; ++observed) {
+            Mars m;
+            mars_init(m, size, processes, 2);
+            clear_core(m);
+            place_program(m, 0, {c("SPL.B $0, $0"), c("JMP.B $-1, $0")}, 0, 0);
+            place_program(m, 1, {c("JMP.B $0, $0")}, 32, 0);
+            Watcher w;
+            ends[observed] = observed ? run_round(m, 0, cycles, w) : run_round(m, 0, cycles);
+            queues[observed] = m.tasks[0].contents();
+        }
+        EXPECT_EQ(ends[0].died_among, (std::vector<uint32_t>{0, 0})) << processes;
+        EXPECT_EQ(ends[0].cycle, ends[1].cycle) << processes;
+        EXPECT_EQ(queues[0].size(), processes);
+        EXPECT_EQ(queues[0], queues[1]) << processes;
+    }
+}
+
 // Every report of a round, in order, as text: rebuilt from what the recorder of a replay kept,
 // the observer that recording really uses (a step's stores all come before its new tasks).
 std::vector<std::string> events_of(const brant::Recorder& recorder) {

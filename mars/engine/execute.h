@@ -40,6 +40,15 @@ struct Machine {
     uint32_t limit;  // the most tasks one program may have
 };
 
+// The same for the plain loop of two programs, whose rings are kPlainRing long: their mask is a
+// constant, which leaves a register free in the loop for the queues' ends.
+struct PlainMachine {
+    Cell* core;
+    uint32_t size;
+    static constexpr uint32_t mask = kPlainRing - 1;
+    uint32_t limit;
+};
+
 // The code of the instance of `execute` that runs a cell code. Codes that behave alike share one:
 // the modifier of DAT, JMP and SPL changes nothing, nor does a mode of theirs whose operand is
 // not used, unless it is a predecrement; JMZ, JMN and DJN test A for .A and .BA, B for .B and .AB,
@@ -101,8 +110,8 @@ namespace detail {
 
 // The cell that an operand of mode `Mode` designates, from the cell `at` that its field names;
 // a predecrement lowers the B field of that cell first, in the core.
-template <int Mode, class Observer>
-[[gnu::always_inline]] inline uint32_t designate(const Machine& m, uint32_t at, Observer& obs) {
+template <int Mode, class Observer, class AnyMachine>
+[[gnu::always_inline]] inline uint32_t designate(const AnyMachine& m, uint32_t at, Observer& obs) {
     if constexpr (Mode == DIRECT) {
         return at;
     } else {
@@ -123,9 +132,9 @@ template <int Mode, class Observer>
 // is read before the B operand's predecrement); then the instruction acts on the cell the B
 // operand designates and queues what comes next at the back of `q`. Returns true when the
 // program has no task left.
-template <uint32_t Code, class Observer>
-BRANT_FORCE_INLINE inline bool execute(const Machine& m, TaskQueue& q, const uint32_t pc, Observer& obs,
-                                           const int program) {
+template <uint32_t Code, class Observer, class AnyMachine = Machine>
+BRANT_FORCE_INLINE inline bool execute(const AnyMachine& m, TaskQueue& q, const uint32_t pc, Observer& obs,
+                                       const int program) {
     using detail::decrement;
     using detail::designate;
     constexpr int op = code_opcode(Code);

@@ -85,8 +85,8 @@ constexpr uint32_t kProbes = 8;
 // likely such a cell, and far from the one that was just overwritten), then goes around the core
 // in order, and keeps the first it finds. A look that went through many cells makes the next wait
 // as many pairs of turns, so that looking never costs more than about one cell for each pair run.
-template <bool (*EndsTask)(uint16_t)>
-inline bool some_cell_ends_a_task(const Machine& m, Lookout& look, uint64_t left) {
+template <bool (*EndsTask)(uint16_t), class AnyMachine>
+inline bool some_cell_ends_a_task(const AnyMachine& m, Lookout& look, uint64_t left) {
     // EndsTask for every code, so that a cell costs one look-up.
     static constexpr auto ends = [] {
         std::array<bool, kCellCodes> t{};
@@ -156,11 +156,12 @@ inline TurnTargets targets_by_code(const void* const* of_instance) {
 //   - each program has more tasks than the turns it has left: a turn ends at most one task;
 //   - no cell of the core ends a task (ends_task88): none can come back, since only a move of a
 //     whole cell changes a cell's code, and it copies one that is already there.
-// Any other number of programs runs run_round_in_turns, to the end.
+// Any other number of programs, or rings longer than kPlainRing (a task limit of kPlainRing or
+// more), runs run_round_in_turns, to the end.
 inline RoundEnd run_plain_round(Mars& mars, std::size_t first, uint64_t cycles) {
     NoObserver none;
     const std::size_t n = mars.tasks.size();
-    if (n != 2) return run_round_in_turns(mars, first, cycles, none);
+    if (n != 2 || mars.tasks[0].mask != PlainMachine::mask) return run_round_in_turns(mars, first, cycles, none);
 #define BRANT_ADDRESS_A(n) &&turn_a_##n,
 #define BRANT_ADDRESS_B(n) &&turn_b_##n,
     static const void* const a_labels[] = {BRANT_EACH_INSTANCE(BRANT_ADDRESS_A)};
@@ -172,7 +173,7 @@ inline RoundEnd run_plain_round(Mars& mars, std::size_t first, uint64_t cycles) 
     static const TurnTargets b_targets = targets_by_code(b_labels);
     RoundEnd end;
     end.died_among.assign(n, 0);
-    const Machine m = machine_of(mars);
+    const PlainMachine m{mars.core.data(), mars.coresize, mars.processes};
     const int pa = static_cast<int>(first), pb = pa ^ 1;
     TaskQueue qa = mars.tasks[pa], qb = mars.tasks[pb];
     Lookout look;

@@ -12,6 +12,11 @@
 
 namespace brant {
 
+// The length of the task rings of a Mars whose task limit is below it, the usual case (8,000 by
+// default): the plain loop of two programs is compiled for rings of this length. A larger limit
+// takes longer rings, and its rounds take their turns as those of any number of programs do.
+constexpr uint32_t kPlainRing = 16384;
+
 // The tasks of one program: a first-in first-out ring of core locations in Mars::rings. The round
 // of two programs copies both queues into registers and writes their ends back after the round.
 struct TaskQueue {
