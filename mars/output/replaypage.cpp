@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 #include <initializer_list>
@@ -156,6 +157,14 @@ constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz
 constexpr std::size_t base64_size(std::size_t n) { return (n + 2) / 3 * 4; }
 
 #if defined(__x86_64__)
+// Whether the processor has SSSE3, asked of it the first time a page is written. (The compiler's
+// __builtin_cpu_supports links a constructor that asks at every start of the program, about 40
+// microseconds in a virtual machine, where each question traps.)
+bool has_ssse3() {
+    unsigned eax, ebx, ecx, edx;
+    return __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_SSSE3) != 0;
+}
+
 // Twelve bytes at a time into sixteen digits with SSSE3, where the processor has it: the bytes
 // spread into 6-bit indices by two multiplies, then each index turned into its digit by adding
 // the offset of its range, looked up with a shuffle. Returns the bytes it wrote the digits of.
@@ -190,7 +199,7 @@ void base64_into(const unsigned char* p, std::size_t n, char* out) {
     }();
     std::size_t i = 0;
 #if defined(__x86_64__)
-    static const bool kSsse3 = __builtin_cpu_supports("ssse3");
+    static const bool kSsse3 = has_ssse3();
     if (kSsse3) {
         i = base64_ssse3(p, n, out);
         out += i / 3 * 4;
