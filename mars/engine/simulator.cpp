@@ -19,10 +19,10 @@ void mars_init(Mars& m, uint32_t coresize, uint32_t processes, std::size_t progr
     m.core.assign(coresize, kEmptyCell);
     // One slot more than the limit: SPL queues the next instruction before it checks the count.
     const uint32_t length = std::max(kPlainRing, std::bit_ceil(processes + 1u));
-    m.rings.assign(static_cast<std::size_t>(length) * programs, 0);
+    m.rings.reset(new uint16_t[static_cast<std::size_t>(length) * programs]);
     m.tasks.assign(programs, TaskQueue{});
     for (std::size_t p = 0; p < programs; ++p) {
-        m.tasks[p].slots = m.rings.data() + p * length;
+        m.tasks[p].slots = m.rings.get() + p * length;
         m.tasks[p].mask = length - 1;
     }
     m.next.assign(programs, 0);

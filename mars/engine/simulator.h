@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "mars/engine/core.h"
@@ -41,7 +42,9 @@ struct Mars {
     uint32_t processes = 0;  // the task limit: the most tasks one program may have
     std::vector<Cell> core;
     std::vector<TaskQueue> tasks;  // one per program
-    std::vector<uint16_t> rings;   // the queues' slots, one ring after another
+    // The queues' slots, one ring after another, left uninitialised: a slot is written before it
+    // is read, and a page of them costs a fault only once a queue reaches it.
+    std::unique_ptr<uint16_t[]> rings;
     std::vector<uint32_t> next;    // during a round: the program that moves after each
 
     Mars() = default;
