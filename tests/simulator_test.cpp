@@ -243,7 +243,8 @@ struct Watcher : RoundObserver {
 };
 
 // The plain round of two programs ends as soon as its result is settled, with the end the round
-// run to its cycle limit has: the same as the observed round, which runs every turn.
+// run to its cycle limit has: the same as the observed round, which runs every turn. A plain round
+// that runs to its end leaves the queues as the observed round does.
 TEST(RunRound, EndsWhenItsResultIsSettledWithTheEndOfTheWholeRound) {
     const Cell illegal{0, 0, static_cast<uint16_t>(kIllegalCode), 0x000B};
     struct Settle {
@@ -270,10 +271,13 @@ TEST(RunRound, EndsWhenItsResultIsSettledWithTheEndOfTheWholeRound) {
         {"a DAT moved over a cell that ends none is counted", c("JMP.B $0, $0"),
          {c("MOV.I $2, $10"), c("JMP.B $0, $0"), c("DAT.F #0, #0")},
          {c("MOV.I $2, $-30"), c("DJN.B $0, #1000"), c("JMP.B $-24, $0")}, 64, 2000, {0, 2}, false},
+        {"tasks come and go, one and two", kEmptyCell, {c("SPL.B $2, $0"), c("DAT.F #0, #0"), c("JMP.B $-2, $0")},
+         {c("SPL.B $0, $0"), c("MOV.I $-1, $2"), c("DAT.F #0, #0")}, 16, 2001, {0, 0}, false},
     };
     for (const Settle& t : kSettles) {
         RoundEnd ends[2];
         uint64_t turns[2];
+        std::vector<uint32_t> queues[2][2];
         for (int observed = 0; observed < 2; ++observed) {
             Mars m;
             mars_init(m, size, t.processes, 2);
@@ -283,6 +287,12 @@ TEST(RunRound, EndsWhenItsResultIsSettledWithTheEndOfTheWholeRound) {
             Watcher w;
             ends[observed] = observed ? run_round(m, 0, t.cycles, w) : run_round(m, 0, t.cycles);
             turns[observed] = m.tasks[0].head + m.tasks[1].head;  // a queue's head counts the tasks taken
+            for (int p = 0; p < 2; ++p) queues[observed][p] = m.tasks[p].contents();
+        }
+        if (!t.early) {
+            EXPECT_EQ(turns[0], turns[1]) << t.what;
+            EXPECT_EQ(queues[0][0], queues[1][0]) << t.what;
+            EXPECT_EQ(queues[0][1], queues[1][1]) << t.what;
         }
         EXPECT_EQ(ends[0].died_among, t.died_among) << t.what;
         EXPECT_EQ(ends[1].died_among, t.died_among) << t.what;

@@ -127,13 +127,43 @@ template <int Mode, class Observer, class AnyMachine>
 
 }  // namespace detail
 
+// A queue as the instructions see it: whether the task just taken was its last, tasks queued at
+// its back, and its length.
+[[gnu::always_inline]] inline bool queue_ended(const TaskQueue& q) { return q.head == q.tail; }
+template <class AnyMachine>
+[[gnu::always_inline]] inline void queue_push(TaskQueue& q, const AnyMachine& m, uint32_t at) {
+    q.slots[q.tail++ & m.mask] = static_cast<uint16_t>(at);  // as TaskQueue::push, with the mask of the Machine
+}
+[[gnu::always_inline]] inline uint32_t queue_size(const TaskQueue& q) { return q.tail - q.head; }
+
+// The queue of the plain loop of two programs: its next task in a register (`front`), the rest in
+// the ring. Taking a task loads the one after it, a turn before it runs; a program with one task
+// hands its next location from turn to turn in the register, never through memory.
+struct FrontQueue {
+    uint16_t* slots;
+    uint32_t head, tail;  // of the ring, without `front`; head is one past tail when a turn took the last task
+    uint32_t front;       // the next task
+};
+[[gnu::always_inline]] inline bool queue_ended(const FrontQueue& q) { return q.head == q.tail + 1; }
+template <class AnyMachine>
+[[gnu::always_inline]] inline void queue_push(FrontQueue& q, const AnyMachine& m, uint32_t at) {
+    if (q.head == q.tail + 1) {
+        // The turn took the last task: this is the next. A branch, not a selection, so that the
+        // next turn need not wait for the load of a slot that the ring did not hold.
+        __asm__ volatile("" : "+r"(at));
+        q.front = at;
+    }
+    q.slots[q.tail++ & m.mask] = static_cast<uint16_t>(at);
+}
+[[gnu::always_inline]] inline uint32_t queue_size(const FrontQueue& q) { return q.tail - q.head + 1; }
+
 // Runs the instruction at `pc`, which `program` took from the front of `q`, and whose cell code
 // runs as `Code` (see `instance_code`). Both operands are evaluated first, A before B, into registers (the A operand's cell
 // is read before the B operand's predecrement); then the instruction acts on the cell the B
 // operand designates and queues what comes next at the back of `q`. Returns true when the
 // program has no task left.
-template <uint32_t Code, class Observer, class AnyMachine = Machine>
-BRANT_FORCE_INLINE inline bool execute(const AnyMachine& m, TaskQueue& q, const uint32_t pc, Observer& obs,
+template <uint32_t Code, class Observer, class AnyMachine = Machine, class Queue = TaskQueue>
+BRANT_FORCE_INLINE inline bool execute(const AnyMachine& m, Queue& q, const uint32_t pc, Observer& obs,
                                        const int program) {
     using detail::decrement;
     using detail::designate;
@@ -146,7 +176,7 @@ BRANT_FORCE_INLINE inline bool execute(const AnyMachine& m, TaskQueue& q, const 
 
     if constexpr (op >= kIllegalOpcode || mod >= kModifierCount) {
         if constexpr (Observer::kActive) obs.executed(program, pc, core[pc]);
-        return q.head == q.tail;  // the task ends
+        return queue_ended(q);  // the task ends
     } else {
         // The instruction's values as fetched.
         const uint32_t ia = core[pc].a, ib = core[pc].b;
@@ -154,7 +184,7 @@ BRANT_FORCE_INLINE inline bool execute(const AnyMachine& m, TaskQueue& q, const 
         const uint32_t size = m.size;
         auto wrap = [size](uint32_t x) { return detail::wrap(x, size); };
         auto push = [&](uint32_t at) {
-            q.slots[q.tail++ & m.mask] = static_cast<uint16_t>(at);  // as TaskQueue::push, with the mask of the Machine
+            queue_push(q, m, at);
             if constexpr (Observer::kActive) obs.queued(program, at, false);
         };
         // Whether the whole cell, code included, takes part rather than its two values.
@@ -194,7 +224,7 @@ BRANT_FORCE_INLINE inline bool execute(const AnyMachine& m, TaskQueue& q, const 
         };
 
         if constexpr (op == DAT) {
-            return q.head == q.tail;
+            return queue_ended(q);
         } else if constexpr (op == MOV) {
             if constexpr (M == A) dst.a = static_cast<uint16_t>(aa);
             if constexpr (M == B) dst.b = static_cast<uint16_t>(ab);
@@ -262,7 +292,7 @@ BRANT_FORCE_INLINE inline bool execute(const AnyMachine& m, TaskQueue& q, const 
             push(equal ? (next + 1 == size ? 0 : next + 1) : next);
         } else if constexpr (op == SPL) {
             push(next);
-            if (q.tail - q.head < m.limit) push(ra);
+            if (queue_size(q) < m.limit) push(ra);
         }
         return false;
     }

@@ -148,10 +148,10 @@ inline TurnTargets targets_by_code(const void* const* of_instance) {
     BRANT_EACH16(X, 0x20) BRANT_EACH16(X, 0x21) BRANT_EACH16(X, 0x22) BRANT_EACH16(X, 0x23) BRANT_EACH16(X, 0x24)
 
 // The plain round. Two programs, the usual battle, take their turns in pairs in a loop of its
-// own, each turn with its own copy of the instructions and each queue's ends in registers: the
-// first death ends the round. A turn jumps from its cell's code straight to the label of its
-// instance (TurnTargets), which then goes to the other program's turn. Every kPairsPerLook pairs it looks
-// whether the result is settled, and if so ends the round as a tie of both programs, as its
+// own, each turn with its own copy of the instructions and each queue in registers, its next task
+// apart from the ring (FrontQueue): the first death ends the round. A turn jumps from its cell's
+// code straight to the label of its instance (TurnTargets), which then goes to the other
+// program's turn. Every kPairsPerLook pairs it looks whether the result is settled, and if so ends the round as a tie of both programs, as its
 // cycle limit would (ARCHITECTURE.md, "When a round ends early"):
 //   - each program has more tasks than the turns it has left: a turn ends at most one task;
 //   - no cell of the core ends a task (ends_task88): none can come back, since only a move of a
@@ -175,7 +175,11 @@ inline RoundEnd run_plain_round(Mars& mars, std::size_t first, uint64_t cycles) 
     end.died_among.assign(n, 0);
     const PlainMachine m{mars.core.data(), mars.coresize, mars.processes};
     const int pa = static_cast<int>(first), pb = pa ^ 1;
-    TaskQueue qa = mars.tasks[pa], qb = mars.tasks[pb];
+    // Each queue with its first task taken into `front`: every program has a task at the start.
+    auto front_queue = [&](const TaskQueue& t) {
+        return FrontQueue{t.slots, t.head + 1, t.tail, t.slots[t.head & m.mask]};
+    };
+    FrontQueue qa = front_queue(mars.tasks[pa]), qb = front_queue(mars.tasks[pb]);
     Lookout look;
     end.alive = 2;
     end.cycle = cycles;
@@ -183,15 +187,20 @@ inline RoundEnd run_plain_round(Mars& mars, std::size_t first, uint64_t cycles) 
     uint32_t pc = 0;
     // The cycle of the pair of turns run while `pairs` of a run are left to go.
     auto cycle_at = [&](uint64_t left, uint64_t pairs) { return cycles - left - pairs + 1; };
+    // Takes a program's next task: its location in pc, and the one after it into front.
+    auto take = [&](FrontQueue& q) BRANT_LAMBDA_INLINE {
+        pc = q.front;
+        q.front = q.slots[q.head++ & m.mask];
+    };
     if (left == 0) goto over;
 next_run:
     pairs = left < kPairsPerLook ? left : kPairsPerLook;
     left -= pairs;
 turn_a:
-    pc = qa.slots[qa.head++ & m.mask];
+    take(qa);
     goto* a_targets.of_code[m.core[pc].code];
 turn_b:
-    pc = qb.slots[qb.head++ & m.mask];
+    take(qb);
     goto* b_targets.of_code[m.core[pc].code];
 #define BRANT_TURN_A(n)                                                           \
     turn_a_##n : if (execute<kInstances.code_of[n]>(m, qa, pc, none, pa)) goto a_died; \
@@ -208,7 +217,7 @@ run_done:
     if (left <= look.quiet_until) {
         // Settled: the round would end at its cycle limit with both alive, as it ends here
         // (a record of the round gives it the cycle limit as the cycle it ended).
-        if ((qa.size() > left && qb.size() > left) || !some_cell_ends_a_task<ends_task88>(m, look, left)) goto over;
+        if ((queue_size(qa) > left && queue_size(qb) > left) || !some_cell_ends_a_task<ends_task88>(m, look, left)) goto over;
     }
     if (left != 0) goto next_run;
     goto over;
@@ -222,8 +231,15 @@ b_died:
     end.alive = 1;
     end.cycle = cycle_at(left, pairs);
 over:
-    mars.tasks[pa] = qa;
-    mars.tasks[pb] = qb;
+    // Each queue back into the Mars, its front task (a living program's) at the head of the ring.
+    auto put_back = [&](TaskQueue& t, const FrontQueue& q) {
+        const bool alive = !queue_ended(q);
+        t.head = alive ? q.head - 1 : q.tail;
+        t.tail = q.tail;
+        if (alive) t.slots[t.head & m.mask] = static_cast<uint16_t>(q.front);
+    };
+    put_back(mars.tasks[pa], qa);
+    put_back(mars.tasks[pb], qb);
     return end;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,11 @@ struct TaskQueue {
     std::vector<uint32_t> contents() const;
 };
 
+// Frees the rings of a Mars, which calloc gave.
+struct FreeRings {
+    void operator()(uint16_t* p) const { std::free(p); }
+};
+
 // Everything a battle changes: sized once by the settings, reused round after round. Its queues
 // point into its own rings, so it is not copied.
 struct Mars {
@@ -42,9 +48,9 @@ struct Mars {
     uint32_t processes = 0;  // the task limit: the most tasks one program may have
     std::vector<Cell> core;
     std::vector<TaskQueue> tasks;  // one per program
-    // The queues' slots, one ring after another, left uninitialised: a slot is written before it
-    // is read, and a page of them costs a fault only once a queue reaches it.
-    std::unique_ptr<uint16_t[]> rings;
+    // The queues' slots, one ring after another, from calloc: fresh memory comes cleared from the
+    // system, so that a page of them costs a fault only once a queue reaches it.
+    std::unique_ptr<uint16_t[], FreeRings> rings;
     std::vector<uint32_t> next;    // during a round: the program that moves after each
 
     Mars() = default;
