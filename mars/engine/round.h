@@ -151,8 +151,9 @@ inline TurnTargets targets_by_code(const void* const* of_instance) {
 // own, each turn with its own copy of the instructions and each queue in registers, its next task
 // apart from the ring (FrontQueue): the first death ends the round. A turn jumps from its cell's
 // code straight to the label of its instance (TurnTargets), which then goes to the other
-// program's turn. Every kPairsPerLook pairs it looks whether the result is settled, and if so ends the round as a tie of both programs, as its
-// cycle limit would (ARCHITECTURE.md, "When a round ends early"):
+// program's turn. Every kPairsPerLook pairs it looks whether the result is settled, and if so
+// ends the round as a tie of both programs, as its cycle limit would (ARCHITECTURE.md, "When a
+// round ends early"):
 //   - each program has more tasks than the turns it has left: a turn ends at most one task;
 //   - no cell of the core ends a task (ends_task88): none can come back, since only a move of a
 //     whole cell changes a cell's code, and it copies one that is already there.
