@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <new>
 
 namespace brant {
 
@@ -20,11 +19,10 @@ void mars_init(Mars& m, uint32_t coresize, uint32_t processes, std::size_t progr
     m.core.assign(coresize, kEmptyCell);
     // One slot more than the limit: SPL queues the next instruction before it checks the count.
     const uint32_t length = std::max(kPlainRing, std::bit_ceil(processes + 1u));
-    m.rings.reset(static_cast<uint16_t*>(std::calloc(static_cast<std::size_t>(length) * programs, sizeof(uint16_t))));
-    if (!m.rings) throw std::bad_alloc();
+    m.rings.assign(static_cast<std::size_t>(length) * programs, 0);
     m.tasks.assign(programs, TaskQueue{});
     for (std::size_t p = 0; p < programs; ++p) {
-        m.tasks[p].slots = m.rings.get() + p * length;
+        m.tasks[p].slots = m.rings.data() + p * length;
         m.tasks[p].mask = length - 1;
     }
     m.next.assign(programs, 0);

@@ -5,8 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 #include <vector>
 
 #include "mars/engine/core.h"
@@ -36,11 +34,6 @@ struct TaskQueue {
     std::vector<uint32_t> contents() const;
 };
 
-// Frees the rings of a Mars, which calloc gave.
-struct FreeRings {
-    void operator()(uint16_t* p) const { std::free(p); }
-};
-
 // Everything a battle changes: sized once by the settings, reused round after round. Its queues
 // point into its own rings, so it is not copied.
 struct Mars {
@@ -48,9 +41,7 @@ struct Mars {
     uint32_t processes = 0;  // the task limit: the most tasks one program may have
     std::vector<Cell> core;
     std::vector<TaskQueue> tasks;  // one per program
-    // The queues' slots, one ring after another, from calloc: fresh memory comes cleared from the
-    // system, so that a page of them costs a fault only once a queue reaches it.
-    std::unique_ptr<uint16_t[], FreeRings> rings;
+    std::vector<uint16_t> rings;   // the queues' slots, one ring after another
     std::vector<uint32_t> next;    // during a round: the program that moves after each
 
     Mars() = default;
