@@ -567,6 +567,10 @@ namespace {
 
 // Six programs for round robins: the dwarf and imp above, a dwarf of step 7, a program that jumps
 // in place, one that splits in place and one that dies at once.
+// MOV.I $0, $0 and JMP $-1: a loop that never dies, and whose round is not settled before its
+// cycle limit (it runs a cell that can change a code), so that it runs every cycle.
+const std::string kBusySitter = bytes({0, 0, 1, 0x11, 0, 0, 0, 0, 4, 0x10, 0xFF, 0xFF, 0, 0});
+
 class RoundRobinRun : public BrantmRun {
 protected:
     void SetUp() override {
@@ -909,10 +913,10 @@ long incomplete_count(const std::string& out, const std::string& total_what) {
 // stopped run says so, and --merge refuses it. Standard error, a pipe, never shows progress.
 TEST_F(RoundRobinRun, StoppedBySignalPrintsTheFinishedPairs) {
     // A program that dies at once first: its five pairs take a moment; the ten pairs of the
-    // programs that jump in place run every cycle of every round, far longer than the wait.
+    // programs that loop in place run every cycle of every round, far longer than the wait.
     std::vector<std::string> programs = {"dies"};
     for (const char* name : {"s1", "s2", "s3", "s4", "s5"}) {
-        write_file(dir.file(std::string(name) + ".mrs"), read_file(dir.file("sitter.mrs")));
+        write_file(dir.file(std::string(name) + ".mrs"), kBusySitter);
         programs.push_back(name);
     }
     const std::vector<std::string> options = {"--round-robin", "-r", "100000", "-c", "800000", "-s", "400", "-g", "5"};
@@ -962,7 +966,7 @@ TEST_F(RoundRobinRun, StoppedBySignalPrintsTheFinishedPairs) {
 // A battle stopped by a signal prints the results of the rounds it ran, marked, with status 130,
 // and writes none of its files: those it would replace stay as they were.
 TEST_F(BrantmRun, BattleStoppedBySignal) {
-    write_file(dir.file("sitter.mrs"), bytes({0, 0, 4, 0x10, 0, 0, 0, 0}));
+    write_file(dir.file("sitter.mrs"), kBusySitter);
     write_file(dir.file("page.html"), "old");
     RunOptions stop;
     stop.meanwhile = signal_after_a_while(SIGINT);

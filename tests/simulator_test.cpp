@@ -273,6 +273,19 @@ TEST(RunRound, EndsWhenItsResultIsSettledWithTheEndOfTheWholeRound) {
          {c("MOV.I $2, $-30"), c("DJN.B $0, #1000"), c("JMP.B $-24, $0")}, 64, 2000, {0, 2}, false},
         {"tasks come and go, one and two", kEmptyCell, {c("SPL.B $2, $0"), c("DAT.F #0, #0"), c("JMP.B $-2, $0")},
          {c("SPL.B $0, $0"), c("MOV.I $-1, $2"), c("DAT.F #0, #0")}, 16, 2001, {0, 0}, false},
+        {"nothing changes a code or an A field, and no task reaches a DAT", kEmptyCell,
+         {c("SPL.B $2, $0"), c("JMP.B $0, <-3"), c("JMP.B $0, <-1")},
+         {c("SPL.B $2, $0"), c("JMP.B $0, <-3"), c("JMP.B $0, <-1")}, 64, 80000, {0, 0}, true},
+        {"nothing changes a code or an A field, but a DJN's other way reaches a DAT", kEmptyCell,
+         {c("JMP.B $0, $0")}, {c("DJN.B $0, #1000"), c("DAT.F #0, #0")}, 64, 2000, {0, 2}, false},
+        {"a jump through a B field may go anywhere", kEmptyCell, {c("JMP.B @0, $0")}, {c("JMP.B $0, $0")}, 64, 2000,
+         {0, 0}, false},
+        {"a cell that could change a code, which no task runs", kEmptyCell, {c("JMP.B $0, $0"), c("MOV.I $0, $1")},
+         {c("JMP.B $0, $0")}, 64, 2000, {0, 0}, true},
+        {"a task runs a cell that can change an A field", kEmptyCell, {c("ADD.F #0, $1"), c("JMP.B $-1, $0")},
+         {c("JMP.B $0, $0")}, 64, 2000, {0, 0}, false},
+        {"a task runs a cell that can change a code", kEmptyCell, {c("MOV.I $0, $0"), c("JMP.B $-1, $0")},
+         {c("JMP.B $0, $0")}, 64, 2000, {0, 0}, false},
     };
     for (const Settle& t : kSettles) {
         RoundEnd ends[2];
@@ -304,7 +317,8 @@ TEST(RunRound, EndsWhenItsResultIsSettledWithTheEndOfTheWholeRound) {
 // The plain loop of two programs is compiled for task rings of kPlainRing slots; a task limit
 // that needs longer rings takes the turns of any number of programs. On both sides of that line
 // a round ends as the observed round does, with the same tasks left: a spawner fills its queue to
-// the limit, and both live to the cycle limit.
+// the limit, and both live to the cycle limit (a MOV.I that the other runs keeps the round from
+// being settled before it).
 TEST(RunRound, FillsTheQueuesToTheTaskLimitOnEitherSideOfThePlainRings) {
     const uint32_t size = 64;
     auto c = [&](const char* text) { return cell(text, size); };
@@ -317,7 +331,7 @@ TEST(RunRound, FillsTheQueuesToTheTaskLimitOnEitherSideOfThePlainRings) {
             mars_init(m, size, processes, 2);
             clear_core(m);
             place_program(m, 0, {c("SPL.B $0, $0"), c("JMP.B $-1, $0")}, 0, 0);
-            place_program(m, 1, {c("JMP.B $0, $0")}, 32, 0);
+            place_program(m, 1, {c("MOV.I $0, $0"), c("JMP.B $-1, $0")}, 32, 0);
             Watcher w;
             ends[observed] = observed ? run_round(m, 0, cycles, w) : run_round(m, 0, cycles);
             queues[observed] = m.tasks[0].contents();

@@ -17,7 +17,18 @@ namespace brant {
 
 // The '88 rules.
 
-RoundEnd run_round(Mars& m, std::size_t first, uint64_t cycles) { return detail::run_plain_round(m, first, cycles); }
+RoundEnd run_round(Mars& m, std::size_t first, uint64_t cycles) {
+    // Two programs whose tasks can never end tie, as their round run to its cycle limit would.
+    // Asked here rather than in the plain loop, whose registers its code would crowd.
+    if (m.tasks.size() == 2 && detail::no_task_can_end(m)) {
+        RoundEnd end;
+        end.died_among.assign(2, 0);
+        end.alive = 2;
+        end.cycle = cycles;
+        return end;
+    }
+    return detail::run_plain_round(m, first, cycles);
+}
 
 RoundEnd run_round(Mars& m, std::size_t first, uint64_t cycles, RoundObserver& obs) {
     // The turns in order through one copy of the instructions, for any number of programs: the

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <iterator>
 #include <utility>
+#include <vector>
 
 #include "mars/engine/execute.h"
 #include "mars/engine/observer.h"
@@ -52,6 +53,7 @@ inline Machine machine_of(Mars& mars) {
     return Machine{mars.core.data(), mars.coresize, mars.tasks.empty() ? 0 : mars.tasks[0].mask, mars.processes};
 }
 
+
 // The turn of one program among many, with its queue in the Mars: compiled once for each
 // observer, outside the loops that call it.
 template <class Observer>
@@ -80,17 +82,17 @@ struct Lookout {
 // How many cells, spread over the core, a look tries before it goes through the core in order.
 constexpr uint32_t kProbes = 8;
 
-// Whether some cell of the core ends a task, as `EndsTask` says: tries the last one found, then
-// kProbes cells spread over the core (where cells that end a task are many, one of them is
-// likely such a cell, and far from the one that was just overwritten), then goes around the core
-// in order, and keeps the first it finds. A look that went through many cells makes the next wait
-// as many pairs of turns, so that looking never costs more than about one cell for each pair run.
-template <bool (*EndsTask)(uint16_t), class AnyMachine>
-inline bool some_cell_ends_a_task(const AnyMachine& m, Lookout& look, uint64_t left) {
-    // EndsTask for every code, so that a cell costs one look-up.
+// Whether some cell of the core has a code that `Holds`: tries the last one found, then kProbes
+// cells spread over the core (where such cells are many, one of them is likely one, and far from
+// the one that was just overwritten), then goes around the core in order, and keeps the first it
+// finds. A look that went through many cells makes the next wait as many pairs of turns, so that
+// looking never costs more than about one cell for each pair run.
+template <bool (*Holds)(uint16_t), class AnyMachine>
+inline bool some_cell_where(const AnyMachine& m, Lookout& look, uint64_t left) {
+    // Holds for every code, so that a cell costs one look-up.
     static constexpr auto ends = [] {
         std::array<bool, kCellCodes> t{};
-        for (int code = 0; code < kCellCodes; ++code) t[code] = EndsTask(static_cast<uint16_t>(code));
+        for (int code = 0; code < kCellCodes; ++code) t[code] = Holds(static_cast<uint16_t>(code));
         return t;
     }();
     const Cell* const core = m.core;
@@ -116,6 +118,43 @@ inline bool some_cell_ends_a_task(const AnyMachine& m, Lookout& look, uint64_t l
     for (at = 0; at < from; ++at)
         if (ends[core[at].code]) return found(at, m.size - from + at);
     return false;
+}
+
+// Whether no task in the queues of the Mars can ever end, which a round of two programs asks
+// before its first turn: none of the cells that the tasks can run (those their locations reach by
+// the ways each opcode can go on: the next cell, a jump's target, CMP's skip) ends a task, can
+// change an A field or a code (writes_a_or_code88), or jumps through a B field (an indirect or
+// predecremented A operand, which may go anywhere). A cell that no task runs never writes, so the
+// A fields and codes of those cells stay as they are, and with them the targets of their jumps:
+// the cells the tasks can run stay those, and none ends a task. The look stops at the first cell
+// that fails, in a program's first few cells as a rule.
+inline bool no_task_can_end(const Mars& mars) {
+    const uint32_t size = mars.coresize;
+    std::vector<bool> seen(size);
+    std::vector<uint32_t> to_visit;
+    auto reach = [&](uint32_t at) {
+        if (!seen[at]) {
+            seen[at] = true;
+            to_visit.push_back(at);
+        }
+    };
+    for (const TaskQueue& q : mars.tasks)
+        for (uint32_t i = q.head; i != q.tail; ++i) reach(q.slots[i & q.mask]);
+    auto next = [&](uint32_t at, uint32_t by) { return (at + by) % size; };
+    while (!to_visit.empty()) {
+        const uint32_t pc = to_visit.back();
+        to_visit.pop_back();
+        const Cell& c = mars.core[pc];
+        if (ends_task88(c.code) || writes_a_or_code88(c.code)) return false;
+        const int op = code_opcode(c.code), amode = code_amode(c.code);
+        if (op == JMP || op == JMZ || op == JMN || op == DJN || op == SPL) {
+            if (amode != IMMEDIATE && amode != DIRECT) return false;
+            reach(amode == IMMEDIATE ? pc : next(pc, c.a));
+        }
+        if (op != JMP) reach(next(pc, 1));
+        if (op == CMP) reach(next(pc, 2));
+    }
+    return true;
 }
 
 // Where each turn of the plain loop goes for each cell code: the address of the label of the
@@ -156,10 +195,12 @@ inline TurnTargets targets_by_code(const void* const* of_instance) {
 // round ends early"):
 //   - each program has more tasks than the turns it has left: a turn ends at most one task;
 //   - no cell of the core ends a task (ends_task88): none can come back, since only a move of a
-//     whole cell changes a cell's code, and it copies one that is already there.
+//     whole cell changes a cell's code, and it copies one that is already there;
+//   - before the first turn (run_round, mars/engine/loop.cpp, asks, out of this function): none of
+//     the cells the tasks can run ends a task or can change a jump (no_task_can_end).
 // Any other number of programs, or rings longer than kPlainRing (a task limit of kPlainRing or
 // more), runs run_round_in_turns, to the end.
-inline RoundEnd run_plain_round(Mars& mars, std::size_t first, uint64_t cycles) {
+[[gnu::aligned(64)]] inline RoundEnd run_plain_round(Mars& mars, std::size_t first, uint64_t cycles) {
     NoObserver none;
     const std::size_t n = mars.tasks.size();
     if (n != 2 || mars.tasks[0].mask != PlainMachine::mask) return run_round_in_turns(mars, first, cycles, none);
@@ -218,7 +259,7 @@ run_done:
     if (left <= look.quiet_until) {
         // Settled: the round would end at its cycle limit with both alive, as it ends here
         // (a record of the round gives it the cycle limit as the cycle it ended).
-        if ((queue_size(qa) > left && queue_size(qb) > left) || !some_cell_ends_a_task<ends_task88>(m, look, left)) goto over;
+        if ((queue_size(qa) > left && queue_size(qb) > left) || !some_cell_where<ends_task88>(m, look, left)) goto over;
     }
     if (left != 0) goto next_run;
     goto over;

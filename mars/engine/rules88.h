@@ -16,6 +16,17 @@ constexpr bool ends_task88(uint16_t code) {
     return code >= kIllegalCode || code_opcode(code) == DAT || code_modifier(code) >= kModifierCount;
 }
 
+// Whether running a cell of this code can change an A field, or a whole cell and with it a code,
+// under these rules: MOV, ADD, SUB and DJN with a modifier that writes A (.A .BA .F .X .I; a
+// predecrement writes B only). Where no cell that runs can, the A fields and codes stay as they
+// are, and so do the targets of the jumps whose A operand is direct or immediate.
+constexpr bool writes_a_or_code88(uint16_t code) {
+    if (ends_task88(code)) return false;
+    const int op = code_opcode(code);
+    const Modifier mod = static_cast<Modifier>(code_modifier(code));
+    return (op == MOV || op == ADD || op == SUB || op == DJN) && mod != Modifier::B && mod != Modifier::AB;
+}
+
 // The '88 rules as one value, for a battle to pick.
 extern const RuleSet kRules88;
 
