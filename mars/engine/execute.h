@@ -134,7 +134,7 @@ template <class AnyMachine>
 [[gnu::always_inline]] inline void queue_push(TaskQueue& q, const AnyMachine& m, uint32_t at) {
     q.slots[q.tail++ & m.mask] = static_cast<uint16_t>(at);  // as TaskQueue::push, with the mask of the Machine
 }
-[[gnu::always_inline]] inline uint32_t queue_size(const TaskQueue& q) { return q.tail - q.head; }
+[[gnu::always_inline]] inline uint32_t queue_size(const TaskQueue& q) { return q.size(); }
 
 // The queue of the plain loop of two programs: its next task in a register (`front`), the rest in
 // the ring. Taking a task loads the one after it, a turn before it runs; a program with one task

@@ -53,7 +53,6 @@ inline Machine machine_of(Mars& mars) {
     return Machine{mars.core.data(), mars.coresize, mars.tasks.empty() ? 0 : mars.tasks[0].mask, mars.processes};
 }
 
-
 // The turn of one program among many, with its queue in the Mars: compiled once for each
 // observer, outside the loops that call it.
 template <class Observer>
@@ -82,17 +81,17 @@ struct Lookout {
 // How many cells, spread over the core, a look tries before it goes through the core in order.
 constexpr uint32_t kProbes = 8;
 
-// Whether some cell of the core has a code that `Holds`: tries the last one found, then kProbes
-// cells spread over the core (where such cells are many, one of them is likely one, and far from
-// the one that was just overwritten), then goes around the core in order, and keeps the first it
-// finds. A look that went through many cells makes the next wait as many pairs of turns, so that
-// looking never costs more than about one cell for each pair run.
-template <bool (*Holds)(uint16_t), class AnyMachine>
-inline bool some_cell_where(const AnyMachine& m, Lookout& look, uint64_t left) {
-    // Holds for every code, so that a cell costs one look-up.
+// Whether some cell of the core ends a task, as `EndsTask` says: tries the last one found, then
+// kProbes cells spread over the core (where cells that end a task are many, one of them is
+// likely such a cell, and far from the one that was just overwritten), then goes around the core
+// in order, and keeps the first it finds. A look that went through many cells makes the next wait
+// as many pairs of turns, so that looking never costs more than about one cell for each pair run.
+template <bool (*EndsTask)(uint16_t), class AnyMachine>
+inline bool some_cell_ends_a_task(const AnyMachine& m, Lookout& look, uint64_t left) {
+    // EndsTask for every code, so that a cell costs one look-up.
     static constexpr auto ends = [] {
         std::array<bool, kCellCodes> t{};
-        for (int code = 0; code < kCellCodes; ++code) t[code] = Holds(static_cast<uint16_t>(code));
+        for (int code = 0; code < kCellCodes; ++code) t[code] = EndsTask(static_cast<uint16_t>(code));
         return t;
     }();
     const Cell* const core = m.core;
@@ -259,7 +258,7 @@ run_done:
     if (left <= look.quiet_until) {
         // Settled: the round would end at its cycle limit with both alive, as it ends here
         // (a record of the round gives it the cycle limit as the cycle it ended).
-        if ((queue_size(qa) > left && queue_size(qb) > left) || !some_cell_where<ends_task88>(m, look, left)) goto over;
+        if ((queue_size(qa) > left && queue_size(qb) > left) || !some_cell_ends_a_task<ends_task88>(m, look, left)) goto over;
     }
     if (left != 0) goto next_run;
     goto over;
