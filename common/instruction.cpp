@@ -10,7 +10,14 @@ namespace brant {
 
 namespace {
 const char* const kModifierNames[kModifierCount] = {"A", "B", "AB", "BA", "F", "X", "I"};
+// The mnemonics after the ten of the object record's table (kOpcodeInfo), from SLT on.
+const char* const kMarsOpcodeNames[kMarsOpcodeCount - kInstructionCount] = {"SLT", "MUL", "DIV", "MOD", "SEQ",
+                                                                           "SNE", "NOP", "LDP", "STP"};
 }  // namespace
+
+const char* mars_opcode_name(int opcode) {
+    return opcode < kInstructionCount ? opcode_info(opcode).mnemonic : kMarsOpcodeNames[opcode - kInstructionCount];
+}
 
 const char* modifier_name(Modifier m) { return kModifierNames[static_cast<int>(m)]; }
 

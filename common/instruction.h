@@ -14,12 +14,27 @@ constexpr int kModifierCount = 7;
 // The modifier's name as a load file writes it after the point: "A", "B", "AB", ..., "I".
 const char* modifier_name(Modifier m);
 
+// Opcodes a MARS runs beyond the ten of an object record (DAT..SPL, 0..9 in enum Opcode of
+// common/opcodes.h), numbered after them. CMP and SEQ run alike and keep their own names.
+enum MarsOpcode : uint8_t { SLT = 10 /* kInstructionCount */, MUL, DIV, MOD, SEQ, SNE, NOP, LDP, STP };
+constexpr int kMarsOpcodeCount = STP + 1;
+
+// Addressing modes beyond the four of an object record (# $ @ <, 0..3 in enum Mode), numbered
+// after them: * { } > (indirect, predecrement and postincrement through A; postincrement through B).
+enum MarsMode : uint8_t { A_INDIRECT = 4, A_PREDECREMENT, A_POSTINCREMENT, B_POSTINCREMENT };
+constexpr int kMarsModeCount = B_POSTINCREMENT + 1;
+
+// The mnemonic of a MARS opcode (0..18), in capitals, and the character of each mode, indexed by
+// mode number.
+const char* mars_opcode_name(int opcode);
+constexpr char kMarsModeChars[kMarsModeCount + 1] = "#$@<*{}>";
+
 // One instruction as a MARS holds it. The values are the signed words of the record; a core
 // reduces them to its size.
 struct Instruction {
-    uint8_t opcode = 0;  // 0..9, numbered as in the object file (DAT..SPL)
+    uint8_t opcode = 0;  // 0..18: DAT..SPL numbered as in the object file, then MarsOpcode
     Modifier modifier = Modifier::F;
-    uint8_t amode = 0, bmode = 0;  // 0..3: # $ @ <
+    uint8_t amode = 0, bmode = 0;  // 0..7: # $ @ < (an object record's), then * { } > (MarsMode)
     int16_t a = 0, b = 0;
 
     friend bool operator==(const Instruction&, const Instruction&) = default;
