@@ -10,6 +10,8 @@ namespace brant {
 
 namespace {
 const char* const kModifierNames[kModifierCount] = {"A", "B", "AB", "BA", "F", "X", "I"};
+static_assert(SLT == kInstructionCount, "the MARS opcodes follow the object record's ten");
+
 // The mnemonics after the ten of the object record's table (kOpcodeInfo), from SLT on.
 const char* const kMarsOpcodeNames[kMarsOpcodeCount - kInstructionCount] = {"SLT", "MUL", "DIV", "MOD", "SEQ",
                                                                            "SNE", "NOP", "LDP", "STP"};

@@ -16,7 +16,7 @@ const char* modifier_name(Modifier m);
 
 // Opcodes a MARS runs beyond the ten of an object record (DAT..SPL, 0..9 in enum Opcode of
 // common/opcodes.h), numbered after them. CMP and SEQ run alike and keep their own names.
-enum MarsOpcode : uint8_t { SLT = 10 /* kInstructionCount */, MUL, DIV, MOD, SEQ, SNE, NOP, LDP, STP };
+enum MarsOpcode : uint8_t { SLT = 10, MUL, DIV, MOD, SEQ, SNE, NOP, LDP, STP };
 constexpr int kMarsOpcodeCount = STP + 1;
 
 // Addressing modes beyond the four of an object record (# $ @ <, 0..3 in enum Mode), numbered
