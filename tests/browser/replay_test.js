@@ -248,8 +248,7 @@ async function run() {
       check(info.step === 0, name + ": the page opens at step 0 (" + info.step + ")");
       check(info.steps === trace.steps, name + ": steps " + info.steps + " as the trace's " + trace.steps);
       check(JSON.stringify(info.programs) === JSON.stringify(trace.names), name + ": the programs' names");
-      const roundLine = await page.$eval("#roundline", el => el.textContent);
-      check(roundLine === trace.roundLine, name + ": the round's line " + roundLine + " as the trace's " + trace.roundLine);
+      await roundInWords(page, name, trace);
       // Play, as the page opens, plays.
       await page.click("#play");
       await new Promise(res => setTimeout(res, 400));
@@ -276,6 +275,27 @@ async function run() {
     await browser.close();
     fs.rmSync(profile, { recursive: true, force: true });
   }
+}
+
+// The round's panel: its record as the trace has it, in words, the programs numbered from 1 as
+// the program list numbers them; the line of brantm --rounds only in its tooltip.
+async function roundInWords(page, name, trace) {
+  const roundLine = await page.evaluate(() => window.brantReplay.roundLine);
+  check(roundLine === trace.roundLine, name + ": the round's line " + roundLine + " as the trace's " + trace.roundLine);
+  const fields = Object.fromEntries(trace.roundLine.split(" ").map(f => f.split("=")));
+  const named = p => (Number(p) + 1) + ". " + trace.names[p];
+  const list = v => (v === "" ? [] : v.split(","));
+  const survivors = list(fields.survivors);
+  const want = [
+    "round " + fields.round + ": " + named(fields.first) + " moved first",
+    "loaded at " + list(fields.positions).map((at, p) => at + " (" + named(p) + ")").join(", "),
+    "ended in cycle " + Number(fields.cycle).toLocaleString("en") + (survivors.length > (trace.names.length > 1 ? 1 : 0) ? ", the limit" : "") +
+      "; " + (survivors.length ? survivors.map(named).join(", ") + " survived" : "no program survived"),
+  ];
+  const shown = await page.$$eval("#roundline div", ds => ds.map(d => d.textContent));
+  check(JSON.stringify(shown) === JSON.stringify(want), name + ": the round in words " + JSON.stringify(shown) + ", the trace's " + JSON.stringify(want));
+  const title = await page.$eval("#roundline", el => el.title);
+  check(title.endsWith(trace.roundLine), name + ": the round's line in the tooltip: " + title);
 }
 
 // Works the buttons, the slider, the keys, the inspector and the program list.
