@@ -51,9 +51,9 @@ constexpr unsigned kNextTaskShift = 6;        // bits 6-7: task 0 and 1 is the n
 // predecrement.
 constexpr unsigned kFieldA = 1, kFieldB = 2, kFieldCode = 4, kFieldRaw = 8, kDecremented = 16;
 
-// The core as loaded: each cell in kCellBytes, its four fields as u16 at these offsets; then one
-// byte a cell for the program loaded there, kNoProgram for none.
-constexpr std::size_t kCellBytes = 8;
+// The core as loaded: each cell in kCellBytes, its four fields as u16 at these offsets; then
+// kOwnerBytes a cell for the program loaded there, kNoProgram for none.
+constexpr std::size_t kCellBytes = 8, kOwnerBytes = 1;
 constexpr std::size_t kOffsetA = 0, kOffsetB = 2, kOffsetCode = 4, kOffsetRaw = 6;
 constexpr unsigned kNoProgram = 255;
 static_assert(kOffsetRaw + 2 <= kCellBytes, "the fields fit in a cell's bytes");
@@ -315,7 +315,7 @@ bool write_replay_page(std::FILE* out, const Recorder& r, const std::vector<std:
     auto number = [](uint64_t v) { return std::to_string(v); };
 
     // The core as loaded, laid out as kCellBytes and the offsets say.
-    std::string core(r.coresize * (kCellBytes + 1), '\0');
+    std::string core(r.coresize * (kCellBytes + kOwnerBytes), '\0');
     {
         auto* o = reinterpret_cast<unsigned char*>(core.data());
         for (const Cell& c : r.initial) {
@@ -325,7 +325,10 @@ bool write_replay_page(std::FILE* out, const Recorder& r, const std::vector<std:
             put16(o + kOffsetRaw, c.raw);
             o += kCellBytes;
         }
-        for (int8_t p : r.loaded_by) *o++ = static_cast<unsigned char>(p < 0 ? kNoProgram : static_cast<unsigned>(p));
+        for (int8_t p : r.loaded_by) {
+            *o = static_cast<unsigned char>(p < 0 ? kNoProgram : static_cast<unsigned>(p));
+            o += kOwnerBytes;
+        }
     }
 
     // Steps in each cycle from cycle 1 on, as runs: [steps in a cycle, cycles in a row] (a cycle
