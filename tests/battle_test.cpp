@@ -51,7 +51,8 @@ std::map<std::string, Program> assemble(const TempDir& dir, const std::vector<st
 // it did in the reference simulator.
 TEST(Battle, TableOfReferenceResults) {
     std::ifstream table(shared_dir() + "/mars/battles88.tsv");
-    if (!table) GTEST_SKIP() << "no battle table at " << shared_dir() << "/mars/battles88.tsv";
+    if (*TABLE_SKIP) GTEST_SKIP() << TABLE_SKIP;
+    ASSERT_TRUE(table) << shared_dir() << "/mars/battles88.tsv cannot be read";
     std::vector<TableRow> rows;
     std::vector<std::string> names;
     std::string line;
@@ -164,7 +165,7 @@ TEST(Battle, OneProgramAlone) {
 // the front, the 64-task limit, the decrements after both operands are read, ADD and SUB on B
 // alone, or the tests of JMZ, JMN and DJN on the value register.
 TEST(Battle, CorpusBattlesThatTheRulesDecide) {
-    if (auto why = shared_missing(corpus_dir()); !why.empty()) GTEST_SKIP() << why;
+    if (*CORPUS_SKIP) GTEST_SKIP() << CORPUS_SKIP;
     struct Row {
         const char* first;
         const char* second;

@@ -36,7 +36,8 @@ std::string example(const std::string& name) { return read_file(source_dir() + "
 // one seed, give the library what they give brantm -k.
 TEST(Api, ResultsOfTheBattleTableAndOfBrantm) {
     std::ifstream table(shared_dir() + "/mars/battles88.tsv");
-    if (!table) GTEST_SKIP() << "no battle table at " << shared_dir() << "/mars/battles88.tsv";
+    if (*TABLE_SKIP) GTEST_SKIP() << TABLE_SKIP;
+    ASSERT_TRUE(table) << shared_dir() << "/mars/battles88.tsv cannot be read";
     TempDir dir;
     std::map<std::string, api::Program> programs;
     auto program = [&](const std::string& name) -> const api::Program& {

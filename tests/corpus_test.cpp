@@ -183,7 +183,7 @@ void check_program(const std::string& file) {
 }  // namespace
 
 TEST(Corpus, EveryProgramAssemblesCleanlyAndReadsBack) {
-    if (std::string why = shared_missing(corpus_dir()); !why.empty()) GTEST_SKIP() << why;
+    if (*CORPUS_SKIP) GTEST_SKIP() << CORPUS_SKIP;
     std::vector<std::string> programs = corpus_programs();
     ASSERT_FALSE(programs.empty()) << "no programs in " << corpus_dir();
     for (const std::string& file : programs) check_program(file);

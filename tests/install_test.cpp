@@ -154,8 +154,8 @@ TEST_F(InstallTree, LibraryAndModuleWork) {
     for (const char* dir : {"lib", "lib64", "lib/x86_64-linux-gnu"})
         if (files_in(installed(dir)).count("libbrant.a")) archive = installed(std::string(dir) + "/libbrant.a");
     ASSERT_FALSE(archive.empty()) << "no libbrant.a under " << prefix_->path();
-    const std::string compiler = on_path("g++");
-    if (compiler.empty()) GTEST_SKIP() << "g++ is not on the PATH: the library is not linked";
+    if (*GXX_SKIP) GTEST_SKIP() << GXX_SKIP;
+    const std::string compiler = GXX_EXE;
     TempDir dir;
     write_file(dir.file("imp.rdc"), read_file(source_dir() + "/examples/imp.rdc"));
     write_file(dir.file("bomber.rdc"), read_file(source_dir() + "/examples/bomber.rdc"));
@@ -181,7 +181,8 @@ TEST_F(InstallTree, LibraryAndModuleWork) {
     const std::string modules = installed(PYTHON_MODULE_DIR);
     bool module = false;
     for (const auto& [name, bytes] : files_in(modules)) module = module || name.rfind("brant.", 0) == 0;
-    if (std::string(PYTHON_EXE).empty() || !module) GTEST_SKIP() << "no Python module was built";
+    if (*MODULE_SKIP) GTEST_SKIP() << MODULE_SKIP;
+    ASSERT_TRUE(module) << "no module brant.* in " << modules;
     RunResult imported = run("/usr/bin/env", {"PYTHONPATH=" + modules, PYTHON_EXE, "-c",
                                               "import brant; print(brant.battle([brant.load('imp')] * 2, rounds=2).ties)"},
                              dir.path());
@@ -192,8 +193,8 @@ TEST_F(InstallTree, LibraryAndModuleWork) {
 class ManualPages : public ::testing::Test {
 protected:
     void SetUp() override {
-        groff_ = on_path("groff");
-        if (groff_.empty()) GTEST_SKIP() << "groff is not installed: the manual pages are not checked";
+        if (*GROFF_SKIP) GTEST_SKIP() << GROFF_SKIP;
+        groff_ = GROFF_EXE;
     }
     // The page as plain text, each paragraph and each tag on one line, without hyphenation.
     std::vector<std::string> rendered(const std::string& page) {

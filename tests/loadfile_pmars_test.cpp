@@ -25,11 +25,7 @@ namespace {
 
 constexpr uint32_t kCoreSize = 8000;  // pmars's default core, to which it reduces every value
 
-std::string pmars() {
-    std::string path = on_path("pmars");
-    if (path.empty() && ::access("/usr/games/pmars", X_OK) == 0) path = "/usr/games/pmars";
-    return path;
-}
+std::string pmars() { return PMARS_EXE; }
 
 // One instruction as pmars prints it, values reduced to the core; `start` marks its start line.
 struct Printed {
@@ -120,7 +116,7 @@ class Pmars : public ::testing::Test {
 protected:
     void SetUp() override {
         pmars_ = pmars();
-        if (pmars_.empty()) GTEST_SKIP() << "pmars is not installed (neither on PATH nor in /usr/games): skipped";
+        if (*PMARS_SKIP) GTEST_SKIP() << PMARS_SKIP;
     }
     RunResult print(const std::string& file, const std::string& dir, std::vector<std::string> options = {}) {
         options.insert(options.begin(), {"-r", "0"});
@@ -133,8 +129,9 @@ protected:
 // For every corpus program: branta assembles it, brantd -l writes its load file, and pmars reads
 // that without complaint and holds the original's instructions and the object's converted records.
 TEST_F(Pmars, CorpusLoadFilesHoldTheOriginalInstructions) {
+    if (*CORPUS_SKIP) GTEST_SKIP() << CORPUS_SKIP;
     std::vector<std::string> programs = corpus_programs();
-    if (programs.empty()) GTEST_SKIP() << "no corpus at " << corpus_dir() << ": skipped";
+    ASSERT_FALSE(programs.empty()) << "no programs in " << corpus_dir();
     const std::string sources = read_file(corpus_dir() + "/SOURCES.tsv");
     for (const std::string& file : programs) {
         SCOPED_TRACE(file);

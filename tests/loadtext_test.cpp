@@ -260,7 +260,7 @@ Program object_program(const std::string& object) {
 // only where JMP or SPL held $0 in its unseen field (see record_of): there a few seeded rounds
 // against a fixed opponent must end as the object's.
 TEST(LoadTextCorpus, EveryProgramBattlesAsItsObject) {
-    if (std::string why = shared_missing(corpus_dir()); !why.empty()) GTEST_SKIP() << why;
+    if (*CORPUS_SKIP) GTEST_SKIP() << CORPUS_SKIP;
     const std::vector<std::string> programs = corpus_programs();
     ASSERT_FALSE(programs.empty()) << "no programs in " << corpus_dir();
     const Assembly opponent = assemble_source(read_file(source_dir() + "/examples/bomber.rdc"), "bomber.rdc");

@@ -759,8 +759,8 @@ TEST_F(RoundRobinRun, ShardsMergeIntoTheTableOfOneRun) {
 
 // A six-program round robin run as three shards by GNU parallel merges into the table of one run.
 TEST_F(RoundRobinRun, ShardsThroughGnuParallel) {
-    const std::string parallel = on_path("parallel");
-    if (parallel.empty()) GTEST_SKIP() << "GNU parallel is not installed (Debian: apt-get install parallel)";
+    if (*PARALLEL_SKIP) GTEST_SKIP() << PARALLEL_SKIP;
+    const std::string parallel = PARALLEL_EXE;
     std::string command = "'" + brantm() + "' --round-robin -r 30 -g 5 --shard {}/3";
     for (const std::string& p : six) command += " " + p;
     command += " > shard{}.txt";

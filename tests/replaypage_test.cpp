@@ -96,13 +96,9 @@ TEST(ReplayPage, EncodedDecrement) {
 
 // The replay page in Chromium, against the trace of the same battles (tests/browser).
 TEST(ReplayPage, InChromium) {
-    const std::string node = on_path("node");
-    if (node.empty()) GTEST_SKIP() << "no node on PATH to drive Chromium (apt-get install nodejs)";
-    struct stat st;
-    if (::stat("/usr/bin/chromium", &st) != 0) GTEST_SKIP() << "no /usr/bin/chromium (apt-get install chromium)";
+    if (*BROWSER_SKIP) GTEST_SKIP() << BROWSER_SKIP;
+    const std::string node = NODE_EXE;
     const std::string browser_dir = tests_dir() + "/browser";
-    if (::stat((browser_dir + "/node_modules/puppeteer-core").c_str(), &st) != 0)
-        GTEST_SKIP() << "no puppeteer-core in " << browser_dir << " (npm ci there)";
 
     TempDir dir;
     ::mkdir(dir.file("pages").c_str(), 0755);

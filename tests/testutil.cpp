@@ -188,16 +188,6 @@ std::string brantd() { return BRANTD_EXE; }
 std::string brantm() { return BRANTM_EXE; }
 std::string tests_dir() { return TESTS_DIR; }
 std::string source_dir() { return SOURCE_DIR; }
-std::string on_path(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "/usr/bin:/bin");
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return {};
-}
 
 std::string shared_dir() { return SHARED_DIR; }
 std::string corpus_dir() { return shared_dir() + "/corpus"; }
@@ -213,12 +203,6 @@ std::vector<std::string> corpus_programs() {
     }
     std::sort(names.begin(), names.end());
     return names;
-}
-
-std::string shared_missing(const std::string& path) {
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0) return {};
-    return path + " is absent: this test needs the shared folder (configure with -DBRANT_SHARED_DIR=FOLDER)";
 }
 
 }  // namespace testutil

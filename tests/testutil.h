@@ -67,9 +67,6 @@ std::vector<std::string> lines_of(const std::string& text);
 // The text with the letters a..z turned to A..Z.
 std::string upper(std::string s);
 
-// The full path of a program found on PATH, or an empty string.
-std::string on_path(const std::string& name);
-
 // Paths of the built programs and of the folders the tests read.
 std::string branta();
 std::string brantd();
@@ -81,9 +78,5 @@ std::string corpus_dir();   // the shared corpus of real programs beside the pro
 
 // The file names of the corpus's sources (NAME.rdc), sorted; none when the corpus is absent.
 std::vector<std::string> corpus_programs();
-
-// Empty when `path`, in the shared folder, exists; otherwise the reason for a test that needs it
-// to skip: if (auto why = shared_missing(corpus_dir()); !why.empty()) GTEST_SKIP() << why;
-std::string shared_missing(const std::string& path);
 
 }  // namespace testutil

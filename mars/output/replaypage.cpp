@@ -51,6 +51,13 @@ constexpr unsigned kNextTaskShift = 6;        // bits 6-7: task 0 and 1 is the n
 // predecrement.
 constexpr unsigned kFieldA = 1, kFieldB = 2, kFieldCode = 4, kFieldRaw = 8, kDecremented = 16;
 
+// The core as loaded: each cell in kCellBytes, its four fields as u16 at these offsets; then
+// kOwnerBytes a cell for the program loaded there, kNoProgram for none.
+constexpr std::size_t kCellBytes = 8, kOwnerBytes = 1;
+constexpr std::size_t kOffsetA = 0, kOffsetB = 2, kOffsetCode = 4, kOffsetRaw = 6;
+constexpr unsigned kNoProgram = 255;
+static_assert(kOffsetRaw + 2 <= kCellBytes, "the fields fit in a cell's bytes");
+
 // The bytes of the encoding at most: a step's head, a store with all four fields, a task; and the
 // byte past the end that a store's head, written as four, may touch.
 constexpr std::size_t kStepBytes = 4, kStoreBytes = 11, kTaskBytes = 3, kSlackBytes = 1;
@@ -307,17 +314,21 @@ bool write_replay_page(std::FILE* out, const Recorder& r, const std::vector<std:
     };
     auto number = [](uint64_t v) { return std::to_string(v); };
 
-    // The core as loaded: four u16 fields a cell, then the program loaded into each (255: none).
-    std::string core(r.coresize * 9, '\0');
+    // The core as loaded, laid out as kCellBytes and the offsets say.
+    std::string core(r.coresize * (kCellBytes + kOwnerBytes), '\0');
     {
         auto* o = reinterpret_cast<unsigned char*>(core.data());
         for (const Cell& c : r.initial) {
-            o = put16(o, c.a);
-            o = put16(o, c.b);
-            o = put16(o, c.code);
-            o = put16(o, c.raw);
+            put16(o + kOffsetA, c.a);
+            put16(o + kOffsetB, c.b);
+            put16(o + kOffsetCode, c.code);
+            put16(o + kOffsetRaw, c.raw);
+            o += kCellBytes;
         }
-        for (int8_t p : r.loaded_by) *o++ = static_cast<unsigned char>(p < 0 ? 255 : p);
+        for (int8_t p : r.loaded_by) {
+            *o = static_cast<unsigned char>(p < 0 ? kNoProgram : static_cast<unsigned>(p));
+            o += kOwnerBytes;
+        }
     }
 
     // Steps in each cycle from cycle 1 on, as runs: [steps in a cycle, cycles in a row] (a cycle
@@ -368,8 +379,8 @@ bool write_replay_page(std::FILE* out, const Recorder& r, const std::vector<std:
     field("instructionCount", number(kInstructionCount));
     field("mnemonics", list(codes.begin(), codes.end(), [&](unsigned k) { return json_string(instruction_name(k, r.modifiers)); }));
     field("modes", json_string(kModeChars));
-    // Where a cell's code keeps each part (mars/engine/core.h), and the bits of the steps'
-    // encoding (encode_steps), so that the page's script states neither.
+    // Where a cell's code keeps each part (mars/engine/core.h), the bytes of the core as loaded,
+    // and the bits of the steps' encoding (encode_steps), so that the page's script states none.
     auto mask = [](auto part) { return static_cast<uint64_t>(part(static_cast<uint16_t>(0xFFFF))); };
     field("codeLayout", object({{"opcodeShift", field_shift(code_opcode)},
                                 {"opmodShift", field_shift(code_opmod)},
@@ -378,6 +389,12 @@ bool write_replay_page(std::FILE* out, const Recorder& r, const std::vector<std:
                                 {"aModeShift", field_shift(code_amode)},
                                 {"bModeShift", field_shift(code_bmode)},
                                 {"modeMask", mask(code_amode)}}));
+    field("coreLayout", object({{"cellBytes", kCellBytes},
+                                {"aOffset", kOffsetA},
+                                {"bOffset", kOffsetB},
+                                {"codeOffset", kOffsetCode},
+                                {"rawOffset", kOffsetRaw},
+                                {"noProgram", kNoProgram}}));
     field("stepLayout", object({{"storeCountMask", kStoreCountMask},
                                 {"queueCountShift", kQueueCountShift},
                                 {"queueCountMask", kQueueCountMask},

@@ -248,8 +248,7 @@ async function run() {
       check(info.step === 0, name + ": the page opens at step 0 (" + info.step + ")");
       check(info.steps === trace.steps, name + ": steps " + info.steps + " as the trace's " + trace.steps);
       check(JSON.stringify(info.programs) === JSON.stringify(trace.names), name + ": the programs' names");
-      const roundLine = await page.$eval("#roundline", el => el.textContent);
-      check(roundLine === trace.roundLine, name + ": the round's line " + roundLine + " as the trace's " + trace.roundLine);
+      await roundInWords(page, name, trace);
       // Play, as the page opens, plays.
       await page.click("#play");
       await new Promise(res => setTimeout(res, 400));
@@ -266,6 +265,7 @@ async function run() {
         fs.mkdirSync(path.dirname(screenshot), { recursive: true });
         await page.screenshot({ path: screenshot });
       }
+      await layoutAtSizes(page, name, trace, name === battles[0] ? screenshot : null);
       check(errors.length === 0, name + ": no error in the console: " + errors.join(" | "));
       check(requests.length === 1 && requests[0] === url, name + ": nothing requested but the page: " + requests.join(" "));
       await page.close();
@@ -276,6 +276,84 @@ async function run() {
     await browser.close();
     fs.rmSync(profile, { recursive: true, force: true });
   }
+}
+
+// The round's panel: its record as the trace has it, in words, the programs numbered from 1 as
+// the program list numbers them; the line of brantm --rounds only in its tooltip.
+async function roundInWords(page, name, trace) {
+  const roundLine = await page.evaluate(() => window.brantReplay.roundLine);
+  check(roundLine === trace.roundLine, name + ": the round's line " + roundLine + " as the trace's " + trace.roundLine);
+  const fields = Object.fromEntries(trace.roundLine.split(" ").map(f => f.split("=")));
+  const named = p => (Number(p) + 1) + ". " + trace.names[p];
+  const list = v => (v === "" ? [] : v.split(","));
+  const survivors = list(fields.survivors);
+  const want = [
+    "round " + fields.round + ": " + named(fields.first) + " moved first",
+    "loaded at " + list(fields.positions).map((at, p) => at + " (" + named(p) + ")").join(", "),
+    "ended in cycle " + Number(fields.cycle).toLocaleString("en") + (survivors.length > (trace.names.length > 1 ? 1 : 0) ? ", the limit" : "") +
+      "; " + (survivors.length ? survivors.map(named).join(", ") + " survived" : "no program survived"),
+  ];
+  const shown = await page.$$eval("#roundline div", ds => ds.map(d => d.textContent));
+  check(JSON.stringify(shown) === JSON.stringify(want), name + ": the round in words " + JSON.stringify(shown) + ", the trace's " + JSON.stringify(want));
+  const title = await page.$eval("#roundline", el => el.title);
+  check(title.endsWith(trace.roundLine), name + ": the round's line in the tooltip: " + title);
+}
+
+// The page at a small window and a large one, each saved beside the screenshot (when one is
+// named): the line of the last step shown whole, the listing above the fold, no address of the
+// task queue broken over two lines, and the writer of a cell a link to the step that wrote it.
+async function layoutAtSizes(page, name, trace, screenshot) {
+  // The step whose line is the longest, by what it names; the longest queue, of its program.
+  const longest = trace.records.reduce((a, r) => (r.written.length + r.queued.length > a.written.length + a.queued.length ? r : a));
+  const crowded = trace.records.reduce((a, r) => (r.tasks > a.tasks ? r : a));
+  const settled = () => page.evaluate(() => new Promise(res => requestAnimationFrame(() => requestAnimationFrame(res))));
+  for (const [width, height] of [[1024, 700], [1600, 1000]]) {
+    const size = width + "x" + height;
+    await page.setViewport({ width, height });
+    await page.evaluate(n => window.brantReplay.seek(n), crowded.step);
+    await page.keyboard.press(String(crowded.program + 1));
+    const queue = await page.evaluate(() => {
+      // Each address of the queue on one line: a range over it has one box.
+      const node = document.getElementById("queue").firstChild, text = node ? node.textContent : "", broken = [];
+      for (const m of text.matchAll(/\d+/g)) {
+        const r = document.createRange();
+        r.setStart(node, m.index); r.setEnd(node, m.index + m[0].length);
+        if (r.getClientRects().length !== 1) broken.push(m[0]);
+      }
+      return { broken, lines: Math.round(document.getElementById("queue").scrollHeight / parseFloat(getComputedStyle(node.parentNode).lineHeight)) };
+    });
+    check(queue.broken.length === 0, name + " at " + size + ": no address of the task queue (" + crowded.tasks + " tasks, " + queue.lines +
+          " lines) broken over lines: " + queue.broken.join(" "));
+    await page.evaluate(n => window.brantReplay.seek(n), longest.step);
+    await settled();  // the page lays out again once its size has settled
+    const seen = await page.evaluate(() => {
+      const inside = el => { const b = el.getBoundingClientRect(); return b.top >= 0 && b.bottom <= innerHeight && b.left >= 0 && b.right <= innerWidth; };
+      const line = document.getElementById("laststep");
+      return { lineWhole: line.scrollWidth <= line.clientWidth && inside(line), line: line.textContent,
+               listing: inside(document.querySelector("#listing tr.centre")), core: inside(document.getElementById("core")) };
+    });
+    check(seen.lineWhole, name + " at " + size + ": the line of the last step shown whole: " + seen.line);
+    check(seen.listing, name + " at " + size + ": the listing's centre above the fold");
+    check(seen.core, name + " at " + size + ": the core inside the window");
+    if (screenshot) await page.screenshot({ path: screenshot.replace(/\.png$/, "") + "-" + size + ".png" });
+  }
+  await page.setViewport({ width: 1280, height: 800 });
+  // A cell written in the middle of the round, clicked: its writer links to the step that wrote it.
+  const mid = Math.floor(trace.steps / 2);
+  let wrote = null;
+  for (let n = mid; n >= 1 && !wrote; n--) if (trace.records[n - 1].written.length) wrote = trace.records[n - 1];
+  if (!check(wrote !== null, name + ": a cell written before step " + mid)) return;
+  const cell = wrote.written[0];
+  await page.mouse.move(1, 1);  // off the core, where the inspector shows the cell kept
+  await page.evaluate((n, x) => { window.brantReplay.seek(n); window.brantReplay.select(x); }, mid, cell);
+  const link = await page.$eval("#inspector a", a => ({ step: Number(a.dataset.step), text: a.textContent })).catch(() => null);
+  check(link !== null && link.step === wrote.step && link.text.includes("cycle " + wrote.cycle),
+        name + ": cell " + cell + " links to step " + wrote.step + ", which wrote it: " + JSON.stringify(link));
+  if (link) {
+    await page.click("#inspector a");
+    check((await page.evaluate(() => window.brantReplay.step)) === wrote.step, name + ": the writer's link seeks to its step");
+  }
+  await page.evaluate(() => window.brantReplay.select(-1));
 }
 
 // Works the buttons, the slider, the keys, the inspector and the program list.
