@@ -146,17 +146,9 @@ TEST_F(InstallTree, InstalledProgramsAssembleAnExample) {
     EXPECT_FALSE(m1.out.empty());
 }
 
-// The installed library builds a program with its header and archive alone, whose battle gives
-// what brantm gives; the installed Python module, where one is built, imports from its folder.
-TEST_F(InstallTree, LibraryAndModuleWork) {
-    EXPECT_EQ(read_file(installed("include/brant/brant.h")), read_file(source_dir() + "/mars/api/brant.h"));
-    std::string archive;
-    for (const char* dir : {"lib", "lib64", "lib/x86_64-linux-gnu"})
-        if (files_in(installed(dir)).count("libbrant.a")) archive = installed(std::string(dir) + "/libbrant.a");
-    ASSERT_FALSE(archive.empty()) << "no libbrant.a under " << prefix_->path();
-    if (*GXX_SKIP) GTEST_SKIP() << GXX_SKIP;
-    const std::string compiler = GXX_EXE;
-    TempDir dir;
+// A program of the library's user, in `dir` with the two examples it battles: its output is what
+// brantm prints for the same battle.
+void write_library_user(const TempDir& dir) {
     write_file(dir.file("imp.rdc"), read_file(source_dir() + "/examples/imp.rdc"));
     write_file(dir.file("bomber.rdc"), read_file(source_dir() + "/examples/bomber.rdc"));
     write_file(dir.file("use.cpp"),
@@ -170,13 +162,46 @@ TEST_F(InstallTree, LibraryAndModuleWork) {
                "    for (std::size_t p = 0; p < 2; ++p) std::printf(\"%llu %llu\\n\", (unsigned long long)r.wins[p],\n"
                "                                                 (unsigned long long)r.ties[p]);\n"
                "}\n");
+}
+
+void expect_battles_as_brantm(const TempDir& dir, const std::string& program) {
+    RunResult used = run(program, {}, dir.path());
+    EXPECT_EQ(used.status, 0) << used.err;
+    EXPECT_EQ(used.out, run(brantm(), {"-k", "-r", "12", "-g", "5", "bomber.rdc", "imp"}, dir.path()).out);
+}
+
+// The words of a line of flags, as a shell splits one without quotes.
+std::vector<std::string> words(const std::string& line) {
+    std::vector<std::string> out;
+    std::stringstream in(line);
+    std::string word;
+    while (in >> word) out.push_back(word);
+    return out;
+}
+
+// The folder of the installed archive, relative to the prefix ("" when there is none).
+std::string installed_libdir(const std::string& prefix) {
+    for (const char* dir : {"lib", "lib64", "lib/x86_64-linux-gnu"})
+        if (files_in(prefix + "/" + dir).count("libbrant.a")) return dir;
+    return "";
+}
+
+// The installed library builds a program with its header and archive alone, whose battle gives
+// what brantm gives; the installed Python module, where one is built, imports from its folder.
+TEST_F(InstallTree, LibraryAndModuleWork) {
+    EXPECT_EQ(read_file(installed("include/brant/brant.h")), read_file(source_dir() + "/mars/api/brant.h"));
+    const std::string libdir = installed_libdir(prefix_->path());
+    ASSERT_FALSE(libdir.empty()) << "no libbrant.a under " << prefix_->path();
+    const std::string archive = installed(libdir + "/libbrant.a");
+    if (*GXX_SKIP) GTEST_SKIP() << GXX_SKIP;
+    const std::string compiler = GXX_EXE;
+    TempDir dir;
+    write_library_user(dir);
     std::vector<std::string> args = {"-std=c++20", "-I" + installed("include"), "use.cpp", archive, "-pthread", "-o", "use"};
     if (!std::string(LIBRARY_USER_FLAGS).empty()) args.push_back(LIBRARY_USER_FLAGS);
     RunResult built = run(compiler, args, dir.path());
     ASSERT_EQ(built.status, 0) << built.err;
-    RunResult used = run(dir.file("use"), {}, dir.path());
-    EXPECT_EQ(used.status, 0) << used.err;
-    EXPECT_EQ(used.out, run(brantm(), {"-k", "-r", "12", "-g", "5", "bomber.rdc", "imp"}, dir.path()).out);
+    expect_battles_as_brantm(dir, dir.file("use"));
 
     const std::string modules = installed(PYTHON_MODULE_DIR);
     bool module = false;
@@ -188,6 +213,81 @@ TEST_F(InstallTree, LibraryAndModuleWork) {
                              dir.path());
     EXPECT_EQ(imported.status, 0) << imported.err;
     EXPECT_EQ(imported.out, "[2, 2]\n");
+}
+
+// A CMake project finds the installed library with find_package(brant), at this version, and
+// links its imported target brant::brant, which brings the header's folder and the threads.
+TEST_F(InstallTree, LibraryThroughFindPackage) {
+    TempDir dir;
+    write_library_user(dir);
+    write_file(dir.file("CMakeLists.txt"),
+               "cmake_minimum_required(VERSION 3.20)\n"
+               "project(use LANGUAGES CXX)\n"
+               "find_package(brant " BRANT_VERSION " EXACT REQUIRED CONFIG)\n"
+               "add_executable(use use.cpp)\n"
+               "target_link_libraries(use PRIVATE brant::brant)\n");
+    std::vector<std::string> configure = {"-S", dir.path(), "-B", dir.file("build"), "-DCMAKE_PREFIX_PATH=" + prefix_->path()};
+    if (!std::string(LIBRARY_USER_FLAGS).empty()) {
+        configure.push_back("-DCMAKE_CXX_FLAGS=" LIBRARY_USER_FLAGS);
+        configure.push_back("-DCMAKE_EXE_LINKER_FLAGS=" LIBRARY_USER_FLAGS);
+    }
+    RunResult configured = run(CMAKE_EXE, configure, dir.path());
+    ASSERT_EQ(configured.status, 0) << configured.out << configured.err;
+    RunResult built = run(CMAKE_EXE, {"--build", dir.file("build")}, dir.path());
+    ASSERT_EQ(built.status, 0) << built.out << built.err;
+    expect_battles_as_brantm(dir, dir.file("build/use"));
+}
+
+// pkg-config describes the installed library from brant.pc, wherever the tree was installed: its
+// version, and the flags that compile and link a program with it.
+TEST_F(InstallTree, LibraryThroughPkgConfig) {
+    if (*PKGCONFIG_SKIP) GTEST_SKIP() << PKGCONFIG_SKIP;
+    if (*GXX_SKIP) GTEST_SKIP() << GXX_SKIP;
+    const std::string pkg_config = PKGCONFIG_EXE;
+    const std::string compiler = GXX_EXE;
+    const std::string libdir = installed_libdir(prefix_->path());
+    ASSERT_FALSE(libdir.empty()) << "no libbrant.a under " << prefix_->path();
+    // Only the installed tree's brant.pc, none of the system's.
+    TempDir dir;
+    auto ask = [&](const std::string& question) {
+        return run("/usr/bin/env", {"PKG_CONFIG_LIBDIR=" + installed(libdir + "/pkgconfig"), pkg_config, question, "brant"},
+                   dir.path());
+    };
+    RunResult version = ask("--modversion");
+    ASSERT_EQ(version.status, 0) << version.err;
+    EXPECT_EQ(version.out, BRANT_VERSION "\n");
+    RunResult cflags = ask("--cflags"), libs = ask("--libs");
+    ASSERT_EQ(cflags.status, 0) << cflags.err;
+    ASSERT_EQ(libs.status, 0) << libs.err;
+    // The flags name the installed folders, not the ones the build was configured for.
+    EXPECT_NE(cflags.out.find(prefix_->path()), std::string::npos) << cflags.out;
+    EXPECT_NE(libs.out.find(prefix_->path()), std::string::npos) << libs.out;
+    write_library_user(dir);
+    std::vector<std::string> args = {"-std=c++20"};
+    for (const std::string& flag : words(cflags.out)) args.push_back(flag);
+    for (const char* arg : {"use.cpp", "-o", "use"}) args.push_back(arg);
+    for (const std::string& flag : words(libs.out)) args.push_back(flag);
+    if (!std::string(LIBRARY_USER_FLAGS).empty()) args.push_back(LIBRARY_USER_FLAGS);
+    RunResult built = run(compiler, args, dir.path());
+    ASSERT_EQ(built.status, 0) << built.err;
+    expect_battles_as_brantm(dir, dir.file("use"));
+}
+
+// Installed under the prefix it was configured for, the module lands in a folder that the python3
+// it is built for searches, wherever that Python searches under the prefix at all.
+TEST_F(InstallTree, ModuleGoesWhereThePrefixsPythonLooks) {
+    if (std::string(PYTHON_EXE).empty()) GTEST_SKIP() << "no Python module was built";
+    TempDir dir;
+    RunResult path = run("/usr/bin/env", {"-u", "PYTHONPATH", PYTHON_EXE, "-c", "import sys; print('\\n'.join(sys.path))"},
+                         dir.path());
+    ASSERT_EQ(path.status, 0) << path.err;
+    const std::string prefix = INSTALL_PREFIX;
+    bool looks = false;
+    for (const std::string& entry : lines_of(path.out)) looks = looks || entry.rfind(prefix + "/", 0) == 0;
+    if (!looks) GTEST_SKIP() << PYTHON_EXE << " looks for modules nowhere under " << prefix;
+    EXPECT_TRUE(has_line(lines_of(path.out), prefix + "/" + PYTHON_MODULE_DIR))
+        << prefix << "/" << PYTHON_MODULE_DIR << " is not on the path of " << PYTHON_EXE << ":\n"
+        << path.out;
 }
 
 class ManualPages : public ::testing::Test {

@@ -163,3 +163,7 @@ def test_battles_in_threads_of_python(folder):
     for t in threads:
         t.join()
     assert all(koth(r) == koth(alone) for r in results)
+
+
+def test_version_is_the_one_of_the_file_VERSION():
+    assert brant.__version__ == (SOURCE / "VERSION").read_text().splitlines()[0].strip()

@@ -8,6 +8,7 @@
 #include <exception>
 #include <mutex>
 
+#include "brant_version.h"
 #include "mars/api/brant.h"
 
 namespace py = pybind11;
@@ -77,6 +78,7 @@ auto run_released(Call& c, F&& f) {
 
 PYBIND11_MODULE(brant, m) {
     m.doc() = "BRANTM's engine: Redcode programs in battle, round robins and benchmarks.";
+    m.attr("__version__") = BRANT_VERSION;
 
     static py::exception<AssemblyError> assembly_error(m, "AssemblyError", PyExc_ValueError);
     py::register_exception_translator([](std::exception_ptr p) {
