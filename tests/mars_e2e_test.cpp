@@ -1024,18 +1024,19 @@ protected:
 };
 
 // Started with SIGINT ignored, as a shell starts a command in the background, BRANTM keeps it
-// ignored: a SIGINT in the middle of its one long round changes nothing, and it ends with status 0.
+// ignored: a SIGINT in the middle of its second of four long rounds changes nothing, and it ends
+// with status 0.
 TEST_F(LongRun, SigintIgnoredAtTheStartIsIgnored) {
     RunOptions interrupt;
     interrupt.meanwhile = signal_after_a_while(SIGINT);
-    RunResult r = run("/bin/sh", {"-c", "trap '' INT; exec '" + brantm() + "' -r 1 -c 2000000000 -s 400 -F 200 s1 s2"},
+    RunResult r = run("/bin/sh", {"-c", "trap '' INT; exec '" + brantm() + "' -j 1 -r 4 -c 500000000 -s 400 -F 200 s1 s2"},
                       dir.path(), interrupt);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out,
               "program       wins     losses       ties      score\n"
-              "s1               0          0          1          1\n"
-              "s2               0          0          1          1\n"
+              "s1               0          0          4          4\n"
+              "s2               0          0          4          4\n"
               "seed 100\n");
 }
 
