@@ -697,6 +697,13 @@ TEST_F(RoundRobinRun, ShardsMergeIntoTheTableOfOneRun) {
     const std::vector<std::string> p64 = {"-r", "20", "-g", "77", "-p", "64", "--round-robin"};
     write_file(dir.file("rules88"), brantm_run(with(with(p64, {"--shard", "1/2"}), six)).out);
     write_file(dir.file("rules86"), brantm_run(with(with(p64, {"--rules", "86", "--shard", "2/2"}), six)).out);
+    // The dwarf with its start at its first cell, a DAT: the same cells, another program.
+    std::string dwarf_at_0 = kDwarf;
+    dwarf_at_0[0] = 0;
+    write_file(dir.file("dwarf0.mrs"), dwarf_at_0);
+    std::vector<std::string> restarted = six;
+    restarted.front() = "dwarf0";
+    shard3({"-r", "20", "-g", "77"}, restarted, "start");
     const std::string s3 = read_file(dir.file("s3"));
     write_file(dir.file("cut"), s3.substr(0, s3.rfind("end")));
     // One pair line gone while the "end N" line stays.
@@ -715,6 +722,18 @@ TEST_F(RoundRobinRun, ShardsMergeIntoTheTableOfOneRun) {
     std::string counted;
     for (const std::string& f : fields) counted += (counted.empty() ? "" : " ") + f;
     write_file(dir.file("counts"), s3.substr(0, pair_line) + counted + s3.substr(pair_end));
+    // Each side's counts add up to the rounds, but one round moves from the first program's
+    // losses or ties to its wins (or from its wins to its losses): the sides no longer agree.
+    fields[3] = std::to_string(std::stoi(fields[3]) - 1);  // the count as it was
+    auto move_one = [](std::string& from, std::string& to) {
+        from = std::to_string(std::stoi(from) - 1);
+        to = std::to_string(std::stoi(to) + 1);
+    };
+    if (fields[3] != "0") move_one(fields[3], fields[4]);
+    else move_one(fields[4] != "0" ? fields[4] : fields[5], fields[3]);
+    std::string crossed;
+    for (const std::string& f : fields) crossed += (crossed.empty() ? "" : " ") + f;
+    write_file(dir.file("crossed"), s3.substr(0, pair_line) + crossed + s3.substr(pair_end));
     const std::size_t writer = s3.find('\n') + 1, battle = s3.find('\n', writer) + 1;
     ASSERT_EQ(s3.substr(writer, battle - writer), "brantm " BRANT_VERSION "\n");
     write_file(dir.file("earlier"), s3.substr(0, writer) + s3.substr(battle));
@@ -726,6 +745,10 @@ TEST_F(RoundRobinRun, ShardsMergeIntoTheTableOfOneRun) {
         {{"--merge", "s1", "s2", "cutline"}, "brantm: cutline: the shard is cut short\n"},
         {{"--merge", "s1", "s2", "counts"},
          "brantm: counts: a pair line whose counts do not add up to the 20 rounds: \"" + counted + "\"\n"},
+        {{"--merge", "s1", "s2", "crossed"},
+         "brantm: crossed: a pair line whose counts do not add up to the 20 rounds: \"" + crossed + "\"\n"},
+        {{"--merge", "s1", "s2", "start"},
+         "brantm: start: a shard of another battle: its programs differ from those of s1\n"},
         {{"--merge", "s1", "s2", "earlier"},
          "brantm: earlier: a shard of an earlier brantm, which does not say its version: run its share again with "
          "brantm " BRANT_VERSION "\n"},
@@ -871,6 +894,8 @@ TEST_F(BrantmRun, RoundsAndBenchmarkRefusedCombinations) {
         {{"--benchmark", "imp"}, "brantm: --benchmark needs at least two object files\n" + std::string(kUsageHint)},
         {{"--benchmark", "--round-robin", "imp", "dwarf"},
          "brantm: --round-robin and --benchmark exclude each other\n" + std::string(kUsageHint)},
+        {{"--benchmark", "--shard", "1/2", "imp", "dwarf"},
+         "brantm: --shard shares out the pairs of a round robin: give --round-robin\n" + std::string(kUsageHint)},
         {{"--benchmark", "--trace", "-", "imp", "dwarf"},
          "brantm: --replay and --trace record one battle: not with --benchmark\n" + std::string(kUsageHint)},
         {{"--round-robin", "--rounds", "-", "imp", "dwarf"},
@@ -986,6 +1011,77 @@ TEST_F(BrantmRun, BattleStoppedBySignal) {
     const std::map<std::string, std::string> files = files_in(dir.path());
     EXPECT_EQ(files.size(), 4u) << "the objects and the old page, and nothing else";
     EXPECT_EQ(read_file(dir.file("page.html")), "old");
+}
+
+// Programs that loop in place and run every cycle, for runs long enough to stop in the middle or
+// to draw the progress line: one round of -c 2000000000 takes seconds.
+class LongRun : public BrantmRun {
+protected:
+    void SetUp() override {
+        BrantmRun::SetUp();
+        for (const char* name : {"s1", "s2", "s3"}) write_file(dir.file(std::string(name) + ".mrs"), kBusySitter);
+    }
+};
+
+// Started with SIGINT ignored, as a shell starts a command in the background, BRANTM keeps it
+// ignored: a SIGINT in the middle of its second of four long rounds changes nothing, and it ends
+// with status 0.
+TEST_F(LongRun, SigintIgnoredAtTheStartIsIgnored) {
+    RunOptions interrupt;
+    interrupt.meanwhile = signal_after_a_while(SIGINT);
+    RunResult r = run("/bin/sh", {"-c", "trap '' INT; exec '" + brantm() + "' -j 1 -r 4 -c 500000000 -s 400 -F 200 s1 s2"},
+                      dir.path(), interrupt);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out,
+              "program       wins     losses       ties      score\n"
+              "s1               0          0          4          4\n"
+              "s2               0          0          4          4\n"
+              "seed 100\n");
+}
+
+// A round robin stopped in the middle of its first pair's one round finishes that round, and
+// prints that pair as the one pair done.
+TEST_F(LongRun, RoundRobinStoppedInItsFirstRoundPrintsTheFirstPair) {
+    RunOptions stop;
+    stop.meanwhile = signal_after_a_while(SIGINT);
+    RunResult r = run(brantm(), {"--round-robin", "-j", "1", "-r", "1", "-c", "2000000000", "-s", "400", "-g", "5", "s1", "s2", "s3"},
+                      dir.path(), stop);
+    EXPECT_EQ(r.status, 130) << r.err;
+    EXPECT_EQ(r.out,
+              "rank program       wins     losses       ties      score  per round\n"
+              "   1 s1               0          0          1          1       1.00\n"
+              "   2 s2               0          0          1          1       1.00\n"
+              "   3 s3               0          0          0          0          -\n"
+              "seed 5\nincomplete: 1 of 3 pairs\n");
+}
+
+// Under a terminal the progress line goes to standard error, never into the results on standard
+// output (here a file); a round robin's line counts its pairs.
+TEST_F(LongRun, ProgressGoesToTheTerminalNotTheResults) {
+    const std::string script = on_path("script");
+    if (script.empty()) GTEST_SKIP() << "script is not installed (Debian: util-linux), which runs BRANTM under a terminal";
+    struct Drawn {
+        std::string options, line;  // what brantm runs, and a part of its progress line
+    };
+    const Drawn runs[] = {
+        {"-j 1 -r 10 -c 100000000 -s 400 -F 200 s1 s2", " of 10 rounds, "},
+        {"--round-robin -j 1 -r 3 -c 100000000 -s 400 -g 5 s1 s2 s3", " of 3 pairs, "},
+    };
+    for (const Drawn& d : runs) {
+        RunResult terminal = run(script, {"-q", "-e", "-c", "'" + brantm() + "' " + d.options + " > results.txt", "/dev/null"},
+                                 dir.path());
+        ASSERT_EQ(terminal.status, 0) << terminal.err;
+        EXPECT_NE(terminal.out.find("brantm: "), std::string::npos) << d.options << ": no progress line: " << terminal.out;
+        EXPECT_NE(terminal.out.find(d.line), std::string::npos) << d.options << ": " << terminal.out;
+        std::vector<std::string> args;
+        for (std::size_t at = 0, blank; at < d.options.size(); at = blank + 1) {
+            blank = std::min(d.options.find(' ', at), d.options.size());
+            args.push_back(d.options.substr(at, blank - at));
+        }
+        const RunResult plain = brantm_run(args);
+        EXPECT_EQ(read_file(dir.file("results.txt")), plain.out) << d.options;
+    }
 }
 
 // --round N records the round of line N of --rounds, with both given, and the page shows that

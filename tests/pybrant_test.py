@@ -2,9 +2,11 @@
 round records and measures, and a run that Python code stops."""
 import os
 import pathlib
+import signal
 import subprocess
 import tempfile
 import threading
+import time
 
 import pytest
 
@@ -62,11 +64,60 @@ def test_round_robin_and_benchmark_as_brantm(folder):
     cli = brantm(["-k", "-r", "25", "-g", "5", "--round-robin", *names], folder)
     assert "".join(koth(p.result) for p in table.pairs) == cli.stdout
     assert [(p.first, p.second) for p in table.pairs] == [(0, 1), (0, 2), (1, 2)]
+    assert [s.pairs for s in table.standings] == [2, 2, 2]
     bench = brant.benchmark(programs[0], programs[1:], rounds=25, seed=5)
     cli = brantm(["-k", "-r", "25", "-g", "5", "--benchmark", *names], folder)
     assert "".join(koth(p.result) for p in bench.pairs) == cli.stdout
     assert bench.scores[0] == sum(3 * p.result.wins[0] + p.result.ties[0] for p in bench.pairs)
     assert [s.program for s in bench.standings] == sorted(range(3), key=lambda i: -bench.scores[i])
+    assert {s.program: s.pairs for s in bench.standings} == {0: 2, 1: 1, 2: 1}
+
+
+def test_a_tables_totals_are_the_sums_over_its_pairs(folder):
+    # A bomber, an imp and a DAT: the DAT loses every round it plays, the imp ties with the
+    # bomber now and then, so that some program's ties and losses differ.
+    (folder / "dat.red").write_text("DAT.F #0, #0\n")
+    programs = [brant.load(str(folder / n)) for n in ("bomber.rdc", "imp.rdc", "dat.red")]
+    table = brant.round_robin(programs, rounds=40, seed=3)
+    totals = {name: [0, 0, 0] for name in ("wins", "losses", "ties")}
+    for pair in table.pairs:
+        for side, p in enumerate((pair.first, pair.second)):
+            totals["wins"][p] += pair.result.wins[side]
+            totals["losses"][p] += pair.result.losses[side]
+            totals["ties"][p] += pair.result.ties[side]
+    assert any(t != l for t, l in zip(totals["ties"], totals["losses"]))
+    assert (table.wins, table.losses, table.ties) == (totals["wins"], totals["losses"], totals["ties"])
+    for s in table.standings:
+        assert (s.wins, s.losses, s.ties) == tuple(totals[k][s.program] for k in ("wins", "losses", "ties"))
+
+
+def test_programs_from_load_text_and_from_object(folder):
+    text = "MOV.I $0, $1\n"
+    (folder / "imp.red").write_text(text)
+    from_text = brant.from_load_text(text, name="imp")
+    assert from_text.name == "imp" and from_text.object is None
+    bomber = brant.load(str(folder / "bomber.rdc"))
+    assert isinstance(bomber.object, bytes) and bomber.object
+    again = brant.from_object(bomber.object, name="bomber")
+    assert again.name == "bomber" and again.object == bomber.object
+    r = brant.battle([again, from_text], rounds=20, seed=2)
+    cli = brantm(["-k", "-r", "20", "-g", "2", "bomber.rdc", "imp.red"], folder)
+    assert cli.returncode == 0, cli.stderr
+    assert koth(r) == cli.stdout
+
+
+def test_max_length_alone_sets_the_distance(folder):
+    # brantm -l 20 keeps programs 20 cells apart at the least, not 100: positions nearer than
+    # 100 come up in 200 rounds.
+    programs = [brant.load(str(folder / n)) for n in ("bomber.rdc", "imp.rdc")]
+    r = brant.battle(programs, rounds=200, seed=8, max_length=20, rounds_detail=True)
+    cli = brantm(["-r", "200", "-g", "8", "-l", "20", "--rounds", "-", "bomber.rdc", "imp.rdc"], folder)
+    lines = [l for l in cli.stdout.splitlines() if l.startswith("round=")]
+    assert len(r.rounds) == len(lines) == 200
+    for line, rec in zip(lines, r.rounds):
+        fields = dict(f.split("=") for f in line.split(" "))
+        assert fields["positions"] == ",".join(map(str, rec.positions))
+    assert any(20 <= rec.positions[1] < 100 for rec in r.rounds)
 
 
 @pytest.mark.parametrize("keywords, options", [
@@ -112,6 +163,7 @@ def test_round_records_and_measures(folder):
     one = brant.battle([bomber, imp], rounds=30, seed=9, rounds_detail=True, threads=1)
     many = brant.battle([bomber, imp], rounds=30, seed=9, measures=True, threads=2)
     assert [r.round for r in one.rounds] == list(range(1, 31))
+    assert len(many.rounds) == 30
     for a, b in zip(one.rounds, many.rounds):
         assert (a.round, a.positions, a.first, a.survivors, a.cycles) == \
                (b.round, b.positions, b.first, b.survivors, b.cycles)
@@ -126,6 +178,7 @@ def test_round_records_and_measures(folder):
     # brantm --rounds writes the same rounds, one line each.
     cli = brantm(["-r", "30", "-g", "9", "--rounds", "-", "--measures", "bomber.rdc", "imp.rdc"], folder)
     lines = cli.stdout.splitlines()[:30]
+    assert len(lines) == 30 and all(line.startswith("round=") for line in lines)
     for line, r in zip(lines, many.rounds):
         fields = dict(f.split("=") for f in line.split(" "))
         assert int(fields["round"]) == r.round and int(fields["cycle"]) == r.cycles
@@ -146,6 +199,23 @@ def test_progress_and_an_exception_in_it_stop_the_run(folder):
         brant.battle([imp, imp], rounds=100000, cycles=1000, seed=1, threads=2, progress=stop)
     # The interpreter goes on, and so does the module.
     assert brant.battle([imp, imp], rounds=3, seed=1).ties == [3, 3]
+
+
+def test_ctrl_c_raises_keyboard_interrupt_before_the_battle_ends(folder):
+    imp = brant.load(str(folder / "imp.rdc"))
+    # The whole battle takes half a minute or more; SIGINT comes a quarter of a second in, and the
+    # battle stops at the next share of rounds.
+    # The progress seen is kept by a function of C (a dict's item setter), in which Python code,
+    # that would itself raise the interrupt, never runs.
+    seen = {}
+    timer = threading.Timer(0.25, lambda: os.kill(os.getpid(), signal.SIGINT))
+    timer.start()
+    try:
+        with pytest.raises(KeyboardInterrupt):
+            brant.battle([imp, imp], rounds=2000000, seed=1, threads=2, progress=seen.__setitem__)
+    finally:
+        timer.cancel()
+    assert seen and max(seen) < 2000000
 
 
 def test_battles_in_threads_of_python(folder):

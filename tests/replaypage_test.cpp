@@ -120,6 +120,8 @@ TEST(ReplayPage, InChromium) {
         {"a-bomber-replica", {"-F", "4000", "-c", "4000", "bomber", "replica"}},
         {"b-four", {"-g", "77", "-c", "3000", "-p", "64", "splitter", "bomber", "odd", "imp"}},
         {"c-second-round", {"-r", "2", "--round", "2", "-c", "2000", "replica", "splitter"}},
+        // An imp that moves first: its third step runs the cell that the round's first store wrote.
+        {"d-imp-first", {"-F", "4000", "-c", "300", "imp", "splitter"}},
     };
     for (const Battle& b : battles) {
         std::vector<std::string> args = {"--replay", std::string("pages/") + b.name + ".html", "--trace",

@@ -258,6 +258,16 @@ TEST(RunRound, EndsWhenItsResultIsSettledWithTheEndOfTheWholeRound) {
     const uint32_t size = 64;
     auto c = [&](const char* text) { return cell(text, size); };
     const std::vector<Cell> spawner = {c("SPL.B $0, $0"), c("JMP.B $-1, $0")};  // a task more each turn
+    // Trees of eight SPLs, each splitting both ways onto the next cell: 256 tasks reach the cell
+    // after them after 255 turns, a DAT that ends them or a loop that keeps them.
+    std::vector<Cell> spl_tree(8, c("SPL.B $1, $0")), kept_tree = spl_tree;
+    spl_tree.push_back(c("DAT.F #0, #0"));
+    kept_tree.push_back(c("JMP.B $0, $0"));
+    // A DJN that decrements the A field of the jump it lands on, whose target moves onto a DAT:
+    // the look before the first turn sees the jump's target as it will not be.
+    auto retargeted = [&](const char* djn) {
+        return std::vector<Cell>{c(djn), c("JMP.B $2, $0"), c("DAT.F #0, #0"), c("JMP.B $-3, $0")};
+    };
     const Settle kSettles[] = {
         {"imps overwrite every DAT", kEmptyCell, {c("MOV.I $0, $1")}, {c("MOV.I $0, $1")}, 64, 80000, {0, 0}, true},
         {"both have more tasks than turns left", kEmptyCell, spawner, spawner, 300, 2000,
@@ -286,6 +296,24 @@ TEST(RunRound, EndsWhenItsResultIsSettledWithTheEndOfTheWholeRound) {
          {c("JMP.B $0, $0")}, 64, 2000, {0, 0}, false},
         {"a task runs a cell that can change a code", kEmptyCell, {c("MOV.I $0, $0"), c("JMP.B $-1, $0")},
          {c("JMP.B $0, $0")}, 64, 2000, {0, 0}, false},
+        // After 256 pairs the second holds 255 tasks, each at its DAT, and 255 turns are left: it
+        // dies on the round's last turn.
+        {"the second holds as many tasks as turns left and dies on its last", kEmptyCell, kept_tree, spl_tree, 300,
+         511, {0, 2}, false},
+        {"a DJN.A retargets a jump onto a DAT", kEmptyCell, {c("JMP.B $0, $0")}, retargeted("DJN.A $1, $1"), 64, 2000,
+         {0, 2}, false},
+        {"a DJN.BA retargets a jump onto a DAT", kEmptyCell, {c("JMP.B $0, $0")}, retargeted("DJN.BA $1, $1"), 64,
+         2000, {0, 2}, false},
+        {"a DJN.F retargets a jump onto a DAT", kEmptyCell, {c("JMP.B $0, $0")}, retargeted("DJN.F $1, $1"), 64, 2000,
+         {0, 2}, false},
+        {"a DJN.X retargets a jump onto a DAT", kEmptyCell, {c("JMP.B $0, $0")}, retargeted("DJN.X $1, $1"), 64, 2000,
+         {0, 2}, false},
+        {"a DJN.I retargets a jump onto a DAT", kEmptyCell, {c("JMP.B $0, $0")}, retargeted("DJN.I $1, $1"), 64, 2000,
+         {0, 2}, false},
+        {"a CMP's skip lands on a DAT", kEmptyCell, {c("JMP.B $0, $0")},
+         {c("CMP.I $0, $0"), c("JMP.B $0, $0"), c("DAT.F #0, #0")}, 64, 2000, {0, 2}, false},
+        {"a jump through a predecremented B field lands on a DAT", kEmptyCell, {c("JMP.B $0, $0")},
+         {c("JMP.B <2, $0"), c("DAT.F #0, #0"), c("JMP.B $0, $0")}, 64, 2000, {0, 2}, false},
     };
     for (const Settle& t : kSettles) {
         RoundEnd ends[2];
@@ -310,6 +338,10 @@ TEST(RunRound, EndsWhenItsResultIsSettledWithTheEndOfTheWholeRound) {
         EXPECT_EQ(ends[0].died_among, t.died_among) << t.what;
         EXPECT_EQ(ends[1].died_among, t.died_among) << t.what;
         EXPECT_EQ(ends[0].alive, ends[1].alive) << t.what;
+        EXPECT_EQ(ends[0].cycle, ends[1].cycle) << t.what;
+        if (ends[1].alive == 2) {
+            EXPECT_EQ(ends[1].cycle, t.cycles) << t.what << ": a tie ends at the cycle limit";
+        }
         EXPECT_EQ(turns[0] < turns[1], t.early) << t.what << ": " << turns[0] << " turns, " << turns[1] << " in all";
     }
 }

@@ -5,8 +5,11 @@
 #include <pybind11/stl.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <thread>
 
 #include "brant_version.h"
 #include "mars/api/brant.h"
@@ -48,12 +51,12 @@ void prepare(Call& c, int64_t rounds, int64_t coresize, int64_t cycles, std::opt
     c.run.stop = &c.stop;
     c.progress = std::move(progress);
     // Called between shares of rounds, from whichever thread ran them: it takes the interpreter's
-    // lock to call the caller's function and to see Ctrl-C, and stops the run on an exception.
+    // lock to call the caller's function, and stops the run on an exception (Ctrl-C is seen by
+    // run_released).
     c.run.progress = [&c](uint64_t done, uint64_t total) {
         py::gil_scoped_acquire lock;
         if (c.raised) return;
         try {
-            if (PyErr_CheckSignals() != 0) throw py::error_already_set();
             if (!c.progress.is_none()) c.progress(done, total);
         } catch (...) {
             c.raised = std::current_exception();
@@ -62,14 +65,47 @@ void prepare(Call& c, int64_t rounds, int64_t coresize, int64_t cycles, std::opt
     };
 }
 
-// Runs `f` without the interpreter's lock, then raises what the run's Python code raised.
+// How often the calling thread looks for Ctrl-C while a run goes on.
+constexpr std::chrono::milliseconds kSignalLook{50};
+
+// Runs `f` without the interpreter's lock, then raises what the run's Python code raised. The run
+// goes on in a thread of its own while the calling thread looks for Ctrl-C every kSignalLook:
+// Python sees signals in its main thread only, and the threads of the run are never that one.
 template <class F>
 auto run_released(Call& c, F&& f) {
     decltype(f()) result;
+    std::exception_ptr failed;
     {
         py::gil_scoped_release unlocked;
-        result = f();
+        std::mutex m;
+        std::condition_variable over;
+        bool done = false;
+        std::thread run([&] {
+            try {
+                result = f();
+            } catch (...) {
+                failed = std::current_exception();
+            }
+            std::lock_guard<std::mutex> hold(m);
+            done = true;
+            over.notify_one();
+        });
+        std::unique_lock<std::mutex> hold(m);
+        while (!over.wait_for(hold, kSignalLook, [&] { return done; })) {
+            hold.unlock();
+            {
+                py::gil_scoped_acquire lock;
+                if (!c.raised && PyErr_CheckSignals() != 0) {
+                    c.raised = std::make_exception_ptr(py::error_already_set());
+                    c.stop = true;
+                }
+            }
+            hold.lock();
+        }
+        hold.unlock();
+        run.join();
     }
+    if (failed) std::rethrow_exception(failed);
     if (c.raised) std::rethrow_exception(c.raised);
     return result;
 }

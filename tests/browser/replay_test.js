@@ -458,6 +458,24 @@ async function debuggerControls(page, name, trace) {
         line.includes(trace.names[r.program] + " ran " + pad(r.address) + " ") &&
         r.written.every(x => line.includes(pad(x))) && r.queued.every(x => line.includes(pad(x))),
         name + ": the line of the last step: " + line);
+  // At each death's step, the line ends with the program's name and "died".
+  for (const d of deaths) {
+    await seek(d.step);
+    const said = await page.$eval("#laststep", el => el.textContent);
+    check(said.endsWith(": " + trace.names[d.program] + " died"), name + ": the line at the death of step " + d.step + ": " + said);
+  }
+  // After a seek, the one row of the listing marked "*" is the address the last step ran, shown
+  // a few rows off the listing's centre.
+  for (const n of [1, 2, 3, mid, trace.steps]) {
+    await seek(n);
+    const ran = trace.records[n - 1].address;
+    await page.$eval("#listing-address", (el, x) => { el.value = String(x); el.dispatchEvent(new Event("change")); },
+                     (ran + 3) % trace.coresize);
+    const marked = await page.$$eval("#listing tr", rows => rows.filter(r => r.cells[0].textContent.startsWith("*"))
+                                                                .map(r => r.cells[1].textContent));
+    check(JSON.stringify(marked) === JSON.stringify([pad(ran)]), name + ": after seek(" + n + ") the row marked * is " + pad(ran) +
+          ": " + marked.join(" "));
+  }
   // The listing follows the chosen program's next task.
   const next = await page.evaluate(() => window.brantReplay.tasks(0)[0]);
   await page.select("#listing-follow", "0");
