@@ -1059,8 +1059,8 @@ TEST_F(LongRun, RoundRobinStoppedInItsFirstRoundPrintsTheFirstPair) {
 // Under a terminal the progress line goes to standard error, never into the results on standard
 // output (here a file); a round robin's line counts its pairs.
 TEST_F(LongRun, ProgressGoesToTheTerminalNotTheResults) {
-    const std::string script = on_path("script");
-    if (script.empty()) GTEST_SKIP() << "script is not installed (Debian: util-linux), which runs BRANTM under a terminal";
+    if (*SCRIPT_SKIP) GTEST_SKIP() << SCRIPT_SKIP;
+    const std::string script = SCRIPT_EXE;
     struct Drawn {
         std::string options, line;  // what brantm runs, and a part of its progress line
     };
