@@ -185,9 +185,17 @@ void work(Dealer& d) {
             if (have_local) {
                 add_tally(d.jobs[local_job].tally, local);
                 d.jobs[local_job].rounds_run += share.count;
-                if (keep_records) hand_on(d, local_job, share.first_round, records);
                 d.done += share.count;
-                if (d.hooks.progress) d.hooks.progress(d.done, d.total);
+                // A hook that throws ends the run, kept before the lock is let go: no thread calls
+                // a hook after it.
+                if (!d.failure) {
+                    try {
+                        if (keep_records) hand_on(d, local_job, share.first_round, records);
+                        if (d.hooks.progress) d.hooks.progress(d.done, d.total);
+                    } catch (...) {
+                        d.failure = std::current_exception();
+                    }
+                }
             }
             if (!deal(d, share)) return;
         }
@@ -307,9 +315,7 @@ void run_battles(const BattleSettings& s, std::vector<BattleJob>& jobs, unsigned
     d.threads = threads;
     if (threads == 1) {
         work(d);
-        return;
-    }
-    {
+    } else {
         std::vector<std::thread> pool;
         const Joiner joiner(pool);
         try {
