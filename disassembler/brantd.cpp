@@ -105,20 +105,27 @@ int main(int argc, char** argv) {
     // With -l standard output is the load file, often redirected to one: messages go to standard
     // error, and nothing but a whole load file goes to standard output.
     std::FILE* messages = loadfile ? stderr : stdout;
-    std::FILE* in = brant::open_existing(name);
+    // A load file is made of the whole object, read into memory: what is not a regular file is
+    // refused, and so is an object too large for any program. Plain disassembly reads one record
+    // at a time, from whatever the name designates.
+    std::string refused;
+    std::FILE* in = loadfile ? brant::open_program_input(name, refused) : brant::open_existing(name);
     if (!in) {
         int err = errno;
         std::fprintf(messages, "Error opening %s - misspelled or non-existing!\n", name.c_str());
-        brant::tell_reason(kProgram, name, err);
+        brant::tell_reason(kProgram, name, loadfile ? refused : std::strerror(err));
         return finish(brant::kExitFailure);
     }
     if (loadfile) {
         // Nothing of the load file is written until the whole object is known to be loadable.
-        std::string object;
-        errno = 0;
-        brant::read_file(in, object);
+        std::string object, why;
+        const bool read = brant::read_program_input(in, object, why);
         int status = end_reading(in, name);
         if (status == brant::kExitFailure) return finish(status);
+        if (!read) {
+            brant::tell_reason(kProgram, name, why);
+            return finish(brant::kExitFailure);
+        }
         if (brant::ObjectFault fault = brant::check_object(object)) {
             std::fputs(brant::fault_message(fault, name).c_str(), messages);
             hint_if_source(name, object);

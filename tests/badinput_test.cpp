@@ -42,6 +42,7 @@ struct Invocation {
     std::vector<int> closed;    // standard descriptors closed at the start
     long file_size_limit = -1;  // in bytes
     long descriptor_limit = -1;
+    long address_space_limit = -1;  // in bytes
     // Called while the program runs (to send a signal, to start a second run), with the run's
     // directory, the number of entries it held before the run, and the program's process.
     std::function<void(const std::string& dir, std::size_t entries, pid_t)> meanwhile = nullptr;
@@ -797,6 +798,73 @@ std::vector<Row> rows() {
                  },
                  20, "", "brantd: error writing output\n", unchanged});
 
+    // Program files that BRANTM and brantd -l read whole: what is not a regular file is refused at
+    // once, without waiting for a writer or reading for ever, and so is a file past the limit.
+    struct Unread {
+        const char* name;
+        const char* exe;  // "m": brantm NAME imp.rdc; "d": brantd NAME -l
+        const char* file;
+        std::function<void(const TempDir&, const std::string& file)> make;
+        const char* reason;
+    };
+    const std::string kLimit(16u << 20, ';');  // 16 MiB of one comment, or of one object's bytes
+    const auto fifo = [](const TempDir& d, const std::string& f) { EXPECT_EQ(::mkfifo(d.file(f).c_str(), 0644), 0); };
+    const auto zero = [](const TempDir& d, const std::string& f) { EXPECT_EQ(::symlink("/dev/zero", d.file(f).c_str()), 0); };
+    const auto huge = [kLimit](const TempDir& d, const std::string& f) { write_file(d.file(f), kLimit + "\n"); };
+    const Unread unread[] = {
+        {"MarsSourceIsANamedPipe", "m", "p.rdc", fifo, "cannot be opened: not a regular file (a named pipe)"},
+        {"MarsLoadFileIsANamedPipe", "m", "p.red", fifo, "cannot be opened: not a regular file (a named pipe)"},
+        {"MarsObjectIsANamedPipe", "m", "p.mrs", fifo, "cannot be opened: not a regular file (a named pipe)"},
+        {"MarsSourceIsALinkToADevice", "m", "z.rdc", zero, "cannot be opened: not a regular file (a character device)"},
+        {"MarsLoadFileIsALinkToADevice", "m", "z.red", zero,
+         "cannot be opened: not a regular file (a character device)"},
+        {"MarsObjectIsALinkToADevice", "m", "z.mrs", zero, "cannot be opened: not a regular file (a character device)"},
+        {"MarsSourceLargerThanTheLimit", "m", "big.rdc", huge, "larger than 16 MiB"},
+        {"MarsLoadFileLargerThanTheLimit", "m", "big.red", huge, "larger than 16 MiB"},
+        {"LoadFileOfANamedPipe", "d", "p.mrs", fifo, "not a regular file (a named pipe)"},
+        {"LoadFileOfADevice", "d", "z.mrs", zero, "not a regular file (a character device)"},
+        {"LoadFileOfAnObjectLargerThanTheLimit", "d", "big.mrs", huge, "larger than 16 MiB"},
+    };
+    for (const Unread& u : unread) {
+        const bool mars = u.exe[0] == 'm';
+        const bool opened = std::string(u.reason) == "larger than 16 MiB";
+        t.push_back({u.name,
+                     [u, mars](const TempDir& d) {
+                         u.make(d, u.file);
+                         if (!mars) return call(brantd(), {u.file, "-l"});
+                         write_file(d.file("imp.rdc"), kGoodSource);
+                         return call(brantm(), {u.file, "imp.rdc"});
+                     },
+                     20, "",
+                     (mars || opened ? "" : "Error opening " + std::string(u.file) + " - misspelled or non-existing!\n") +
+                         (mars ? "brantm: " : "brantd: ") + u.file + ": " + u.reason + "\n",
+                     unchanged});
+    }
+
+    // BRANTM out of memory, or of room for a thread's stack: the run ends with a message, every
+    // thread it started joined. Rings for a task limit and a cycle limit of 2^24 take 64 MiB a
+    // program; the limit leaves room for the program and a thread or two.
+    const std::string sanitized = SANITIZED ? "a sanitizer's runtime does not start under a limit on its address space" : "";
+    t.push_back({"MarsOutOfMemory",
+                 [sanitized](const TempDir& d) {
+                     write_file(d.file("imp.rdc"), kGoodSource);
+                     Invocation inv = call(brantm(), {"-p", "16777216", "-c", "16777216", "-r", "2", "-j", "2",
+                                                      "imp.rdc", "imp.rdc"});
+                     inv.address_space_limit = 60L << 20;
+                     inv.skip = sanitized;
+                     return inv;
+                 },
+                 20, "", "brantm: out of memory\n", unchanged});
+    t.push_back({"MarsCannotStartAThread",
+                 [sanitized](const TempDir& d) {
+                     write_file(d.file("imp.rdc"), kGoodSource);
+                     Invocation inv = call(brantm(), {"-r", "64", "-j", "8", "imp.rdc", "imp.rdc"});
+                     inv.address_space_limit = 30L << 20;
+                     inv.skip = sanitized;
+                     return inv;
+                 },
+                 20, "", "brantm: cannot start a thread: Resource temporarily unavailable\n", unchanged});
+
     for (int n = 0; n <= 13; ++n) t.push_back(short_object_row("ObjectOf%ldBytes", kObjectBytes, kShortObjectOutput[n], n));
     for (int n = 0; n <= 14; ++n)
         t.push_back(short_object_row("StartOneObjectOf%ldBytes", kStartOneBytes, kStartOneOutput[n], n));
@@ -819,6 +887,7 @@ TEST_P(BadInput, EndsWithItsStatusMessageAndFiles) {
     options.closed = inv.closed;
     options.file_size_limit = inv.file_size_limit;
     options.descriptor_limit = inv.descriptor_limit;
+    options.address_space_limit = inv.address_space_limit;
     std::size_t entries = count_entries(dir.path());
     if (inv.meanwhile) options.meanwhile = [&](pid_t pid) { inv.meanwhile(dir.path(), entries, pid); };
     if (inv.unprivileged && ::geteuid() == 0) options.as_user = static_cast<int>(kNobody);

@@ -1,9 +1,16 @@
 // Battles: the results of the reference simulator on real programs, round series and their tallies.
 #include "mars/battle/battle.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <stdexcept>
+#include <system_error>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -144,6 +151,85 @@ TEST(Battle, ThreadsGiveTheSameTally) {
             EXPECT_EQ(many.died, one.died) << threads << " threads, " << programs.size() << " programs";
         }
     }
+}
+
+// What ends one thread of a run ends the run at its caller, once every thread is joined (a thread
+// left unjoined ends the process): a hook that throws, on one thread or several, is called no
+// more and leaves rounds unrun.
+TEST(Battle, AHookThatThrowsEndsTheRunWithItsError) {
+    const Program imp = code_of({kImp});
+    for (unsigned threads : {1u, 2u, 8u}) {
+        BattleSettings o;
+        o.rounds = 2000;
+        o.cycles = 1000;
+        o.distance = o.max_length;
+        std::vector<BattleJob> jobs(1);
+        jobs[0].programs = {&imp, &imp};
+        jobs[0].seed = 7;
+        int calls = 0;
+        RunHooks hooks;
+        hooks.progress = [&calls](uint64_t, uint64_t) {
+            ++calls;
+            throw std::runtime_error("the hook gave up");
+        };
+        try {
+            run_battles(o, jobs, threads, nullptr, hooks);
+            ADD_FAILURE() << threads << " threads: the run ended without the hook's error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "the hook gave up") << threads << " threads";
+        }
+        EXPECT_EQ(calls, 1) << threads << " threads";
+        EXPECT_LT(jobs[0].rounds_run, o.rounds) << threads << " threads";
+    }
+}
+
+// The bytes of address space the process has taken so far.
+long address_space_in_use() {
+    long pages = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+        std::fclose(f);
+    }
+    return pages * ::sysconf(_SC_PAGESIZE);
+}
+
+// Runs a battle of two imps, on `threads` threads with the task limit and cycle limit `limits`,
+// with room for `room` more bytes of address space; exits with what it threw: 2 for
+// std::bad_alloc, 3 for std::system_error (its text on standard error), 0 when nothing was thrown.
+[[noreturn]] void run_with_room(long room, unsigned threads, uint32_t limits) {
+    const Program imp = code_of({kImp});
+    BattleSettings o;
+    o.rounds = 64;
+    o.cycles = limits;
+    o.processes = limits;
+    o.distance = o.max_length;
+    std::vector<BattleJob> jobs(1);
+    jobs[0].programs = {&imp, &imp};
+    jobs[0].seed = 7;
+    const rlim_t cap = static_cast<rlim_t>(address_space_in_use() + room);
+    const rlimit lim = {cap, cap};
+    ::setrlimit(RLIMIT_AS, &lim);
+    try {
+        run_battles(o, jobs, threads);
+    } catch (const std::bad_alloc&) {
+        std::_Exit(2);
+    } catch (const std::system_error& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        std::_Exit(3);
+    }
+    std::_Exit(0);
+}
+
+// Without room for a thread's stack, or for the task rings of a round, a run ends with the error,
+// whichever thread met it, every thread started joined. The limit on the address space is set in
+// a child process.
+TEST(Battle, NoRoomForAThreadOrARingEndsTheRunWithTheError) {
+    if (SANITIZED) GTEST_SKIP() << "a sanitizer's runtime reserves more address space than any limit here";
+    // A thread's stack takes 8 MiB; rings for limits of 2^24 take 64 MiB a program.
+    EXPECT_EXIT(run_with_room(2L << 20, 8, 8000), testing::ExitedWithCode(3), "^cannot start a thread: ");
+    EXPECT_EXIT(run_with_room(48L << 20, 1, 1u << 24), testing::ExitedWithCode(2), "");
+    EXPECT_EXIT(run_with_room(48L << 20, 2, 1u << 24), testing::ExitedWithCode(2), "");
+    EXPECT_EXIT(run_with_room(1L << 30, 2, 8000), testing::ExitedWithCode(0), "");
 }
 
 // One program alone runs until it dies or the cycles run out.

@@ -4,6 +4,7 @@ import os
 import pathlib
 import signal
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -153,6 +154,53 @@ def test_wrong_programs_raise(folder):
         brant.battle([brant.load(str(folder / "imp.rdc"))] * 37)
     with pytest.raises(TypeError):
         brant.battle([1, 2])
+
+
+@pytest.mark.parametrize("name, make, reason", [
+    ("p.red", os.mkfifo, "cannot be opened: not a regular file (a named pipe)"),
+    ("p.rdc", os.mkfifo, "cannot be opened: not a regular file (a named pipe)"),
+    ("z.mrs", lambda path: os.symlink("/dev/zero", path), "cannot be opened: not a regular file (a character device)"),
+    ("z.red", lambda path: os.symlink("/dev/zero", path), "cannot be opened: not a regular file (a character device)"),
+    ("big.rdc", lambda path: pathlib.Path(path).write_text(";" * ((16 << 20) + 1)), "larger than 16 MiB"),
+])
+def test_a_file_that_cannot_be_read_whole_raises_at_once(folder, name, make, reason):
+    """A named pipe without a writer, a device, a file past the limit: refused, not waited on nor
+    read for ever, in brantm's words (badinput_test runs brantm on them)."""
+    make(str(folder / name))
+    with pytest.raises(ValueError) as raised:
+        brant.load(str(folder / name))
+    assert str(raised.value) == f"{folder / name}: {reason}"
+
+
+# Runs a battle of two imps with `room` more bytes of address space than the interpreter holds,
+# and prints the name of what it raised.
+NO_ROOM = """
+import ast, resource, sys
+import brant
+imp = brant.assemble(sys.argv[1], name="imp.rdc")
+with open("/proc/self/statm") as statm:
+    cap = int(statm.read().split()[0]) * resource.getpagesize() + int(sys.argv[2])
+resource.setrlimit(resource.RLIMIT_AS, (cap, cap))
+try:
+    brant.battle([imp, imp], rounds=16, seed=1, **ast.literal_eval(sys.argv[3]))
+    print("nothing")
+except Exception as e:
+    print(type(e).__name__)
+"""
+
+
+@pytest.mark.parametrize("room, keywords, raised", [
+    # Task rings for limits of 2^24 take 64 MiB a program, wherever the round runs.
+    (48 << 20, {"processes": 1 << 24, "cycles": 1 << 24, "threads": 1}, "MemoryError"),
+    (48 << 20, {"processes": 1 << 24, "cycles": 1 << 24, "threads": 4}, "MemoryError"),
+    # A thread's stack takes 8 MiB.
+    (2 << 20, {"threads": 8}, "RuntimeError"),
+    (1 << 30, {"threads": 8}, "nothing"),
+])
+def test_no_room_for_memory_or_a_thread_raises(room, keywords, raised):
+    imp = (EXAMPLES / "imp.rdc").read_text()
+    r = subprocess.run([sys.executable, "-c", NO_ROOM, imp, str(room), repr(keywords)], capture_output=True, text=True)
+    assert (r.stdout, r.stderr, r.returncode) == (raised + "\n", "", 0)
 
 
 def test_round_records_and_measures(folder):

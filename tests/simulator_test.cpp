@@ -375,6 +375,35 @@ TEST(RunRound, FillsTheQueuesToTheTaskLimitOnEitherSideOfThePlainRings) {
     }
 }
 
+// A program gains at most one task a turn, so the rings of a Mars are sized by the cycles of its
+// rounds when those are fewer than the task limit: a core full of SPLs gains one task every turn,
+// and its queue after the round is the one a ring sized by the task limit alone holds, on both
+// sides of a power of two. Two programs keep rings of kPlainRing for the plain loop.
+TEST(MarsInit, RingsHoldEveryTaskTheCyclesCanReach) {
+    const uint32_t size = 64, processes = 1u << 17;
+    const std::vector<Cell> spawners(size, cell("SPL.B $0, $0", size));
+    for (uint64_t cycles : {uint64_t{32767}, uint64_t{32768}}) {
+        std::vector<uint32_t> queues[2];
+        for (int bounded = 0; bounded < 2; ++bounded) {
+            Mars m;
+            mars_init(m, size, processes, 1, bounded ? cycles : kAnyCycles);
+            clear_core(m);
+            place_program(m, 0, spawners, 0, 0);
+            run_round(m, 0, cycles);
+            queues[bounded] = m.tasks[0].contents();
+        }
+        EXPECT_EQ(queues[1].size(), cycles + 1);
+        EXPECT_EQ(queues[1], queues[0]) << cycles << " cycles";
+    }
+    Mars m;
+    mars_init(m, size, processes, 1, 32766);
+    EXPECT_EQ(m.tasks[0].mask + 1, 32768u) << "a ring of 32,767 tasks and the slot of a SPL";
+    mars_init(m, size, 1u << 24, 2, 100);
+    EXPECT_EQ(m.tasks[1].mask + 1, kPlainRing);
+    mars_init(m, size, 1u << 24, 36, 80000);
+    EXPECT_EQ(m.rings.size(), 36u * (1u << 17)) << "36 programs at the largest task limit";
+}
+
 // Every report of a round, in order, as text: rebuilt from what the recorder of a replay kept,
 // the observer that recording really uses (a step's stores all come before its new tasks).
 std::vector<std::string> events_of(const brant::Recorder& recorder) {

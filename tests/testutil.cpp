@@ -106,6 +106,11 @@ RunResult run(const std::string& exe, const std::vector<std::string>& args, cons
             rlimit lim = {static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
             ::setrlimit(RLIMIT_FSIZE, &lim);
         }
+        if (options.address_space_limit >= 0) {
+            rlimit lim = {static_cast<rlim_t>(options.address_space_limit),
+                          static_cast<rlim_t>(options.address_space_limit)};
+            ::setrlimit(RLIMIT_AS, &lim);
+        }
         if (options.descriptor_limit >= 0) {
             // The limit counts from the three standard descriptors: none of the test's reach the program.
             for (int fd = 3; fd < 1024; ++fd) ::close(fd);

@@ -46,6 +46,7 @@ struct RunOptions {
     std::vector<int> closed;      // standard descriptors (0..2) left closed; a closed 1 or 2 captures nothing
     long file_size_limit = -1;    // RLIMIT_FSIZE in bytes, or -1
     long descriptor_limit = -1;   // RLIMIT_NOFILE, or -1; with a limit, only 0..2 are passed on
+    long address_space_limit = -1;  // RLIMIT_AS in bytes, or -1: allocations and threads past it fail
     std::function<void(pid_t)> meanwhile;  // called while the program runs, before its output is read
 };
 

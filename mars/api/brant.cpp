@@ -174,11 +174,9 @@ Program load(const std::string& path) {
     std::FILE* in = open_program_file(path, found, error);
     if (!in) throw Error(error);
     std::string bytes;
-    errno = 0;
-    const bool read = read_file(in, bytes);
-    const int err = errno ? errno : EIO;
+    const bool read = read_program_input(in, bytes, error);
     std::fclose(in);
-    if (!read) throw Error(found + ": cannot be read: " + std::strerror(err));
+    if (!read) throw Error(found + ": " + error);
     Program p = is_source_name(found)   ? assemble(bytes, found)
                 : is_loadfile_name(found) ? from_load_text(std::move(bytes), "")
                                          : from_object(std::move(bytes), "");

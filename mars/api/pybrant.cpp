@@ -186,9 +186,10 @@ PYBIND11_MODULE(brant, m) {
         .def_readonly("seed", &TableResult::seed)
         .def_readonly("stopped", &TableResult::stopped);
 
-    m.def("assemble", &assemble, py::arg("text"), py::arg("name") = "",
+    // Reading a file and assembling a program go on without the interpreter's lock.
+    m.def("assemble", &assemble, py::arg("text"), py::arg("name") = "", py::call_guard<py::gil_scoped_release>(),
           "Assembles Redcode source text; raises brant.AssemblyError (.reports) on errors.");
-    m.def("load", &load, py::arg("path"),
+    m.def("load", &load, py::arg("path"), py::call_guard<py::gil_scoped_release>(),
           "Reads an object (.mrs), a source (.rdc) or a load file (.red), found as brantm finds it.");
     m.def(
         "from_object", [](py::bytes bytes, std::string name) { return from_object(std::string(bytes), std::move(name)); },

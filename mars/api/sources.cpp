@@ -9,6 +9,7 @@
 #include "assembler/inmemory.h"
 #include "common/ascii.h"
 #include "common/filelookup.h"
+#include "common/readfile.h"
 
 namespace brant {
 
@@ -34,14 +35,14 @@ std::FILE* open_program_file(const std::string& name, std::string& path, std::st
     std::vector<std::string> candidates = {name};
     if (!has_extension(name)) candidates.insert(candidates.end(), {name + kObjectExtension, name + kSourceExtension});
     for (const std::string& candidate : candidates) {
-        errno = 0;
-        std::FILE* in = open_existing(candidate);
+        std::string why;
+        std::FILE* in = open_program_input(candidate, why);
         if (in) {
             path = candidate;
             return in;
         }
         if (errno != ENOENT) {
-            error = candidate + ": cannot be opened: " + std::strerror(errno);
+            error = candidate + ": cannot be opened: " + why;
             return nullptr;
         }
     }

@@ -24,8 +24,9 @@ bool is_source_name(const std::string& name);
 bool is_loadfile_name(const std::string& name);
 
 // Opens the first of `name`, `name`.mrs and `name`.rdc that exists, each found ignoring case; a
-// name that has an extension is tried as given only. Sets `path` to the name found; on failure
-// returns nullptr with `error` saying why, as BRANTM words it ("NAME: cannot be opened, nor ...").
+// name that has an extension is tried as given only, and what is not a regular file is refused at
+// once (open_program_input, common/readfile.h). Sets `path` to the name found; on failure returns
+// nullptr with `error` saying why, as BRANTM words it ("NAME: cannot be opened, nor ...").
 std::FILE* open_program_file(const std::string& name, std::string& path, std::string& error);
 
 // Assembles `text` as BRANTA would, its reports naming `shown`; with `warnings`, the reports hold

@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <exception>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "common/opcodes.h"
@@ -82,17 +84,18 @@ struct PendingRecords {
 struct Dealer {
     const BattleSettings& s;
     std::vector<BattleJob>& jobs;
-    std::vector<Placement> places;      // one per job, moved on as its rounds are handed out
+    std::vector<Placement> places{};    // one per job, moved on as its rounds are handed out
     std::vector<uint32_t> next_round;   // one per job
-    std::vector<std::vector<std::vector<Cell>>> cells;  // of each job's programs, as the rules load them
+    std::vector<std::vector<std::vector<Cell>>> cells{};  // of each job's programs, as the rules load them
     std::size_t job = 0;                // the first job with rounds left
     uint64_t undealt = 0;               // rounds of all jobs not yet handed out
     unsigned threads = 1;
-    std::mutex lock;
+    std::mutex lock{};
     Recorder* record = nullptr;         // records round s.recorded_round of the first job
     const RunHooks& hooks;
-    std::vector<PendingRecords> pending;  // one per job, when records are asked for
+    std::vector<PendingRecords> pending{};  // one per job, when records are asked for
     uint64_t done = 0, total = 0;         // rounds run and to run, of all jobs
+    std::exception_ptr failure{};         // what ended a thread (or kept one from starting), first
 };
 
 // An observer that hands each block of the round's log to two others: the recorder and the
@@ -117,7 +120,7 @@ struct Share {
 // Takes the next rounds to run, drawing their positions in order; false when none are left.
 // The caller holds the lock.
 bool deal(Dealer& d, Share& share) {
-    if (d.hooks.stop && d.hooks.stop->load(std::memory_order_relaxed)) return false;
+    if (d.failure || (d.hooks.stop && d.hooks.stop->load(std::memory_order_relaxed))) return false;
     while (d.job < d.jobs.size() && d.next_round[d.job] == d.s.rounds) ++d.job;
     if (d.job == d.jobs.size()) return false;
     const std::size_t n = d.jobs[d.job].programs.size();
@@ -182,16 +185,24 @@ void work(Dealer& d) {
             if (have_local) {
                 add_tally(d.jobs[local_job].tally, local);
                 d.jobs[local_job].rounds_run += share.count;
-                if (keep_records) hand_on(d, local_job, share.first_round, records);
                 d.done += share.count;
-                if (d.hooks.progress) d.hooks.progress(d.done, d.total);
+                // A hook that throws ends the run, kept before the lock is let go: no thread calls
+                // a hook after it.
+                if (!d.failure) {
+                    try {
+                        if (keep_records) hand_on(d, local_job, share.first_round, records);
+                        if (d.hooks.progress) d.hooks.progress(d.done, d.total);
+                    } catch (...) {
+                        d.failure = std::current_exception();
+                    }
+                }
             }
             if (!deal(d, share)) return;
         }
         records.clear();
         const BattleJob& job = d.jobs[share.job];
         const std::size_t n = job.programs.size();
-        if (m.tasks.size() != n) mars_init(m, d.s.coresize, d.s.processes, n);
+        if (m.tasks.size() != n) mars_init(m, d.s.coresize, d.s.processes, n, d.s.cycles);
         tally_init(local, n);
         local_job = share.job;
         have_local = true;
@@ -243,6 +254,34 @@ void work(Dealer& d) {
     }
 }
 
+// Keeps the first failure of a run; no more rounds are dealt after it.
+void fail(Dealer& d, std::exception_ptr e) {
+    std::lock_guard<std::mutex> guard(d.lock);
+    if (!d.failure) d.failure = std::move(e);
+}
+
+// One thread of several: what ends it (an allocation that fails, a hook that throws) ends the
+// run, and is carried to the caller of run_battles.
+void work_or_fail(Dealer& d) {
+    try {
+        work(d);
+    } catch (...) {
+        fail(d, std::current_exception());
+    }
+}
+
+// Joins every thread that was started, however the function that started them ends.
+struct Joiner {
+    std::vector<std::thread>& threads;
+    explicit Joiner(std::vector<std::thread>& started) : threads(started) {}
+    Joiner(const Joiner&) = delete;
+    Joiner& operator=(const Joiner&) = delete;
+    ~Joiner() {
+        for (std::thread& t : threads)
+            if (t.joinable()) t.join();
+    }
+};
+
 }  // namespace
 
 int32_t first_seed(const BattleSettings& s, const std::vector<Program>& programs) {
@@ -260,7 +299,7 @@ unsigned available_cores() {
 
 void run_battles(const BattleSettings& s, std::vector<BattleJob>& jobs, unsigned threads, Recorder* record,
                  const RunHooks& hooks) {
-    Dealer d{s, jobs, {}, std::vector<uint32_t>(jobs.size(), 0), {}, 0, 0, 1, {}, record, hooks, {}, 0, 0};
+    Dealer d{.s = s, .jobs = jobs, .next_round = std::vector<uint32_t>(jobs.size(), 0), .record = record, .hooks = hooks};
     for (BattleJob& job : jobs) {
         tally_init(job.tally, job.programs.size());
         job.rounds_run = 0;
@@ -276,12 +315,21 @@ void run_battles(const BattleSettings& s, std::vector<BattleJob>& jobs, unsigned
     d.threads = threads;
     if (threads == 1) {
         work(d);
-        return;
+    } else {
+        std::vector<std::thread> pool;
+        const Joiner joiner(pool);
+        try {
+            pool.reserve(threads - 1);
+            for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work_or_fail, std::ref(d));
+        } catch (const std::system_error& e) {
+            fail(d, std::make_exception_ptr(std::system_error(e.code(), "cannot start a thread")));
+        } catch (...) {
+            fail(d, std::current_exception());
+        }
+        // The threads that did start stop at their next share once a failure is kept.
+        work_or_fail(d);
     }
-    std::vector<std::thread> pool;
-    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work, std::ref(d));
-    work(d);
-    for (std::thread& t : pool) t.join();
+    if (d.failure) std::rethrow_exception(d.failure);
 }
 
 Tally run_battle(const BattleSettings& s, const std::vector<Program>& programs, int32_t seed, Recorder* record) {

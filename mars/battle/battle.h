@@ -47,7 +47,10 @@ struct RunHooks {
 // thread, none started). In each job the first program stands at 0 and moves first in the first
 // round; each round the next program moves first; round r's positions are the r-th drawn from the
 // job's seed, whichever thread runs it, so the tallies are the same for every number of threads.
-// With `record`, round `s.recorded_round` of the first job is recorded into it.
+// With `record`, round `s.recorded_round` of the first job is recorded into it. What ends any
+// thread of the run (std::bad_alloc, an exception from a hook) ends the run: every thread started
+// is joined and the first such exception is thrown here; a thread that cannot start throws
+// std::system_error, "cannot start a thread: ...". The tallies are then incomplete.
 void run_battles(const BattleSettings& s, std::vector<BattleJob>& jobs, unsigned threads, Recorder* record = nullptr,
                  const RunHooks& hooks = {});
 

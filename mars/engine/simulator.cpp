@@ -13,12 +13,14 @@ std::vector<uint32_t> TaskQueue::contents() const {
     return out;
 }
 
-void mars_init(Mars& m, uint32_t coresize, uint32_t processes, std::size_t programs) {
+void mars_init(Mars& m, uint32_t coresize, uint32_t processes, std::size_t programs, uint64_t cycles) {
     m.coresize = coresize;
     m.processes = processes;
     m.core.assign(coresize, kEmptyCell);
-    // One slot more than the limit: SPL queues the next instruction before it checks the count.
-    const uint32_t length = std::max(kPlainRing, std::bit_ceil(processes + 1u));
+    // A program starts with one task and gains at most one a turn, on at most `cycles` turns.
+    const uint32_t reached = cycles < processes ? static_cast<uint32_t>(cycles) + 1 : processes;
+    // One slot more than that: SPL queues the next instruction before it checks the count.
+    const uint32_t length = std::max(kPlainRing, std::bit_ceil(reached + 1u));
     m.rings.assign(static_cast<std::size_t>(length) * programs, 0);
     m.tasks.assign(programs, TaskQueue{});
     for (std::size_t p = 0; p < programs; ++p) {

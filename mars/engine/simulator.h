@@ -12,9 +12,10 @@
 
 namespace brant {
 
-// The length of the task rings of a Mars whose task limit is below it, the usual case (8,000 by
-// default): the plain loop of two programs is compiled for rings of this length. A larger limit
-// takes longer rings, and its rounds take their turns as those of any number of programs do.
+// The length of the task rings of a Mars whose task limit or cycle limit is below it, the usual
+// case (8,000 by default): the plain loop of two programs is compiled for rings of this length.
+// Larger limits take longer rings, and their rounds take their turns as those of any number of
+// programs do.
 constexpr uint32_t kPlainRing = 16384;
 
 // The tasks of one program: a first-in first-out ring of core locations in Mars::rings. The round
@@ -49,8 +50,14 @@ struct Mars {
     Mars& operator=(const Mars&) = delete;
 };
 
-// Sizes the core and `programs` task queues.
-void mars_init(Mars& m, uint32_t coresize, uint32_t processes, std::size_t programs);
+// A bound on the cycles of the rounds a Mars runs that bounds nothing.
+constexpr uint64_t kAnyCycles = UINT64_MAX;
+
+// Sizes the core and `programs` task queues for rounds of at most `cycles` cycles: a program
+// gains at most one task a turn, so a ring holds min(processes, cycles + 1) tasks, besides the
+// slot that SPL takes before it checks the limit. Rings are never shorter than kPlainRing, which
+// the plain loop of two programs needs.
+void mars_init(Mars& m, uint32_t coresize, uint32_t processes, std::size_t programs, uint64_t cycles = kAnyCycles);
 
 // Fills the core with `blank` cells (a rule set's empty cell) and empties every task queue.
 void clear_core(Mars& m, Cell blank = kEmptyCell);

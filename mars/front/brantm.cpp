@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -206,9 +208,8 @@ bool write_outputs(const brant::Options& o, Outputs& out, const brant::Recorder&
     return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The run of BRANTM with its arguments; its status.
+int run(int argc, char** argv) {
     unsigned filled = 0;
     if (!brant::hold_standard_descriptors(&filled)) return kFailure;
     const bool stdout_closed = (filled & brant::descriptor_bit(STDOUT_FILENO)) != 0;
@@ -276,4 +277,18 @@ int main(int argc, char** argv) {
     }
     if (stopped) mark_incomplete(run.rounds_run, settings.rounds, "rounds");
     return finish(stopped ? brant::kExitStopped : brant::kExitOk, stdout_closed);
+}
+
+}  // namespace
+
+// An allocation that fails, or a thread that cannot start, anywhere in the run ends it with a
+// message and the failure status.
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return fail("out of memory");
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    }
 }

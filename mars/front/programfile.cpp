@@ -61,12 +61,10 @@ void warn_if_stale(const std::string& object) {
 // Reads the load file `path`, open as `in`, which it closes, under `rules`.
 bool read_loadfile(std::FILE* in, const std::string& path, const RuleSet& rules, uint32_t max_length, Program& out) {
     std::string text, error;
-    errno = 0;
-    const bool read = read_file(in, text);
-    const int err = errno ? errno : EIO;
+    const bool read = read_program_input(in, text, error);
     std::fclose(in);
     if (!read) {
-        say(path + ": cannot be read: " + std::strerror(err));
+        say(path + ": " + error);
         return false;
     }
     LoadText loaded;
@@ -122,12 +120,10 @@ bool read_program(const std::string& name, const RuleSet& rules, uint32_t max_le
     std::string error;
     if (is_source_name(path)) {
         std::string text, object;
-        errno = 0;
-        bool read = read_file(in, text);
-        int err = errno ? errno : EIO;
+        bool read = read_program_input(in, text, error);
         std::fclose(in);
         if (!read) {
-            say(path + ": cannot be read: " + std::strerror(err));
+            say(path + ": " + error);
             return false;
         }
         std::string why = assemble_in_memory(text, path, reports, object, warnings);
