@@ -2,8 +2,10 @@
 // with `-r 0` (their listings) or with `-A` (their load files): the driver that bench/dialect
 // times against it. Not installed, and no test uses it.
 //
-//   dialect_listings [-8] [-A] [-s N] [-p N] [-c N] [-l N] [-d N] [-r N] [-S N] FILE...
+//   dialect_listings [-8] [-A] [-1] [-s N] [-p N] [-c N] [-l N] [-d N] [-r N] [-S N] FILE...
 //
+// WARRIORS is the number of files, as for the reference MARS; with -1 each file is assembled as
+// alone (WARRIORS 1), so that one run can list many programs as many runs would.
 // A program that does not assemble is told on standard error with its reports, and the status is 1.
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +20,7 @@
 int main(int argc, char** argv) {
     brant::dialect::Settings settings;
     settings.rounds = 1;
-    bool load = false;
+    bool load = false, alone = false;
     std::vector<const char*> files;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -31,6 +33,7 @@ int main(int argc, char** argv) {
         };
         if (arg == "-8") settings.icws88 = true;
         else if (arg == "-A") load = true;
+        else if (arg == "-1") alone = true;
         else if (arg == "-s") number(settings.core_size);
         else if (arg == "-p") number(settings.max_processes);
         else if (arg == "-c") number(settings.max_cycles);
@@ -40,7 +43,7 @@ int main(int argc, char** argv) {
         else if (arg == "-S") number(settings.pspace_size);
         else files.push_back(argv[i]);
     }
-    settings.warriors = static_cast<long>(files.size());
+    settings.warriors = alone ? 1 : static_cast<long>(files.size());
     int status = 0;
     std::string out;
     for (const char* file : files) {
