@@ -38,36 +38,6 @@ int mode_of(char c) {
     }
 }
 
-// The modifier that an instruction without one takes.
-Modifier default_for(int opcode, int amode, int bmode) {
-    switch (opcode) {
-    case DAT:
-    case NOP:
-        return Modifier::F;
-    case MOV:
-    case CMP:
-    case SEQ:
-    case SNE:
-        if (amode == IMMEDIATE) return Modifier::AB;
-        if (bmode == IMMEDIATE) return Modifier::B;
-        return Modifier::I;
-    case ADD:
-    case SUB:
-    case MUL:
-    case DIV:
-    case MOD:
-        if (amode == IMMEDIATE) return Modifier::AB;
-        if (bmode == IMMEDIATE) return Modifier::B;
-        return Modifier::F;
-    case SLT:
-    case LDP:
-    case STP:
-        return amode == IMMEDIATE ? Modifier::AB : Modifier::B;
-    default:
-        return Modifier::B;
-    }
-}
-
 // The name an opcode is told by in a report.
 std::string opcode_text(int op) {
     if (op == kOrg) return "ORG";
@@ -297,7 +267,7 @@ struct Encoder {
             }
         }
         if (ctx.settings.icws88) check88();
-        if (modifier < 0) modifier = static_cast<int>(default_for(opcode, amode, bmode));
+        if (modifier < 0) modifier = static_cast<int>(default_modifier(opcode, amode, bmode));
     }
 
     // The value of an operand's text (empty: 0), or false after telling why it has none.

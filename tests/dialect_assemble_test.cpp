@@ -34,6 +34,30 @@ const brant::dialect::Report* first_error(const Assembly& a) {
     return nullptr;
 }
 
+// Sources listed at the '94 settings and refused under '88: every default modifier, every mode.
+const char* const kDefaults = ";assert 1\n"
+    "mov #1, 2\n"
+    "mov 1, #2\n"
+    "mov 1, 2\n"
+    "add 1, 2\n"
+    "slt 1, 2\n"
+    "slt #1, 2\n"
+    "jmp 1\n"
+    "spl 1\n"
+    "nop 1\n"
+    "dat 1\n"
+    "djn 1, 2\n"
+    "seq 1, 2\n"
+    "cmp 1,2\n"
+    "ldp 1,2\n"
+    "stp #1,2\n"
+    "mul #1,#2\n";
+const char* const kModes = ";assert 1\n"
+    "mov #1, $2\n"
+    "mov @1, <2\n"
+    "mov >1, *2\n"
+    "mov {1, }2\n";
+
 struct Listed {
     const char* name;
     const char* source;
@@ -154,23 +178,7 @@ const Listed kListed[] = {
          "       ORG      START\n"
          "START  DAT.F  $     0, $     0     \n"
          "\n"},
-    {"defaults", ";assert 1\n"
-         "mov #1, 2\n"
-         "mov 1, #2\n"
-         "mov 1, 2\n"
-         "add 1, 2\n"
-         "slt 1, 2\n"
-         "slt #1, 2\n"
-         "jmp 1\n"
-         "spl 1\n"
-         "nop 1\n"
-         "dat 1\n"
-         "djn 1, 2\n"
-         "seq 1, 2\n"
-         "cmp 1,2\n"
-         "ldp 1,2\n"
-         "stp #1,2\n"
-         "mul #1,#2\n", false,
+    {"defaults", kDefaults, false,
      "Program \"Unknown\" (length 16) by \"Anonymous\"\n"
          "\n"
          "       ORG      START\n"
@@ -271,11 +279,7 @@ const Listed kListed[] = {
          "       ORG      START\n"
          "START  DAT.F  $    12, $     3     \n"
          "\n"},
-    {"modes", ";assert 1\n"
-         "mov #1, $2\n"
-         "mov @1, <2\n"
-         "mov >1, *2\n"
-         "mov {1, }2\n", false,
+    {"modes", kModes, false,
      "Program \"Unknown\" (length 4) by \"Anonymous\"\n"
          "\n"
          "       ORG      START\n"
@@ -510,23 +514,7 @@ const Refused kRefused[] = {
          "CURLINE mov 0, 1\n", false, 2},
     {"dat_direct88_88", ";assert 1\n"
          "dat 0, 0\n", true, 2},
-    {"defaults_88", ";assert 1\n"
-         "mov #1, 2\n"
-         "mov 1, #2\n"
-         "mov 1, 2\n"
-         "add 1, 2\n"
-         "slt 1, 2\n"
-         "slt #1, 2\n"
-         "jmp 1\n"
-         "spl 1\n"
-         "nop 1\n"
-         "dat 1\n"
-         "djn 1, 2\n"
-         "seq 1, 2\n"
-         "cmp 1,2\n"
-         "ldp 1,2\n"
-         "stp #1,2\n"
-         "mul #1,#2\n", true, 3},
+    {"defaults_88", kDefaults, true, 3},
     {"div_zero", ";assert 1\n"
          "mov 0, 1/0\n", false, 2},
     {"imm_a_jmp88_88", ";assert 1\n"
@@ -541,11 +529,7 @@ const Refused kRefused[] = {
          "mov 0, nowhere\n", false, 2},
     {"mod_zero", ";assert 1\n"
          "mov 0, 1%0\n", false, 2},
-    {"modes_88", ";assert 1\n"
-         "mov #1, $2\n"
-         "mov @1, <2\n"
-         "mov >1, *2\n"
-         "mov {1, }2\n", true, 4},
+    {"modes_88", kModes, true, 4},
     {"modifier88_88", ";assert 1\n"
          "mov.i 0, 1\n", true, 2},
     {"mul88_88", ";assert 1\n"
