@@ -122,6 +122,11 @@ struct Encoder {
             const std::size_t before = pos;
             const Token t = next_token(text, pos);
             if (t.kind == TokenKind::none) {
+                if (at == At::opcode) {
+                    // A line that an equate's later lines emptied.
+                    fault(Fault::expected, "an opcode is missing");
+                    return false;
+                }
                 // Only inside an expression may the line end.
                 if (at != At::a_value && at != At::b_value) complete = false;
                 return true;

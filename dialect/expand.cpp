@@ -166,9 +166,10 @@ struct Expander {
         if (!nest()) return kError;
         e.visiting = true;
         const Cursor saved = x.cursor;
-        x.cursor = {&e.lines, 0};
+        // A predefined constant has no line of its own: its faults are the line's that names it.
+        if (e.lines[0].line != 0) x.cursor = {&e.lines, 0};
         seen = scan(e.lines[0].text, dest, seen);
-        while (x.cursor.has_next() && x.going) {
+        while (x.cursor.lines == &e.lines && x.cursor.has_next() && x.going) {
             if (x.skipping == 0 && seen == kComplete) emit(dest, here());
             ++x.cursor.at;
             dest.clear();

@@ -498,6 +498,7 @@ struct Refused {
 };
 
 const Refused kRefused[] = {
+    {"equate_emptied_by_its_next_line", ";assert 1\nx equ 8\nequ\ndjn #0, #x\n", false, 4},
     {"assert_false", ";assert CORESIZE==8192\n"
          "mov 0, 1\n", false, 1},
     {"astar88_88", ";assert 1\n"
