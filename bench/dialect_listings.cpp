@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
             status = 1;
             break;
         }
+        if (!alone) settings.first_program = false;
         out += load ? brant::dialect::load_text(a.program, settings) : brant::dialect::listing(a.program, settings);
     }
     std::fwrite(out.data(), 1, out.size(), stdout);

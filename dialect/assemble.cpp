@@ -23,6 +23,7 @@ Assembly assemble(std::string_view text, const Settings& settings) {
     const Source source = read_source(text);
     Context ctx{.settings = settings, .reports = reports, .symbols = {}};
     add_predefined(ctx);
+    if (settings.first_program) ctx.registers['W' - 'A'] = ctx.registers['S' - 'A'] = settings.warriors;
     Expansion x;
     expand(source, ctx, x);
     out.program.name = source.name;

@@ -25,6 +25,10 @@ struct Settings {
     long read_limit = 0;         // READLIMIT; 0: the core size
     long write_limit = 0;        // WRITELIMIT; 0: the core size
     bool icws88 = false;         // the '88 subset alone (`-8`): no modifiers, ORG, PIN or '94 opcodes and modes
+    // The first program of a run: the reference MARS leaves its registers w and s at WARRIORS
+    // (from its check of the score formula) for the first program it assembles, and at 0 for
+    // the others, which a program that reads them as names sees.
+    bool first_program = true;
 };
 
 // The value each predefined constant stands for, the defaults worked out.

@@ -601,6 +601,23 @@ TEST(DialectAssemble, SettingsAreThePredefinedConstants) {
     EXPECT_EQ(first_error(pair)->line, 1);
 }
 
+// A name that is nothing else is a register: the first program of a run finds w and s at
+// WARRIORS, the others at 0, as in pMARS (`pmars -r 0 A A` lists A twice, otherwise).
+TEST(DialectAssemble, RegistersOfTheFirstProgram) {
+    const char* source = ";assert 1\ndat w, s\nend s\n";
+    Settings s = listed(false);
+    s.warriors = 2;
+    Assembly a = brant::dialect::assemble(source, s);
+    ASSERT_TRUE(a.ok);
+    EXPECT_EQ(a.program.instructions[0].a, 2);
+    EXPECT_EQ(a.program.instructions[0].b, 2);
+    s.first_program = false;
+    a = brant::dialect::assemble(source, s);
+    ASSERT_TRUE(a.ok);
+    EXPECT_EQ(a.program.instructions[0].a, 0);
+    EXPECT_EQ(a.program.start, 0);
+}
+
 // Start, PIN and the traced marks as a program holds them; the load file shows PIN.
 TEST(DialectAssemble, StartPinAndTrace) {
     const Settings s = listed(false);
