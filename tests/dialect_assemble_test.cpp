@@ -498,6 +498,9 @@ struct Refused {
 };
 
 const Refused kRefused[] = {
+    // Nine warnings on lines stop pMARS as nine errors would.
+    {"nine_redefinitions", ";assert 1\nx mov 0, 1\nx mov 0, 1\nx mov 0, 1\nx mov 0, 1\nx mov 0, 1\nx mov 0, 1\n"
+                           "x mov 0, 1\nx mov 0, 1\nx mov 0, 1\nx mov 0, 1\nx mov 0, 1\n", false, 0},
     {"equate_emptied_by_its_next_line", ";assert 1\nx equ 8\nequ\ndjn #0, #x\n", false, 4},
     {"assert_false", ";assert CORESIZE==8192\n"
          "mov 0, 1\n", false, 1},
