@@ -28,7 +28,8 @@ struct EvalResult {
 // Evaluates the whole of `text`. Precedence, from the loosest: `||`, `&&`, the comparisons
 // (`==` `!=` `<` `>` `<=` `>=`, all of one level), `+ -`, `* / %`; unary `- + !` and a register's
 // assignment `x=...` (which takes the rest of the enclosing expression) bind to one operand.
-// Division truncates toward zero.
+// Division truncates toward zero. As in the reference MARS, an `==` that a level of tighter
+// operators stops at, inside a looser one (`2+3*4==5`), is not taken: the expression is refused.
 EvalResult evaluate(std::string_view text, Registers& registers);
 
 }  // namespace brant::dialect

@@ -1,5 +1,5 @@
 // Tests of the hills' dialect's expressions: precedence, unary operators, division toward zero,
-// registers and their assignment, and the refusals, each value as pMARS 0.9.4 gives it.
+// registers and their assignment, and the refusals, each value and refusal as pMARS 0.9.4 gives it.
 #include "dialect/expression.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +53,14 @@ const Case kCases[] = {
     {"1&2", EvalStatus::bad, 0},
     {"", EvalStatus::bad, 0},
     {"123456789012345678901", EvalStatus::bad, 0},  // more digits than one number takes
+    // An equality that follows a tighter operator after a looser one is refused, as pMARS
+    // refuses it; in parentheses, or after operators of one level, it stands.
+    {"2+3*4==5", EvalStatus::bad, 0},
+    {"1<2-3==5", EvalStatus::bad, 0},
+    {"(2+3*4)==14", EvalStatus::ok, 1},
+    {"2*4==8", EvalStatus::ok, 1},
+    {"2-3*4!=5", EvalStatus::ok, 1},
+    {"1+(2*3==6)", EvalStatus::ok, 2},
 };
 
 TEST(DialectExpression, ValuesAndStatuses) {
