@@ -27,21 +27,30 @@ Modifier default_modifier(int opcode, int amode, int bmode) {
     switch (opcode) {
         case MOV:
         case CMP:
+        case SEQ:
+        case SNE:
             if (amode == IMMEDIATE) return Modifier::AB;
             if (bmode == IMMEDIATE) return Modifier::B;
             return Modifier::I;
         case ADD:
         case SUB:
+        case MUL:
+        case DIV:
+        case MOD:
             if (amode == IMMEDIATE) return Modifier::AB;
             if (bmode == IMMEDIATE) return Modifier::B;
             return Modifier::F;
+        case SLT:
+        case LDP:
+        case STP:
+            return amode == IMMEDIATE ? Modifier::AB : Modifier::B;
         case JMP:
         case JMZ:
         case JMN:
         case DJN:
         case SPL:
             return Modifier::B;
-        default:  // DAT
+        default:  // DAT, NOP
             return Modifier::F;
     }
 }

@@ -43,7 +43,8 @@ struct Instruction {
 // Why a record cannot be run: nothing wrong, or the field that is out of range.
 enum class RecordFault { none, opcode, amode, bmode };
 
-// The default modifier of an '88 instruction, chosen from its opcode and its two modes.
+// The modifier of an instruction written without one, chosen from its opcode (0..18) and its two
+// modes as ICWS'94 chooses it; for the '88 opcodes, the modifier that gives their '88 meaning.
 Modifier default_modifier(int opcode, int amode, int bmode);
 
 // Converts one record. SPL keeps its operand in the B field of a record and JMP has an

@@ -47,6 +47,15 @@ TEST(Instruction, DefaultModifierByOpcodeAndModes) {
         ASSERT_EQ(to_instruction(record(c.opcode, c.amode, 5, c.bmode, 7), in), RecordFault::none);
         EXPECT_EQ(in.modifier, c.modifier);
     }
+    // The opcodes beyond an object record's, as ICWS'94 gives their defaults.
+    const Case more[] = {
+        {SEQ, IMMEDIATE, DIRECT, M::AB},    {SEQ, DIRECT, IMMEDIATE, M::B},    {SNE, INDIRECT, DIRECT, M::I},
+        {MUL, IMMEDIATE, IMMEDIATE, M::AB}, {DIV, DIRECT, IMMEDIATE, M::B},    {MOD, DIRECT, A_INDIRECT, M::F},
+        {SLT, IMMEDIATE, DIRECT, M::AB},    {SLT, DIRECT, IMMEDIATE, M::B},    {LDP, IMMEDIATE, DIRECT, M::AB},
+        {STP, DIRECT, DIRECT, M::B},        {NOP, IMMEDIATE, DIRECT, M::F},    {NOP, DIRECT, B_POSTINCREMENT, M::F},
+    };
+    for (const Case& c : more)
+        EXPECT_EQ(default_modifier(c.opcode, c.amode, c.bmode), c.modifier) << mars_opcode_name(c.opcode);
     EXPECT_STREQ(modifier_name(Modifier::AB), "AB");
     EXPECT_STREQ(modifier_name(Modifier::I), "I");
 }
