@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "common/objectfile.h"
+#include "mars/api/runs.h"
 #include "mars/engine/rules86.h"
+#include "mars/engine/rules88.h"
 #include "mars/front/options.h"
 #include "testutil.h"
 #include "testprogram.h"
@@ -69,11 +71,11 @@ TEST(Battle, TableOfReferenceResults) {
     std::map<std::string, Program> programs = assemble(dir, names);
     int matched = 0;
     for (const TableRow& row : rows) {
-        BattleSettings o;
+        Settings o;
         o.distance = o.max_length;
         o.fixed_position = row.position;
         std::vector<Program> pair = {programs[row.first], programs[row.second]};
-        Tally t = run_battle(o, pair, first_seed(o, pair));
+        Tally t = run_one_battle(o, pair).tally;
         int result = t.survived[0][0] ? 1 : t.survived[1][0] ? 2 : 0;
         EXPECT_EQ(result, row.result) << row.first << " against " << row.second << " at " << row.position;
         matched += result == row.result;
@@ -91,12 +93,12 @@ const Record kDwarfJmp = {4, 0x10, 0xFFFE, 0};  // JMP -2
 // first, and each round is counted once; the same seed gives the same series.
 TEST(Battle, SeriesOfRoundsRepeatsFromItsSeed) {
     std::vector<Program> programs = {code_of({kBomb, kDwarfAdd, kDwarfMov, kDwarfJmp}, 1), code_of({kImp})};
-    BattleSettings o;
+    Settings o;
     o.rounds = 20;
     o.distance = o.max_length;
     o.seed = 12345;
-    Tally a = run_battle(o, programs, first_seed(o, programs));
-    Tally b = run_battle(o, programs, first_seed(o, programs));
+    Tally a = run_one_battle(o, programs).tally;
+    Tally b = run_one_battle(o, programs).tally;
     EXPECT_EQ(a.survived, b.survived);
     EXPECT_EQ(a.died, b.died);
     for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(wins(a, i) + ties(a, i) + losses(a, i), 20u);
@@ -108,7 +110,7 @@ TEST(Battle, SeriesOfRoundsRepeatsFromItsSeed) {
 // The seed of a fixed position is the position less the distance; of -f, the programs' checksum.
 TEST(Battle, FirstSeed) {
     std::vector<Program> programs = {code_of({kImp}), code_of({kImp})};
-    BattleSettings o;
+    Settings o;
     o.distance = 100;
     o.fixed_position = 4000;
     EXPECT_EQ(first_seed(o, programs), 3900);
@@ -129,16 +131,16 @@ TEST(Battle, ThreadsGiveTheSameTally) {
     const Program dwarf = code_of({kBomb, kDwarfAdd, kDwarfMov, kDwarfJmp}, 1), imp = code_of({kImp});
     for (const std::vector<Program>& programs :
          {std::vector<Program>{dwarf, imp}, std::vector<Program>{imp, dwarf, dwarf, imp}}) {
-        BattleSettings o;
+        Settings o;
         o.rounds = 97;
         o.cycles = 2000;
         o.distance = o.max_length;
         o.seed = 4242;
         o.threads = 1;
-        const Tally one = run_battle(o, programs, first_seed(o, programs));
+        const Tally one = run_one_battle(o, programs).tally;
         for (uint32_t threads : {2u, 3u, 8u}) {
             o.threads = threads;
-            const Tally many = run_battle(o, programs, first_seed(o, programs));
+            const Tally many = run_one_battle(o, programs).tally;
             EXPECT_EQ(many.survived, one.survived) << threads << " threads, " << programs.size() << " programs";
             EXPECT_EQ(many.died, one.died) << threads << " threads, " << programs.size() << " programs";
         }
@@ -147,14 +149,14 @@ TEST(Battle, ThreadsGiveTheSameTally) {
 
 // One program alone runs until it dies or the cycles run out.
 TEST(Battle, OneProgramAlone) {
-    BattleSettings o;
+    Settings o;
     o.rounds = 3;
     o.distance = o.max_length;
     o.seed = 1;
-    Tally imp = run_battle(o, {code_of({kImp})}, 1);
+    Tally imp = run_one_battle(o, {code_of({kImp})}).tally;
     EXPECT_EQ(ties(imp, 0), 3u);
     EXPECT_EQ(losses(imp, 0), 0u);
-    Tally bomb = run_battle(o, {code_of({kBomb})}, 1);
+    Tally bomb = run_one_battle(o, {code_of({kBomb})}).tally;
     EXPECT_EQ(losses(bomb, 0), 3u);
     EXPECT_EQ(score(bomb, 0), 0u);
 }
@@ -189,20 +191,20 @@ TEST(Battle, CorpusBattlesThatTheRulesDecide) {
     TempDir dir;
     std::map<std::string, Program> programs = assemble(dir, names);
     for (const Row& row : rows) {
-        for (Rules rules : {Rules::r86, Rules::r88}) {
+        for (const RuleSet* rules : {&kRules86, &kRules88}) {
             std::vector<std::string> args = {row.first, row.second};
-            if (rules == Rules::r86) args.insert(args.begin(), {"--rules", "86"});
+            if (rules == &kRules86) args.insert(args.begin(), {"--rules", "86"});
             Options options;
             std::string error;
             ASSERT_TRUE(parse_options(args, options, error)) << error;
-            BattleSettings o = battle_settings(options);
+            Settings o = options.settings;
             o.fixed_position = row.position;
             std::vector<Program> pair = {programs[row.first], programs[row.second]};
-            Tally t = run_battle(o, pair, first_seed(o, pair));
+            Tally t = run_one_battle(o, pair).tally;
             int result = t.survived[0][0] ? 1 : t.survived[1][0] ? 2 : 0;
-            EXPECT_EQ(result, rules == Rules::r86 ? row.result86 : row.result88)
+            EXPECT_EQ(result, rules == &kRules86 ? row.result86 : row.result88)
                 << row.first << " against " << row.second << " at " << row.position << " under the "
-                << (rules == Rules::r86 ? "'86" : "'88") << " rules";
+                << (rules == &kRules86 ? "'86" : "'88") << " rules";
         }
     }
 }
@@ -212,14 +214,15 @@ TEST(Battle, CorpusBattlesThatTheRulesDecide) {
 TEST(Battle, CoreOfZeroRecordsUnderThe86Rules) {
     const Record compare = {8, 0x11, 2, 50};  // CMP 2, 50: skips to the DAT when equal
     const Record loop = {4, 0x10, 0, 0};      // JMP 0
-    BattleSettings o;
+    Settings o;
     o.distance = o.max_length;
     o.cycles = 100;
+    o.seed = 1;
     o.rules = &kRules86;
-    Tally t = run_battle(o, {code_of({compare, loop, kBomb})}, 1);
+    Tally t = run_one_battle(o, {code_of({compare, loop, kBomb})}).tally;
     EXPECT_EQ(losses(t, 0), 1u);
     o.rules = &kRules88;
-    t = run_battle(o, {code_of({compare, loop, kBomb})}, 1);
+    t = run_one_battle(o, {code_of({compare, loop, kBomb})}).tally;
     EXPECT_EQ(losses(t, 0), 0u);
 }
 

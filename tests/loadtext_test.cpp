@@ -16,6 +16,7 @@
 #include "common/opcodes.h"
 #include "assembler/inmemory.h"
 #include "disassembler/loadfile.h"
+#include "mars/api/runs.h"
 #include "mars/battle/battle.h"
 #include "mars/battle/loader.h"
 #include "mars/engine/rules86.h"
@@ -281,13 +282,14 @@ TEST(LoadTextCorpus, EveryProgramBattlesAsItsObject) {
             const std::vector<Cell> cells = program_cells(from_text, *rules, kCoreSize);
             if (cells == program_cells(from_object, *rules, kCoreSize)) continue;
             ASSERT_EQ(rules, &kRules86) << "the '88 cells differ";
-            BattleSettings s;
+            Settings s;
             s.rounds = 3;
             s.rules = rules;
-            s.processes = rules->default_task_limit;
+            s.task_limit = rules->default_task_limit;
             s.threads = 1;
-            const Tally o = run_battle(s, {from_object, bomber}, 77);
-            const Tally t = run_battle(s, {from_text, bomber}, 77);
+            s.seed = 77;
+            const Tally o = run_one_battle(s, {from_object, bomber}).tally;
+            const Tally t = run_one_battle(s, {from_text, bomber}).tally;
             EXPECT_EQ(t.survived, o.survived);
             EXPECT_EQ(t.died, o.died);
         }

@@ -34,7 +34,7 @@ const Record kTestDown = {5, 0x13, 0, 1};       // JMZ 0, <1: lowers the next ce
 const Record kCount = {0, 0x00, 0, 5};          // DAT #5
 
 // The records of the rounds of one battle, measured.
-std::vector<RoundRecord> measured(const std::vector<Program>& programs, BattleSettings o) {
+std::vector<RoundRecord> measured(const std::vector<Program>& programs, Settings o) {
     o.distance = o.max_length;
     if (!o.seed) o.seed = 1;
     std::vector<BattleJob> jobs(1);
@@ -82,10 +82,10 @@ TEST(Measures, HandCountedRounds) {
             SCOPED_TRACE(std::string(c.what) + (rules == &kRules86 ? ", '86 rules" : ", '88 rules"));
             std::vector<Program> programs;
             for (const std::vector<Record>& records : c.programs) programs.push_back(code_of(records));
-            BattleSettings o;
+            Settings o;
             o.rules = rules;
             o.cycles = c.cycles;
-            o.processes = c.processes;
+            o.task_limit = c.processes;
             o.rounds = c.rounds;
             std::vector<RoundRecord> records = measured(programs, o);
             ASSERT_EQ(records.size(), c.rounds);
@@ -113,11 +113,11 @@ TEST(Measures, MeasuredRoundsEndAsPlainRounds) {
     for (const std::vector<Program>& programs :
          {std::vector<Program>{dwarf, imp}, std::vector<Program>{dwarf, splitter}, std::vector<Program>{imp, dwarf, splitter}}) {
         for (const RuleSet* rules : {&kRules88, &kRules86}) {
-            BattleSettings o;
+            Settings o;
             o.rules = rules;
             o.rounds = 40;
             o.cycles = 3000;
-            o.processes = 64;
+            o.task_limit = 64;
             o.distance = o.max_length;
             o.seed = 99;
             std::vector<BattleJob> jobs(1);

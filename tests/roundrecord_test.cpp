@@ -48,7 +48,7 @@ struct Ran {
     std::vector<std::vector<RoundRecord>> records;  // per job
 };
 
-Ran run(const BattleSettings& o, const std::vector<std::vector<const Program*>>& battles, unsigned threads, bool measures,
+Ran run(const Settings& o, const std::vector<std::vector<const Program*>>& battles, unsigned threads, bool measures,
         const std::atomic<bool>* stop = nullptr) {
     Ran ran;
     ran.jobs.resize(battles.size());
@@ -67,7 +67,7 @@ Ran run(const BattleSettings& o, const std::vector<std::vector<const Program*>>&
 
 TEST(RoundRecord, InRoundOrderForEveryNumberOfThreadsAndAgreeingWithTheTally) {
     const Program dwarf = code_of({kBomb, kDwarfAdd, kDwarfMov, kDwarfJmp}, 1), imp = code_of({kImp});
-    BattleSettings o;
+    Settings o;
     o.rounds = 150;
     o.cycles = 4000;
     o.distance = o.max_length;
@@ -110,7 +110,7 @@ TEST(RoundRecord, InRoundOrderForEveryNumberOfThreadsAndAgreeingWithTheTally) {
 // share leaves the rounds of the shares begun, counted.
 TEST(RoundRecord, StoppedRunCountsTheRoundsItRan) {
     const Program imp = code_of({kImp});
-    BattleSettings o;
+    Settings o;
     o.rounds = 1000;
     o.cycles = 100;
     o.distance = o.max_length;

@@ -13,7 +13,7 @@ using namespace brant;
 
 namespace {
 
-std::string shard_text(const BattleSettings& o, const std::vector<Program>& programs, const std::vector<PairResult>& pairs,
+std::string shard_text(const Settings& o, const std::vector<Program>& programs, const std::vector<PairResult>& pairs,
                        bool stopped = false) {
     char* buffer = nullptr;
     std::size_t size = 0;
@@ -28,7 +28,7 @@ std::string shard_text(const BattleSettings& o, const std::vector<Program>& prog
 TEST(Shard, TalliesSurviveTheFileAndDamageIsRefused) {
     std::vector<Program> programs(3);
     for (std::size_t i = 0; i < 3; ++i) programs[i].records.assign(i + 1, Record{0, 0x11, 0, 0});  // DAT.F $0, $0
-    BattleSettings o;
+    Settings o;
     o.distance = 100;
     o.rounds = 30;
     std::vector<PairResult> pairs = all_pairs(3);
@@ -68,7 +68,7 @@ TEST(Shard, TalliesSurviveTheFileAndDamageIsRefused) {
 TEST(Shard, StoppedInconsistentAndCutShardsAreRefused) {
     std::vector<Program> programs(3);
     for (std::size_t i = 0; i < 3; ++i) programs[i].records.assign(1, Record{0, 0x11, 0, static_cast<uint16_t>(i)});
-    BattleSettings o;
+    Settings o;
     o.rounds = 4;
     std::vector<PairResult> pairs = all_pairs(3);
     for (PairResult& p : pairs) {

@@ -12,7 +12,8 @@
 #include "mars/api/sources.h"
 #include "mars/battle/loadtext.h"
 #include "mars/battle/results.h"
-#include "mars/battle/settingscheck.h"
+#include "mars/battle/settings.h"
+#include "mars/engine/rulesets.h"
 
 namespace brant::api {
 
@@ -21,51 +22,29 @@ namespace {
 // What asks for which pairs.
 enum class Kind { round_robin, benchmark };
 
-// The settings as a battle's, checked as BRANTM checks its options, with its messages, for
-// `programs` programs: in one battle, or in the pairs of `pairs_option` (--round-robin,
-// --benchmark) when it is given.
-BattleSettings to_settings(const Settings& s, std::size_t programs, const char* pairs_option) {
-    std::string error;
-    auto number = [&error](const SettingRange& range, int64_t value) {
-        if (!check_range(range, value, error)) throw Error(error);
-        return static_cast<uint32_t>(value);
-    };
-    BattleSettings b;
-    b.rounds = number(kRoundsRange, s.rounds);
-    b.coresize = number(kCoreSizeRange, s.coresize);
-    b.cycles = number(kCyclesRange, s.cycles);
-    if (s.processes) b.processes = number(kProcessesRange, *s.processes);
-    b.max_length = number(kLengthRange, s.max_length);
-    b.distance = s.distance ? number(kDistanceRange, *s.distance) : b.max_length;
-    if (s.fixed_position) b.fixed_position = number(kPositionRange, *s.fixed_position);
-    if (s.seed) b.seed = static_cast<int32_t>(number(kSeedRange, *s.seed));
-    b.fixed_series = s.fixed_series;
-    b.rules = rule_set_named(s.rules, error);
-    if (!b.rules) throw Error(error);
-    if (!s.processes) b.processes = b.rules->default_task_limit;
-    b.threads = s.threads == 0 ? 0 : number(kThreadsRange, s.threads);
-    if (programs == 0) throw Error("no object file given");
-    if (!check_program_count(programs, pairs_option, error)) throw Error(error);
-    if (!check_between(b, pairs_option ? 2 : programs, error)) throw Error(error);
-    return b;
+// Checks the settings as BRANTM checks its options, for `programs` programs: in one battle, or in
+// the pairs of `pairs` (--round-robin, --benchmark) when it is given.
+void check(const Settings& s, std::size_t programs, const char* pairs) {
+    if (std::optional<SettingFault> fault = check_settings(s, programs, pairs)) throw SettingError(std::move(*fault));
 }
 
 // Loads each program for the settings' length limit and rules; the first that cannot be loaded
 // throws, named as BRANTM names it.
-std::vector<brant::Program> load_all(const std::vector<Program>& programs, const BattleSettings& s) {
+std::vector<brant::Program> load_all(const std::vector<Program>& programs, const Settings& s) {
+    const uint32_t max_length = static_cast<uint32_t>(s.max_length);
     std::vector<brant::Program> loaded(programs.size());
     for (std::size_t i = 0; i < programs.size(); ++i) {
         const std::string& shown = programs[i].path.empty() ? programs[i].name : programs[i].path;
         std::string error;
         if (programs[i].form == Program::Form::object) {
-            if (!load_program(programs[i].bytes, s.max_length, loaded[i], error)) throw Error(shown + ": " + error);
+            if (!load_program(programs[i].bytes, max_length, loaded[i], error)) throw Error(shown + ": " + error);
             continue;
         }
         LoadText text;
         LoadTextError fault;
         if (!read_load_text(programs[i].bytes, *s.rules, text, fault))
             throw Error(shown + ": line " + std::to_string(fault.line) + ": " + fault.reason);
-        if (!load_program(text, s.max_length, loaded[i], error)) throw Error(shown + ": " + error);
+        if (!load_program(text, max_length, loaded[i], error)) throw Error(shown + ": " + error);
     }
     return loaded;
 }
@@ -95,7 +74,7 @@ RunHooks hooks_for(const Run& run, std::vector<std::vector<RoundRecord>>& kept) 
     return hooks;
 }
 
-BattleResult result_of(const Tally& t, uint32_t rounds_run, uint32_t rounds, std::optional<int32_t> seed,
+BattleResult result_of(const Tally& t, uint32_t rounds_run, int64_t rounds, std::optional<int32_t> seed,
                        std::vector<RoundRecord>&& records) {
     BattleResult r;
     for (std::size_t p = 0; p < t.survived.size(); ++p) {
@@ -112,7 +91,8 @@ BattleResult result_of(const Tally& t, uint32_t rounds_run, uint32_t rounds, std
 }
 
 TableResult table(const std::vector<Program>& programs, const Settings& settings, const Run& run, Kind kind) {
-    const BattleSettings s = to_settings(settings, programs.size(), kind == Kind::benchmark ? "--benchmark" : "--round-robin");
+    const Settings& s = settings;
+    check(s, programs.size(), kind == Kind::benchmark ? "--benchmark" : "--round-robin");
     const std::vector<brant::Program> loaded = load_all(programs, s);
     std::vector<brant::PairResult> pairs =
         kind == Kind::benchmark ? challenger_pairs(programs.size()) : all_pairs(programs.size());
@@ -141,6 +121,13 @@ TableResult table(const std::vector<Program>& programs, const Settings& settings
 }
 
 }  // namespace
+
+const RuleSet* rules_named(const std::string& name) {
+    const RuleSet* rules = find_rule_set(name);
+    if (!rules)
+        throw SettingError(SettingFault{.kind = SettingFault::Kind::unknown_rules, .setting = Setting::rules, .value = name});
+    return rules;
+}
 
 Program assemble(const std::string& text, const std::string& name) {
     SourceAssembly a = assemble_for_battle(text, name);
@@ -188,7 +175,8 @@ Program load(const std::string& path) {
 }
 
 BattleResult battle(const std::vector<Program>& programs, const Settings& settings, const Run& run) {
-    const BattleSettings s = to_settings(settings, programs.size(), nullptr);
+    const Settings& s = settings;
+    check(s, programs.size(), nullptr);
     const std::vector<brant::Program> loaded = load_all(programs, s);
     std::vector<std::vector<RoundRecord>> kept(1);
     BattleRun ran = run_one_battle(s, loaded, nullptr, hooks_for(run, kept));

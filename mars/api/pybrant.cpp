@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "mars/api/brant.h"
+#include "mars/engine/ruleset.h"
 
 namespace py = pybind11;
 using namespace brant::api;
@@ -26,13 +27,19 @@ struct Call {
     std::atomic<bool> stop{false};
 };
 
+// The settings as Python's keywords name them in messages: "coresize=1: the core size must be ...".
+const brant::SettingNames kKeywordNames{{"rounds", "coresize", "cycles", "processes", "max_length", "distance",
+                                         "fixed_position", "seed", "fixed_series", "rules", "threads",
+                                         "recorded_round"},
+                                        "="};
+
 // The settings' keywords, each with BRANTM's default (those of Settings), and the run's own.
 #define BRANT_SETTINGS_KEYWORDS                                                                            \
     py::kw_only(), py::arg("rounds") = Settings{}.rounds, py::arg("coresize") = Settings{}.coresize,      \
         py::arg("cycles") = Settings{}.cycles, py::arg("processes") = py::none(),                          \
         py::arg("max_length") = Settings{}.max_length, py::arg("distance") = py::none(),                   \
         py::arg("seed") = py::none(), py::arg("fixed_position") = py::none(),                              \
-        py::arg("fixed_series") = false, py::arg("rules") = Settings{}.rules,                              \
+        py::arg("fixed_series") = false, py::arg("rules") = std::string(Settings{}.rules->name),           \
         py::arg("threads") = Settings{}.threads, py::arg("rounds_detail") = false,                         \
         py::arg("measures") = false, py::arg("progress") = py::none()
 
@@ -40,8 +47,17 @@ void prepare(Call& c, int64_t rounds, int64_t coresize, int64_t cycles, std::opt
              int64_t max_length, std::optional<int64_t> distance, std::optional<int64_t> seed,
              std::optional<int64_t> fixed_position, bool fixed_series, const std::string& rules, int64_t threads,
              bool rounds_detail, bool measures, py::object progress) {
-    c.settings = Settings{coresize, cycles, processes, max_length, distance, rounds, seed, fixed_position,
-                          fixed_series, rules, threads};
+    c.settings = Settings{.rounds = rounds,
+                          .coresize = coresize,
+                          .cycles = cycles,
+                          .task_limit = processes,
+                          .max_length = max_length,
+                          .distance = distance,
+                          .fixed_position = fixed_position,
+                          .seed = seed,
+                          .fixed_series = fixed_series,
+                          .rules = rules_named(rules),
+                          .threads = threads};
     c.run.rounds_detail = rounds_detail;
     c.run.measures = measures;
     c.run.stop = &c.stop;
@@ -82,6 +98,8 @@ PYBIND11_MODULE(brant, m) {
     py::register_exception_translator([](std::exception_ptr p) {
         try {
             if (p) std::rethrow_exception(p);
+        } catch (const SettingError& e) {
+            PyErr_SetString(PyExc_ValueError, fault_message(e.fault(), kKeywordNames).c_str());
         } catch (const AssemblyError& e) {
             py::object error = py::reinterpret_borrow<py::object>(assembly_error.ptr())(e.what());
             error.attr("reports") = py::cast(e.reports());

@@ -80,18 +80,18 @@ struct PendingRecords {
 
 // What the threads share: the jobs, each job's generator and the next round to hand out.
 struct Dealer {
-    const BattleSettings& s;
+    const Settings& s;
     std::vector<BattleJob>& jobs;
-    std::vector<Placement> places;      // one per job, moved on as its rounds are handed out
+    std::vector<Placement> places{};    // one per job, moved on as its rounds are handed out
     std::vector<uint32_t> next_round;   // one per job
-    std::vector<std::vector<std::vector<Cell>>> cells;  // of each job's programs, as the rules load them
+    std::vector<std::vector<std::vector<Cell>>> cells{};  // of each job's programs, as the rules load them
     std::size_t job = 0;                // the first job with rounds left
     uint64_t undealt = 0;               // rounds of all jobs not yet handed out
     unsigned threads = 1;
-    std::mutex lock;
+    std::mutex lock{};
     Recorder* record = nullptr;         // records round s.recorded_round of the first job
     const RunHooks& hooks;
-    std::vector<PendingRecords> pending;  // one per job, when records are asked for
+    std::vector<PendingRecords> pending{};  // one per job, when records are asked for
     uint64_t done = 0, total = 0;         // rounds run and to run, of all jobs
 };
 
@@ -130,7 +130,7 @@ bool deal(Dealer& d, Share& share) {
     share.positions.resize(static_cast<std::size_t>(share.count) * n);
     Placement& place = d.places[d.job];
     for (uint32_t k = 0; k < share.count; ++k) {
-        draw_positions(place, n);
+        draw_positions(place, d.s, n);
         std::copy(place.positions.begin(), place.positions.end(), share.positions.begin() + k * n);
     }
     return true;
@@ -191,7 +191,7 @@ void work(Dealer& d) {
         records.clear();
         const BattleJob& job = d.jobs[share.job];
         const std::size_t n = job.programs.size();
-        if (m.tasks.size() != n) mars_init(m, d.s.coresize, d.s.processes, n);
+        if (m.tasks.size() != n) mars_init(m, static_cast<uint32_t>(d.s.coresize), task_limit_of(d.s), n);
         tally_init(local, n);
         local_job = share.job;
         have_local = true;
@@ -245,11 +245,11 @@ void work(Dealer& d) {
 
 }  // namespace
 
-int32_t first_seed(const BattleSettings& s, const std::vector<Program>& programs) {
-    if (s.fixed_position) return static_cast<int32_t>(*s.fixed_position - s.distance);
-    if (s.seed) return *s.seed;
+int32_t first_seed(const Settings& s, const std::vector<Program>& programs) {
+    if (s.fixed_position) return static_cast<int32_t>(*s.fixed_position - distance_of(s));
+    if (s.seed) return static_cast<int32_t>(*s.seed);
     if (!s.fixed_series) return drawn_seed();
-    return next_seed(static_cast<int32_t>(checksum(programs, s.coresize) & 0x7FFFFFFF));
+    return next_seed(static_cast<int32_t>(checksum(programs, static_cast<uint32_t>(s.coresize)) & 0x7FFFFFFF));
 }
 
 unsigned available_cores() {
@@ -258,15 +258,20 @@ unsigned available_cores() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-void run_battles(const BattleSettings& s, std::vector<BattleJob>& jobs, unsigned threads, Recorder* record,
+unsigned threads_of(const Settings& s) {
+    return s.threads == 0 ? available_cores() : static_cast<unsigned>(s.threads);
+}
+
+void run_battles(const Settings& s, std::vector<BattleJob>& jobs, unsigned threads, Recorder* record,
                  const RunHooks& hooks) {
-    Dealer d{s, jobs, {}, std::vector<uint32_t>(jobs.size(), 0), {}, 0, 0, 1, {}, record, hooks, {}, 0, 0};
+    Dealer d{.s = s, .jobs = jobs, .next_round = std::vector<uint32_t>(jobs.size(), 0), .record = record, .hooks = hooks};
     for (BattleJob& job : jobs) {
         tally_init(job.tally, job.programs.size());
         job.rounds_run = 0;
-        d.places.push_back(Placement{s.coresize, s.distance, job.seed, {}});
+        d.places.push_back(Placement{.seed = job.seed});
         d.cells.emplace_back();
-        for (const Program* p : job.programs) d.cells.back().push_back(program_cells(*p, *s.rules, s.coresize));
+        for (const Program* p : job.programs)
+            d.cells.back().push_back(program_cells(*p, *s.rules, static_cast<uint32_t>(s.coresize)));
     }
     if (hooks.on_round) d.pending.resize(jobs.size());
     const uint64_t total = static_cast<uint64_t>(s.rounds) * jobs.size();
@@ -282,14 +287,6 @@ void run_battles(const BattleSettings& s, std::vector<BattleJob>& jobs, unsigned
     for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work, std::ref(d));
     work(d);
     for (std::thread& t : pool) t.join();
-}
-
-Tally run_battle(const BattleSettings& s, const std::vector<Program>& programs, int32_t seed, Recorder* record) {
-    std::vector<BattleJob> jobs(1);
-    for (const Program& p : programs) jobs[0].programs.push_back(&p);
-    jobs[0].seed = seed;
-    run_battles(s, jobs, s.threads == 0 ? available_cores() : s.threads, record);
-    return std::move(jobs[0].tally);
 }
 
 }  // namespace brant

@@ -18,7 +18,7 @@ namespace brant {
 // The generator's first state for the settings: from the fixed position (less the distance),
 // the seed, a checksum of the programs' records (fixed_series), or else drawn from the system's
 // random source.
-int32_t first_seed(const BattleSettings& s, const std::vector<Program>& programs);
+int32_t first_seed(const Settings& s, const std::vector<Program>& programs);
 
 // One series of rounds to run: its programs, in order, and its seed; `tally` receives the results
 // and `rounds_run` how many rounds ran (fewer than asked when a run was stopped).
@@ -48,15 +48,13 @@ struct RunHooks {
 // round; each round the next program moves first; round r's positions are the r-th drawn from the
 // job's seed, whichever thread runs it, so the tallies are the same for every number of threads.
 // With `record`, round `s.recorded_round` of the first job is recorded into it.
-void run_battles(const BattleSettings& s, std::vector<BattleJob>& jobs, unsigned threads, Recorder* record = nullptr,
+void run_battles(const Settings& s, std::vector<BattleJob>& jobs, unsigned threads, Recorder* record = nullptr,
                  const RunHooks& hooks = {});
-
-// Runs `s.rounds` rounds of one battle on `s.threads` threads (0: one per core) and returns their
-// tally. With `record`, round `s.recorded_round` is recorded into it.
-Tally run_battle(const BattleSettings& s, const std::vector<Program>& programs, int32_t seed,
-                 Recorder* record = nullptr);
 
 // The cores this process may run on.
 unsigned available_cores();
+
+// The threads a battle under `s` runs on: as many as it says, or else one per core.
+unsigned threads_of(const Settings& s);
 
 }  // namespace brant

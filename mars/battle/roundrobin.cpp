@@ -24,12 +24,12 @@ bool in_shard(std::size_t index, uint32_t shard, uint32_t shards) {
     return shards == 0 || index % shards == shard - 1;
 }
 
-std::optional<int32_t> common_seed(const BattleSettings& s, const std::vector<Program>& programs) {
+std::optional<int32_t> common_seed(const Settings& s, const std::vector<Program>& programs) {
     if (s.fixed_series) return std::nullopt;
     return first_seed(s, programs);
 }
 
-std::vector<uint32_t> run_pairs(const BattleSettings& s, const std::vector<Program>& programs, std::vector<PairResult>& pairs,
+std::vector<uint32_t> run_pairs(const Settings& s, const std::vector<Program>& programs, std::vector<PairResult>& pairs,
                                 const std::optional<int32_t>& seed, const RunHooks& hooks) {
     std::vector<BattleJob> jobs(pairs.size());
     for (std::size_t k = 0; k < pairs.size(); ++k) {
@@ -38,7 +38,7 @@ std::vector<uint32_t> run_pairs(const BattleSettings& s, const std::vector<Progr
         jobs[k].programs = {&a, &b};
         jobs[k].seed = seed ? *seed : first_seed(s, {a, b});
     }
-    run_battles(s, jobs, s.threads == 0 ? available_cores() : s.threads, nullptr, hooks);
+    run_battles(s, jobs, threads_of(s), nullptr, hooks);
     std::vector<uint32_t> rounds_run;
     for (std::size_t k = 0; k < pairs.size(); ++k) {
         pairs[k].tally = std::move(jobs[k].tally);

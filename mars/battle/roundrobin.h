@@ -35,13 +35,13 @@ bool in_shard(std::size_t index, uint32_t shard, uint32_t shards);
 
 // The seed a round robin uses for all pairs, or with fixed_series (-f) none (each pair takes its
 // own from its programs): the same as one battle of all the programs would draw.
-std::optional<int32_t> common_seed(const BattleSettings& s, const std::vector<Program>& programs);
+std::optional<int32_t> common_seed(const Settings& s, const std::vector<Program>& programs);
 
 // Runs the battle of each of `pairs` for `s.rounds` rounds, over `s.threads` threads (0: one per
 // core), exactly as `brantm [options] Pi Pj` would with the same seed, and fills their tallies.
 // `hooks` (mars/battle/battle.h) numbers its jobs as `pairs` are numbered. Returns the rounds each
 // pair ran: fewer than `s.rounds` for pairs cut short by the hooks' stop.
-std::vector<uint32_t> run_pairs(const BattleSettings& s, const std::vector<Program>& programs, std::vector<PairResult>& pairs,
+std::vector<uint32_t> run_pairs(const Settings& s, const std::vector<Program>& programs, std::vector<PairResult>& pairs,
                                 const std::optional<int32_t>& seed, const RunHooks& hooks = {});
 
 // Each program's totals over the pairs it played.

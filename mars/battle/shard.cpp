@@ -34,10 +34,11 @@ uint64_t program_hash(const Program& p, uint32_t coresize) {
     return h;
 }
 
-std::string battle_line(const BattleSettings& s, const std::optional<int32_t>& seed) {
+std::string battle_line(const Settings& s, const std::optional<int32_t>& seed) {
     char text[200];
-    std::snprintf(text, sizeof text, "battle -r %u -s %u -c %u -p %u -l %u -d %u", s.rounds, s.coresize, s.cycles,
-                  s.processes, s.max_length, s.distance);
+    std::snprintf(text, sizeof text, "battle -r %lld -s %lld -c %lld -p %u -l %lld -d %u", static_cast<long long>(s.rounds),
+                  static_cast<long long>(s.coresize), static_cast<long long>(s.cycles), task_limit_of(s),
+                  static_cast<long long>(s.max_length), distance_of(s));
     std::string line = text;
     line += seed ? " -g " + std::to_string(*seed) : std::string(" -f");
     // So that shards of other rules are not merged; the default rules' line names none.
@@ -47,12 +48,12 @@ std::string battle_line(const BattleSettings& s, const std::optional<int32_t>& s
 
 }  // namespace
 
-void write_shard(std::FILE* out, const BattleSettings& s, uint32_t shard, uint32_t shards,
+void write_shard(std::FILE* out, const Settings& s, uint32_t shard, uint32_t shards,
                  const std::vector<Program>& programs, const std::vector<std::string>& names,
                  const std::optional<int32_t>& seed, const std::vector<PairResult>& pairs, bool stopped) {
     std::fprintf(out, "%s %u/%u\n%s\n%s\n", kMagic, shard, shards, kWriter, battle_line(s, seed).c_str());
     for (std::size_t i = 0; i < programs.size(); ++i)
-        std::fprintf(out, "program %016" PRIx64 " %s\n", program_hash(programs[i], s.coresize), names[i].c_str());
+        std::fprintf(out, "program %016" PRIx64 " %s\n", program_hash(programs[i], static_cast<uint32_t>(s.coresize)), names[i].c_str());
     for (const PairResult& p : pairs) {
         const Tally& t = p.tally;
         std::fprintf(out, "pair %u %u %u %u %u %u %u %u\n", p.first, p.second, t.survived[0][0], t.survived[0][1],

@@ -19,7 +19,7 @@ namespace brant {
 // results of `pairs`, the pairs of the shard, and a closing line: "end N" when they are all its
 // pairs, or with `stopped`, when the run was stopped before its end and `pairs` are those it
 // finished, "stopped N of M", which merge_shards refuses.
-void write_shard(std::FILE* out, const BattleSettings& s, uint32_t shard, uint32_t shards,
+void write_shard(std::FILE* out, const Settings& s, uint32_t shard, uint32_t shards,
                  const std::vector<Program>& programs,
                  const std::vector<std::string>& names, const std::optional<int32_t>& seed,
                  const std::vector<PairResult>& pairs, bool stopped = false);

@@ -102,7 +102,7 @@ void mark_incomplete(std::size_t done, std::size_t total, const char* what) {
 
 // --round-robin: every pair, or the pairs of one shard; --benchmark: the first program against
 // each of the others.
-int round_robin(const brant::Options& o, const brant::BattleSettings& settings,
+int round_robin(const brant::Options& o, const brant::Settings& settings,
                 const std::vector<brant::Program>& programs, const std::vector<std::string>& names, bool stdout_closed) {
     std::vector<brant::PairResult> chosen;
     std::vector<brant::PairResult> all =
@@ -124,7 +124,7 @@ int round_robin(const brant::Options& o, const brant::BattleSettings& settings,
     else if (o.koth)
         brant::write_pair_koth(stdout, pairs);
     else
-        brant::write_ranking(stdout, brant::rank(programs.size(), pairs), names, o.rounds,
+        brant::write_ranking(stdout, brant::rank(programs.size(), pairs), names, settings.rounds,
                              seed ? "seed " + std::to_string(*seed) : std::string());
     if (stopped && !o.shards) mark_incomplete(pairs.size(), run.pairs.size(), "pairs");
     return finish(stopped ? brant::kExitStopped : brant::kExitOk, stdout_closed);
@@ -169,8 +169,10 @@ bool open_outputs(const brant::Options& o, Outputs& out) {
 // rounds' lines already written. On failure says why, and leaves the files they replace as they were.
 bool write_outputs(const brant::Options& o, Outputs& out, const brant::Recorder& recorder,
                    const std::vector<std::string>& names, int32_t seed) {
-    const brant::TraceHeader header{brant::rule_set(o).name, o.processes, o.fixed_position, seed};
-    if (o.trace_path == "-" && !brant::write_trace(stdout, recorder, header, names, o.recorded_round)) return false;
+    const brant::Settings& s = o.settings;
+    const brant::TraceHeader header{s.rules->name, brant::task_limit_of(s), s.fixed_position, seed};
+    const uint32_t round = static_cast<uint32_t>(s.recorded_round);
+    if (o.trace_path == "-" && !brant::write_trace(stdout, recorder, header, names, round)) return false;
     struct Written {
         const std::string& path;
         brant::OutputFile& file;
@@ -179,14 +181,14 @@ bool write_outputs(const brant::Options& o, Outputs& out, const brant::Recorder&
     std::vector<Written> written;
     if (!o.rounds_path.empty() && o.rounds_path != "-") written.push_back({o.rounds_path, out.rounds, true});
     if (!o.trace_path.empty() && o.trace_path != "-")
-        written.push_back({o.trace_path, out.trace, brant::write_trace(out.trace.stream, recorder, header, names, o.recorded_round)});
+        written.push_back({o.trace_path, out.trace, brant::write_trace(out.trace.stream, recorder, header, names, round)});
     if (!o.replay_path.empty()) {
         // The page shows the recorded round's line of --rounds.
-        std::string line = brant::round_line(brant::make_round_record(o.recorded_round, recorder.positions,
+        std::string line = brant::round_line(brant::make_round_record(round, recorder.positions,
                                                                       static_cast<uint32_t>(recorder.first), recorder.end));
         line.pop_back();
         written.push_back({o.replay_path, out.replay,
-                           brant::write_replay_page(out.replay.stream, recorder, names, o.recorded_round, line)});
+                           brant::write_replay_page(out.replay.stream, recorder, names, round, line)});
     }
     for (Written& w : written) {
         std::string why = brant::close_output(w.file);
@@ -234,12 +236,12 @@ int main(int argc, char** argv) {
     }
     if (o.merge) return merge(o, stdout_closed);
     // The battle's settings, from here on apart from the command line.
-    const brant::BattleSettings settings = brant::battle_settings(o);
+    const brant::Settings& settings = o.settings;
     std::vector<brant::Program> programs(o.files.size());
     std::vector<std::string> names;
     for (std::size_t i = 0; i < o.files.size(); ++i) {
         std::string path;
-        if (!brant::read_program(o.files[i], *settings.rules, settings.max_length, programs[i], path, stderr,
+        if (!brant::read_program(o.files[i], *settings.rules, static_cast<uint32_t>(settings.max_length), programs[i], path, stderr,
                                  !o.quiet))
             return kFailure;
         names.push_back(brant::base_name(brant::resolve_path(path)));
