@@ -23,13 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     o.distance = o.max_length;
     o.seed = data[5];
     o.threads = 1;  // a few rounds: starting threads would cost more than they run
-    std::vector<brant::Program> programs;
+    std::vector<brant::LoadedProgram> programs;
     for (std::size_t at = 6; at < size && programs.size() < 4;) {
         std::size_t length = data[at++];
         if (length > size - at) length = size - at;
         std::string bytes(reinterpret_cast<const char*>(data + at), length);
         at += length;
-        brant::Program p;
+        brant::LoadedProgram p;
         std::string error;
         if (!brant::load_program(bytes, static_cast<uint32_t>(o.max_length), p, error)) {
             FUZZ_CHECK(!error.empty(), "a refused program has a reason");

@@ -41,9 +41,9 @@ void merge(const std::string& text) {
     const std::size_t n = m.names.size();
     FUZZ_CHECK(n >= 2, "a round robin of %zu programs", n);
     FUZZ_CHECK(m.pairs.size() == n * (n - 1) / 2, "every pair once: %zu pairs of %zu programs", m.pairs.size(), n);
-    const std::vector<brant::PairResult> all = brant::all_pairs(n);
+    const std::vector<brant::PairTally> all = brant::all_pairs(n);
     for (std::size_t k = 0; k < m.pairs.size(); ++k) {
-        const brant::PairResult& p = m.pairs[k];
+        const brant::PairTally& p = m.pairs[k];
         FUZZ_CHECK(p.first == all[k].first && p.second == all[k].second, "pair %zu in its place", k);
         for (std::size_t side = 0; side < 2; ++side)
             FUZZ_CHECK(brant::wins(p.tally, side) + brant::losses(p.tally, side) + brant::ties(p.tally, side) == m.rounds,

@@ -32,8 +32,8 @@ struct TableRow {
 };
 
 // Assembles each named program of the corpus with branta in `dir`, and loads its object file.
-std::map<std::string, Program> assemble(const TempDir& dir, const std::vector<std::string>& names) {
-    std::map<std::string, Program> programs;
+std::map<std::string, LoadedProgram> assemble(const TempDir& dir, const std::vector<std::string>& names) {
+    std::map<std::string, LoadedProgram> programs;
     for (const std::string& name : names) {
         if (programs.count(name)) continue;
         write_file(dir.file(name + ".rdc"), read_file(corpus_dir() + "/" + name + ".rdc"));
@@ -42,7 +42,7 @@ std::map<std::string, Program> assemble(const TempDir& dir, const std::vector<st
         std::string upper;
         for (char c : name) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         std::string error;
-        Program p;
+        LoadedProgram p;
         EXPECT_TRUE(load_program(read_file(dir.file(upper + ".MRS")), 100, p, error)) << name << ": " << error;
         programs[name] = p;
     }
@@ -68,13 +68,13 @@ TEST(Battle, TableOfReferenceResults) {
     }
     ASSERT_EQ(rows.size(), 600u);
     TempDir dir;
-    std::map<std::string, Program> programs = assemble(dir, names);
+    std::map<std::string, LoadedProgram> programs = assemble(dir, names);
     int matched = 0;
     for (const TableRow& row : rows) {
         Settings o;
         o.distance = o.max_length;
         o.fixed_position = row.position;
-        std::vector<Program> pair = {programs[row.first], programs[row.second]};
+        std::vector<LoadedProgram> pair = {programs[row.first], programs[row.second]};
         Tally t = run_one_battle(o, pair).tally;
         int result = t.survived[0][0] ? 1 : t.survived[1][0] ? 2 : 0;
         EXPECT_EQ(result, row.result) << row.first << " against " << row.second << " at " << row.position;
@@ -92,7 +92,7 @@ const Record kDwarfJmp = {4, 0x10, 0xFFFE, 0};  // JMP -2
 // Over several rounds the positions move on from the seed, the programs take turns to move
 // first, and each round is counted once; the same seed gives the same series.
 TEST(Battle, SeriesOfRoundsRepeatsFromItsSeed) {
-    std::vector<Program> programs = {code_of({kBomb, kDwarfAdd, kDwarfMov, kDwarfJmp}, 1), code_of({kImp})};
+    std::vector<LoadedProgram> programs = {code_of({kBomb, kDwarfAdd, kDwarfMov, kDwarfJmp}, 1), code_of({kImp})};
     Settings o;
     o.rounds = 20;
     o.distance = o.max_length;
@@ -109,7 +109,7 @@ TEST(Battle, SeriesOfRoundsRepeatsFromItsSeed) {
 
 // The seed of a fixed position is the position less the distance; of -f, the programs' checksum.
 TEST(Battle, FirstSeed) {
-    std::vector<Program> programs = {code_of({kImp}), code_of({kImp})};
+    std::vector<LoadedProgram> programs = {code_of({kImp}), code_of({kImp})};
     Settings o;
     o.distance = 100;
     o.fixed_position = 4000;
@@ -128,9 +128,9 @@ TEST(Battle, FirstSeed) {
 // Rounds spread over threads give the tally of one thread, whatever the number of threads, for
 // two programs and for more.
 TEST(Battle, ThreadsGiveTheSameTally) {
-    const Program dwarf = code_of({kBomb, kDwarfAdd, kDwarfMov, kDwarfJmp}, 1), imp = code_of({kImp});
-    for (const std::vector<Program>& programs :
-         {std::vector<Program>{dwarf, imp}, std::vector<Program>{imp, dwarf, dwarf, imp}}) {
+    const LoadedProgram dwarf = code_of({kBomb, kDwarfAdd, kDwarfMov, kDwarfJmp}, 1), imp = code_of({kImp});
+    for (const std::vector<LoadedProgram>& programs :
+         {std::vector<LoadedProgram>{dwarf, imp}, std::vector<LoadedProgram>{imp, dwarf, dwarf, imp}}) {
         Settings o;
         o.rounds = 97;
         o.cycles = 2000;
@@ -189,7 +189,7 @@ TEST(Battle, CorpusBattlesThatTheRulesDecide) {
     std::vector<std::string> names;
     for (const Row& row : rows) names.insert(names.end(), {row.first, row.second});
     TempDir dir;
-    std::map<std::string, Program> programs = assemble(dir, names);
+    std::map<std::string, LoadedProgram> programs = assemble(dir, names);
     for (const Row& row : rows) {
         for (const RuleSet* rules : {&kRules86, &kRules88}) {
             std::vector<std::string> args = {row.first, row.second};
@@ -199,7 +199,7 @@ TEST(Battle, CorpusBattlesThatTheRulesDecide) {
             ASSERT_TRUE(parse_options(args, options, error)) << error;
             Settings o = options.settings;
             o.fixed_position = row.position;
-            std::vector<Program> pair = {programs[row.first], programs[row.second]};
+            std::vector<LoadedProgram> pair = {programs[row.first], programs[row.second]};
             Tally t = run_one_battle(o, pair).tally;
             int result = t.survived[0][0] ? 1 : t.survived[1][0] ? 2 : 0;
             EXPECT_EQ(result, rules == &kRules86 ? row.result86 : row.result88)

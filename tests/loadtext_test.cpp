@@ -76,7 +76,7 @@ TEST(LoadText, ReadsWhatBrantdWritesIntoTheObjectsCells) {
     for (const Record& r : records) append_record(object, r);
     const std::string text = loadfile_of(object);
 
-    Program from_object, from_text;
+    LoadedProgram from_object, from_text;
     std::string error;
     ASSERT_TRUE(load_program(object, kMaxLength, from_object, error)) << error;
     const std::vector<Cell> object88 = program_cells(from_object, kRules88, kCoreSize);
@@ -140,7 +140,7 @@ TEST(LoadText, ModifiersUnderEachRules) {
             const LoadText read = read_ok(text, kRules88);
             ASSERT_EQ(read.instructions.size(), 1u);
             EXPECT_EQ(read.instructions[0], (Instruction{static_cast<uint8_t>(info.opcode), modifier, DIRECT, INDIRECT, 1, 2}));
-            Program p;
+            LoadedProgram p;
             std::string error;
             ASSERT_TRUE(load_program(read, kMaxLength, p, error));
             EXPECT_EQ(program_cells(p, kRules88, kCoreSize)[0].code, cell_code(info.opcode, m, DIRECT, INDIRECT));
@@ -241,7 +241,7 @@ TEST(LoadText, LoaderChecksLengthAndStart) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        Program p;
+        LoadedProgram p;
         std::string error;
         EXPECT_FALSE(load_program(read_ok(c.text, kRules88), c.max_length, p, error));
         EXPECT_EQ(error, c.error);
@@ -249,8 +249,8 @@ TEST(LoadText, LoaderChecksLengthAndStart) {
 }
 
 // Loads `object`'s bytes, failing the test with the reason when they are refused.
-Program object_program(const std::string& object) {
-    Program p;
+LoadedProgram object_program(const std::string& object) {
+    LoadedProgram p;
     std::string error;
     EXPECT_TRUE(load_program(object, kMaxLength, p, error)) << error;
     return p;
@@ -266,16 +266,16 @@ TEST(LoadTextCorpus, EveryProgramBattlesAsItsObject) {
     ASSERT_FALSE(programs.empty()) << "no programs in " << corpus_dir();
     const Assembly opponent = assemble_source(read_file(source_dir() + "/examples/bomber.rdc"), "bomber.rdc");
     ASSERT_FALSE(opponent.object.empty());
-    const Program bomber = object_program(opponent.object);
+    const LoadedProgram bomber = object_program(opponent.object);
     for (const std::string& file : programs) {
         SCOPED_TRACE(file);
         const Assembly a = assemble_source(read_file(corpus_dir() + "/" + file), file);
         ASSERT_FALSE(a.object.empty()) << a.errors << " errors";
-        const Program from_object = object_program(a.object);
+        const LoadedProgram from_object = object_program(a.object);
         const std::string text = loadfile_of(a.object);
         for (const RuleSet* rules : {&kRules88, &kRules86}) {
             SCOPED_TRACE(rules == &kRules86 ? "'86" : "'88");
-            Program from_text;
+            LoadedProgram from_text;
             std::string error;
             ASSERT_TRUE(load_program(read_ok(text, *rules), kMaxLength, from_text, error)) << error;
             EXPECT_EQ(from_text.start, from_object.start);

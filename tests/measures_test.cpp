@@ -34,11 +34,11 @@ const Record kTestDown = {5, 0x13, 0, 1};       // JMZ 0, <1: lowers the next ce
 const Record kCount = {0, 0x00, 0, 5};          // DAT #5
 
 // The records of the rounds of one battle, measured.
-std::vector<RoundRecord> measured(const std::vector<Program>& programs, Settings o) {
+std::vector<RoundRecord> measured(const std::vector<LoadedProgram>& programs, Settings o) {
     o.distance = o.max_length;
     if (!o.seed) o.seed = 1;
     std::vector<BattleJob> jobs(1);
-    for (const Program& p : programs) jobs[0].programs.push_back(&p);
+    for (const LoadedProgram& p : programs) jobs[0].programs.push_back(&p);
     jobs[0].seed = *o.seed;
     std::vector<RoundRecord> records;
     RunHooks hooks;
@@ -80,7 +80,7 @@ TEST(Measures, HandCountedRounds) {
     for (const Case& c : cases) {
         for (const RuleSet* rules : {&kRules88, &kRules86}) {
             SCOPED_TRACE(std::string(c.what) + (rules == &kRules86 ? ", '86 rules" : ", '88 rules"));
-            std::vector<Program> programs;
+            std::vector<LoadedProgram> programs;
             for (const std::vector<Record>& records : c.programs) programs.push_back(code_of(records));
             Settings o;
             o.rules = rules;
@@ -106,12 +106,12 @@ TEST(Measures, MeasuredRoundsEndAsPlainRounds) {
     std::string object;
     append_word(object, 1);
     for (const Record& r : {kBomb, add, bomb, jump}) append_record(object, r);
-    Program dwarf;
+    LoadedProgram dwarf;
     std::string error;
     ASSERT_TRUE(load_program(object, 100, dwarf, error)) << error;
-    const Program imp = code_of({kImp}), splitter = code_of({kSplit, kImp});
-    for (const std::vector<Program>& programs :
-         {std::vector<Program>{dwarf, imp}, std::vector<Program>{dwarf, splitter}, std::vector<Program>{imp, dwarf, splitter}}) {
+    const LoadedProgram imp = code_of({kImp}), splitter = code_of({kSplit, kImp});
+    for (const std::vector<LoadedProgram>& programs :
+         {std::vector<LoadedProgram>{dwarf, imp}, std::vector<LoadedProgram>{dwarf, splitter}, std::vector<LoadedProgram>{imp, dwarf, splitter}}) {
         for (const RuleSet* rules : {&kRules88, &kRules86}) {
             Settings o;
             o.rules = rules;
@@ -121,7 +121,7 @@ TEST(Measures, MeasuredRoundsEndAsPlainRounds) {
             o.distance = o.max_length;
             o.seed = 99;
             std::vector<BattleJob> jobs(1);
-            for (const Program& p : programs) jobs[0].programs.push_back(&p);
+            for (const LoadedProgram& p : programs) jobs[0].programs.push_back(&p);
             jobs[0].seed = *o.seed;
             std::vector<RoundRecord> plain, counted;
             RunHooks hooks;

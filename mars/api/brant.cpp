@@ -30,9 +30,9 @@ void check(const Settings& s, std::size_t programs, const char* pairs) {
 
 // Loads each program for the settings' length limit and rules; the first that cannot be loaded
 // throws, named as BRANTM names it.
-std::vector<brant::Program> load_all(const std::vector<Program>& programs, const Settings& s) {
+std::vector<brant::LoadedProgram> load_all(const std::vector<Program>& programs, const Settings& s) {
     const uint32_t max_length = static_cast<uint32_t>(s.max_length);
-    std::vector<brant::Program> loaded(programs.size());
+    std::vector<brant::LoadedProgram> loaded(programs.size());
     for (std::size_t i = 0; i < programs.size(); ++i) {
         const std::string& shown = programs[i].path.empty() ? programs[i].name : programs[i].path;
         std::string error;
@@ -49,13 +49,6 @@ std::vector<brant::Program> load_all(const std::vector<Program>& programs, const
     return loaded;
 }
 
-RoundRecord to_public(brant::RoundRecord&& r) {
-    RoundRecord out{r.round, std::move(r.positions), r.first, std::move(r.survivors), r.cycle, {}};
-    for (const ProgramMeasures& m : r.measures)
-        out.measures.push_back({m.cycles_alive, m.peak_tasks, m.spawned, m.cells_written});
-    return out;
-}
-
 // The hooks of a run, delivering records to the run's function and into `kept` (one list per
 // battle) when asked.
 RunHooks hooks_for(const Run& run, std::vector<std::vector<RoundRecord>>& kept) {
@@ -66,9 +59,8 @@ RunHooks hooks_for(const Run& run, std::vector<std::vector<RoundRecord>>& kept) 
     const bool keep = run.rounds_detail || run.measures;
     if (keep || run.on_round) {
         hooks.on_round = [&run, &kept, keep](std::size_t battle, brant::RoundRecord&& r) {
-            RoundRecord record = to_public(std::move(r));
-            if (run.on_round) run.on_round(battle, record);
-            if (keep) kept[battle].push_back(std::move(record));
+            if (run.on_round) run.on_round(battle, r);
+            if (keep) kept[battle].push_back(std::move(r));
         };
     }
     return hooks;
@@ -93,20 +85,19 @@ BattleResult result_of(const Tally& t, uint32_t rounds_run, int64_t rounds, std:
 TableResult table(const std::vector<Program>& programs, const Settings& settings, const Run& run, Kind kind) {
     const Settings& s = settings;
     check(s, programs.size(), kind == Kind::benchmark ? "--benchmark" : "--round-robin");
-    const std::vector<brant::Program> loaded = load_all(programs, s);
-    std::vector<brant::PairResult> pairs =
+    const std::vector<brant::LoadedProgram> loaded = load_all(programs, s);
+    std::vector<brant::PairTally> pairs =
         kind == Kind::benchmark ? challenger_pairs(programs.size()) : all_pairs(programs.size());
     std::vector<std::vector<RoundRecord>> kept(pairs.size());
     PairsRun ran = run_pair_battles(s, loaded, std::move(pairs), hooks_for(run, kept));
     TableResult out;
     out.seed = ran.seed;
     for (std::size_t k = 0; k < ran.pairs.size(); ++k) {
-        const brant::PairResult& p = ran.pairs[k];
+        const brant::PairTally& p = ran.pairs[k];
         out.pairs.push_back({p.first, p.second, result_of(p.tally, ran.rounds_run[k], s.rounds, ran.seed, std::move(kept[k]))});
         out.stopped = out.stopped || out.pairs.back().result.stopped;
     }
-    for (const brant::Standing& s : rank(programs.size(), ran.pairs))
-        out.standings.push_back({static_cast<uint32_t>(s.program), s.wins, s.losses, s.ties, s.score, s.pairs});
+    out.standings = rank(programs.size(), ran.pairs);
     out.wins.assign(programs.size(), 0);
     out.losses.assign(programs.size(), 0);
     out.ties.assign(programs.size(), 0);
@@ -177,7 +168,7 @@ Program load(const std::string& path) {
 BattleResult battle(const std::vector<Program>& programs, const Settings& settings, const Run& run) {
     const Settings& s = settings;
     check(s, programs.size(), nullptr);
-    const std::vector<brant::Program> loaded = load_all(programs, s);
+    const std::vector<brant::LoadedProgram> loaded = load_all(programs, s);
     std::vector<std::vector<RoundRecord>> kept(1);
     BattleRun ran = run_one_battle(s, loaded, nullptr, hooks_for(run, kept));
     return result_of(ran.tally, ran.rounds_run, s.rounds, ran.seed, std::move(kept[0]));

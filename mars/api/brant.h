@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "mars/battle/roundrecord.h"
 #include "mars/battle/settings.h"
+#include "mars/battle/standing.h"
 
 namespace brant::api {
 
@@ -74,24 +76,12 @@ using Settings = brant::Settings;
 // rule set has.
 const RuleSet* rules_named(const std::string& name);
 
-// What one program did in one round.
-struct Measures {
-    uint64_t cycles_alive = 0;   // the cycle it died in, or the round's last cycle when it lived on
-    uint64_t peak_tasks = 0;     // the most tasks it had at once
-    uint64_t spawned = 0;        // tasks it added (SPL's new tasks)
-    uint64_t cells_written = 0;  // distinct cells it stored to, a store that changes nothing and a
-                                 // decrement included
-};
-
-// One round. Programs are numbered from 0 in the order given.
-struct RoundRecord {
-    uint32_t round = 0;               // from 1
-    std::vector<uint32_t> positions;  // where each program was loaded
-    uint32_t first = 0;               // the program that moved first
-    std::vector<uint32_t> survivors;  // the programs alive at the end
-    uint64_t cycles = 0;              // the cycle the round ended in, from 1
-    std::vector<Measures> measures;   // one per program, when asked for
-};
+// What one program did in one round (cycles_alive, peak_tasks, spawned, cells_written), and one
+// round: its number from 1, positions, the program that moved first, survivors, the cycle it
+// ended in (`cycle`, from 1) and, when asked for, each program's measures. Programs are numbered
+// from 0 in the order given. BRANTM's own records (mars/battle/roundrecord.h).
+using Measures = brant::ProgramMeasures;
+using RoundRecord = brant::RoundRecord;
 
 // How to run, besides the settings. The functions are called from the threads that run rounds,
 // one at a time, and must not throw.
@@ -126,12 +116,8 @@ struct PairResult {
     BattleResult result;
 };
 
-// A program's place in the table.
-struct Standing {
-    uint32_t program = 0;
-    uint64_t wins = 0, losses = 0, ties = 0, score = 0;
-    uint32_t pairs = 0;  // the pairs it played
-};
+// A program's place in the table (mars/battle/standing.h).
+using Standing = brant::Standing;
 
 // The results of a round robin or a benchmark.
 struct TableResult {

@@ -130,7 +130,7 @@ PYBIND11_MODULE(brant, m) {
         .def_readonly("positions", &RoundRecord::positions)
         .def_readonly("first", &RoundRecord::first)
         .def_readonly("survivors", &RoundRecord::survivors)
-        .def_readonly("cycles", &RoundRecord::cycles)
+        .def_readonly("cycles", &RoundRecord::cycle)
         .def_readonly("measures", &RoundRecord::measures);
 
     py::class_<BattleResult>(m, "BattleResult", "The results of a battle, one entry per program.")

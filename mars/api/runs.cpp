@@ -3,12 +3,12 @@
 
 namespace brant {
 
-BattleRun run_one_battle(const Settings& s, const std::vector<Program>& programs, Recorder* record,
+BattleRun run_one_battle(const Settings& s, const std::vector<LoadedProgram>& programs, Recorder* record,
                          const RunHooks& hooks) {
     BattleRun run;
     run.seed = first_seed(s, programs);
     std::vector<BattleJob> jobs(1);
-    for (const Program& p : programs) jobs[0].programs.push_back(&p);
+    for (const LoadedProgram& p : programs) jobs[0].programs.push_back(&p);
     jobs[0].seed = run.seed;
     run_battles(s, jobs, threads_of(s), record, hooks);
     run.tally = std::move(jobs[0].tally);
@@ -16,7 +16,7 @@ BattleRun run_one_battle(const Settings& s, const std::vector<Program>& programs
     return run;
 }
 
-PairsRun run_pair_battles(const Settings& s, const std::vector<Program>& programs, std::vector<PairResult> pairs,
+PairsRun run_pair_battles(const Settings& s, const std::vector<LoadedProgram>& programs, std::vector<PairTally> pairs,
                           const RunHooks& hooks) {
     PairsRun run;
     run.seed = common_seed(s, programs);

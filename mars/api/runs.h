@@ -23,20 +23,20 @@ struct BattleRun {
 
 // Runs `s.rounds` rounds of `programs` on `s.threads` threads (0: one per core), from the seed
 // the settings give (first_seed). With `record`, round `s.recorded_round` is recorded into it.
-BattleRun run_one_battle(const Settings& s, const std::vector<Program>& programs, Recorder* record = nullptr,
+BattleRun run_one_battle(const Settings& s, const std::vector<LoadedProgram>& programs, Recorder* record = nullptr,
                          const RunHooks& hooks = {});
 
 // Pairs as they ran: each pair's tally, the rounds each ran, and the seed all pairs share (none
 // with fixed_series (-f), where each pair takes its own from its programs).
 struct PairsRun {
-    std::vector<PairResult> pairs;
+    std::vector<PairTally> pairs;
     std::vector<uint32_t> rounds_run;
     std::optional<int32_t> seed;
 };
 
 // Runs each of `pairs` (from all_pairs or challenger_pairs) as a battle of `s.rounds` rounds, with
 // the seed a round robin of `programs` takes (common_seed); the hooks number pairs as given.
-PairsRun run_pair_battles(const Settings& s, const std::vector<Program>& programs, std::vector<PairResult> pairs,
+PairsRun run_pair_battles(const Settings& s, const std::vector<LoadedProgram>& programs, std::vector<PairTally> pairs,
                           const RunHooks& hooks);
 
 }  // namespace brant

@@ -27,9 +27,9 @@ namespace {
 constexpr uint32_t kReferenceOpcode[kInstructionCount] = {12, 0, 1, 2, 13, 6, 7, 8, 9, 11};
 
 // The checksum of -f, over the programs as the '88 rules load them, whatever the rules.
-uint32_t checksum(const std::vector<Program>& programs, uint32_t coresize) {
+uint32_t checksum(const std::vector<LoadedProgram>& programs, uint32_t coresize) {
     uint32_t sum = 0, shuffle = 0;
-    for (const Program& p : programs) {
+    for (const LoadedProgram& p : programs) {
         for (const Cell& c : program_cells(p, kRules88, coresize)) {
             const int op = code_opcode(c.code);
             const bool legal = op < kInstructionCount;
@@ -219,7 +219,7 @@ void work(Dealer& d) {
             if (recorded) {
                 // Only the thread that draws this round touches the recorder.
                 std::vector<std::size_t> lengths;
-                for (const Program* p : job.programs) lengths.push_back(p->records.size());
+                for (const LoadedProgram* p : job.programs) lengths.push_back(p->records.size());
                 begin_recording(*d.record, m, positions, lengths, first, d.s.cycles);
                 d.record->modifiers = rules.modifiers_shown;
                 if (measured) {
@@ -245,7 +245,7 @@ void work(Dealer& d) {
 
 }  // namespace
 
-int32_t first_seed(const Settings& s, const std::vector<Program>& programs) {
+int32_t first_seed(const Settings& s, const std::vector<LoadedProgram>& programs) {
     if (s.fixed_position) return static_cast<int32_t>(*s.fixed_position - distance_of(s));
     if (s.seed) return static_cast<int32_t>(*s.seed);
     if (!s.fixed_series) return drawn_seed();
@@ -270,7 +270,7 @@ void run_battles(const Settings& s, std::vector<BattleJob>& jobs, unsigned threa
         job.rounds_run = 0;
         d.places.push_back(Placement{.seed = job.seed});
         d.cells.emplace_back();
-        for (const Program* p : job.programs)
+        for (const LoadedProgram* p : job.programs)
             d.cells.back().push_back(program_cells(*p, *s.rules, static_cast<uint32_t>(s.coresize)));
     }
     if (hooks.on_round) d.pending.resize(jobs.size());

@@ -18,12 +18,12 @@ namespace brant {
 // The generator's first state for the settings: from the fixed position (less the distance),
 // the seed, a checksum of the programs' records (fixed_series), or else drawn from the system's
 // random source.
-int32_t first_seed(const Settings& s, const std::vector<Program>& programs);
+int32_t first_seed(const Settings& s, const std::vector<LoadedProgram>& programs);
 
 // One series of rounds to run: its programs, in order, and its seed; `tally` receives the results
 // and `rounds_run` how many rounds ran (fewer than asked when a run was stopped).
 struct BattleJob {
-    std::vector<const Program*> programs;
+    std::vector<const LoadedProgram*> programs;
     int32_t seed = 0;
     Tally tally;
     uint32_t rounds_run = 0;

@@ -103,9 +103,9 @@ void mark_incomplete(std::size_t done, std::size_t total, const char* what) {
 // --round-robin: every pair, or the pairs of one shard; --benchmark: the first program against
 // each of the others.
 int round_robin(const brant::Options& o, const brant::Settings& settings,
-                const std::vector<brant::Program>& programs, const std::vector<std::string>& names, bool stdout_closed) {
-    std::vector<brant::PairResult> chosen;
-    std::vector<brant::PairResult> all =
+                const std::vector<brant::LoadedProgram>& programs, const std::vector<std::string>& names, bool stdout_closed) {
+    std::vector<brant::PairTally> chosen;
+    std::vector<brant::PairTally> all =
         o.benchmark ? brant::challenger_pairs(programs.size()) : brant::all_pairs(programs.size());
     for (std::size_t k = 0; k < all.size(); ++k)
         if (brant::in_shard(k, o.shard, o.shards)) chosen.push_back(all[k]);
@@ -115,7 +115,7 @@ int round_robin(const brant::Options& o, const brant::Settings& settings,
     brant::clear_progress(progress);
     const std::optional<int32_t>& seed = run.seed;
     // A stopped run finished the pairs that ran all their rounds, and those alone count.
-    std::vector<brant::PairResult> pairs;
+    std::vector<brant::PairTally> pairs;
     for (std::size_t k = 0; k < run.pairs.size(); ++k)
         if (run.rounds_run[k] == settings.rounds) pairs.push_back(run.pairs[k]);
     const bool stopped = pairs.size() < run.pairs.size();
@@ -237,7 +237,7 @@ int main(int argc, char** argv) {
     if (o.merge) return merge(o, stdout_closed);
     // The battle's settings, from here on apart from the command line.
     const brant::Settings& settings = o.settings;
-    std::vector<brant::Program> programs(o.files.size());
+    std::vector<brant::LoadedProgram> programs(o.files.size());
     std::vector<std::string> names;
     for (std::size_t i = 0; i < o.files.size(); ++i) {
         std::string path;

@@ -59,7 +59,7 @@ void warn_if_stale(const std::string& object) {
 }
 
 // Reads the load file `path`, open as `in`, which it closes, under `rules`.
-bool read_loadfile(std::FILE* in, const std::string& path, const RuleSet& rules, uint32_t max_length, Program& out) {
+bool read_loadfile(std::FILE* in, const std::string& path, const RuleSet& rules, uint32_t max_length, LoadedProgram& out) {
     std::string text, error;
     errno = 0;
     const bool read = read_file(in, text);
@@ -114,7 +114,7 @@ std::string source_of_object(const std::string& object) {
     return has_extension(object) ? std::string() : object + kSourceExtension;
 }
 
-bool read_program(const std::string& name, const RuleSet& rules, uint32_t max_length, Program& out,
+bool read_program(const std::string& name, const RuleSet& rules, uint32_t max_length, LoadedProgram& out,
                   std::string& path, std::FILE* reports, bool warnings) {
     std::FILE* in = open_program(name, path);
     if (!in) return false;

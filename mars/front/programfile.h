@@ -38,7 +38,7 @@ std::string source_of_object(const std::string& object);
 // says, and an object whose source (source_of_object) is newer than it is told on standard error,
 // naming both. On success `path` is the name that was found, as written (resolve_path gives the
 // file's own spelling).
-bool read_program(const std::string& name, const RuleSet& rules, uint32_t max_length, Program& out,
+bool read_program(const std::string& name, const RuleSet& rules, uint32_t max_length, LoadedProgram& out,
                   std::string& path, std::FILE* reports, bool warnings = false);
 
 }  // namespace brant
