@@ -3,14 +3,14 @@
 
 namespace brant {
 
-BattleRun run_one_battle(const Settings& s, const std::vector<LoadedProgram>& programs, Recorder* record,
+BattleRun run_one_battle(const Settings& s, const std::vector<LoadedProgram>& programs, RoundObserver* recorded,
                          const RunHooks& hooks) {
     BattleRun run;
     run.seed = first_seed(s, programs);
     std::vector<BattleJob> jobs(1);
     for (const LoadedProgram& p : programs) jobs[0].programs.push_back(&p);
     jobs[0].seed = run.seed;
-    run_battles(s, jobs, threads_of(s), record, hooks);
+    run_battles(s, jobs, threads_of(s), recorded, hooks);
     run.tally = std::move(jobs[0].tally);
     run.rounds_run = jobs[0].rounds_run;
     return run;

@@ -10,7 +10,7 @@
 #include "mars/battle/loader.h"
 #include "mars/battle/roundrobin.h"
 #include "mars/battle/settings.h"
-#include "mars/output/recorder.h"
+#include "mars/engine/observer.h"
 
 namespace brant {
 
@@ -22,8 +22,9 @@ struct BattleRun {
 };
 
 // Runs `s.rounds` rounds of `programs` on `s.threads` threads (0: one per core), from the seed
-// the settings give (first_seed). With `record`, round `s.recorded_round` is recorded into it.
-BattleRun run_one_battle(const Settings& s, const std::vector<LoadedProgram>& programs, Recorder* record = nullptr,
+// the settings give (first_seed). With `recorded`, round `s.recorded_round` runs observed by it
+// (run_battles).
+BattleRun run_one_battle(const Settings& s, const std::vector<LoadedProgram>& programs, RoundObserver* recorded = nullptr,
                          const RunHooks& hooks = {});
 
 // Pairs as they ran: each pair's tally, the rounds each ran, and the seed all pairs share (none

@@ -89,14 +89,14 @@ struct Dealer {
     uint64_t undealt = 0;               // rounds of all jobs not yet handed out
     unsigned threads = 1;
     std::mutex lock{};
-    Recorder* record = nullptr;         // records round s.recorded_round of the first job
+    RoundObserver* recorded = nullptr;  // observes round s.recorded_round of the first job
     const RunHooks& hooks;
     std::vector<PendingRecords> pending{};  // one per job, when records are asked for
     uint64_t done = 0, total = 0;         // rounds run and to run, of all jobs
 };
 
-// An observer that hands each block of the round's log to two others: the recorder and the
-// measurer of one round.
+// An observer that hands each block of the round's log to two others: the observer of the
+// recorded round and the measurer of one round.
 struct BothObservers final : RoundObserver {
     RoundObserver& first;
     RoundObserver& second;
@@ -164,7 +164,7 @@ void add_tally(Tally& into, const Tally& from) {
 
 // One thread: takes rounds until none are left, runs them in a core of its own and adds their
 // results to their job's tally. A round whose measures are asked for runs observed by a
-// Measurer, and the recorded round by the recorder; every other round runs the plain loop, whose
+// Measurer, and the recorded round by its observer; every other round runs the plain loop, whose
 // end gives the cycle a record needs.
 void work(Dealer& d) {
     const RuleSet& rules = *d.s.rules;
@@ -201,7 +201,7 @@ void work(Dealer& d) {
                 place_program(m, i, d.cells[share.job][i], share.positions[k * n + i], job.programs[i]->start);
             const uint32_t round = share.first_round + k;
             const std::size_t first = round % n;
-            const bool recorded = d.record && share.job == 0 && round + 1 == d.s.recorded_round;
+            const bool recorded = d.recorded && share.job == 0 && round + 1 == d.s.recorded_round;
             const bool measured = keep_records && d.hooks.measures;
             if (!recorded && !measured) {
                 const RoundEnd end = rules.round(m, first, d.s.cycles);
@@ -217,18 +217,22 @@ void work(Dealer& d) {
             if (measured) begin_measures(measurer, n, d.s.coresize, d.s.cycles);
             RoundEnd end;
             if (recorded) {
-                // Only the thread that draws this round touches the recorder.
+                // Only the thread that draws this round touches its observer.
                 std::vector<std::size_t> lengths;
                 for (const LoadedProgram* p : job.programs) lengths.push_back(p->records.size());
-                begin_recording(*d.record, m, positions, lengths, first, d.s.cycles);
-                d.record->modifiers = rules.modifiers_shown;
+                d.recorded->began(RoundStart{.mars = m,
+                                             .positions = positions,
+                                             .lengths = lengths,
+                                             .first = first,
+                                             .cycles = static_cast<uint64_t>(d.s.cycles),
+                                             .modifiers_shown = rules.modifiers_shown});
                 if (measured) {
-                    BothObservers both(*d.record, measurer);
+                    BothObservers both(*d.recorded, measurer);
                     end = rules.observed_round(m, first, d.s.cycles, both);
                 } else {
-                    end = rules.observed_round(m, first, d.s.cycles, *d.record);
+                    end = rules.observed_round(m, first, d.s.cycles, *d.recorded);
                 }
-                d.record->end = end;
+                d.recorded->ended(end);
             } else {
                 end = rules.observed_round(m, first, d.s.cycles, measurer);
             }
@@ -262,9 +266,9 @@ unsigned threads_of(const Settings& s) {
     return s.threads == 0 ? available_cores() : static_cast<unsigned>(s.threads);
 }
 
-void run_battles(const Settings& s, std::vector<BattleJob>& jobs, unsigned threads, Recorder* record,
+void run_battles(const Settings& s, std::vector<BattleJob>& jobs, unsigned threads, RoundObserver* recorded,
                  const RunHooks& hooks) {
-    Dealer d{.s = s, .jobs = jobs, .next_round = std::vector<uint32_t>(jobs.size(), 0), .record = record, .hooks = hooks};
+    Dealer d{.s = s, .jobs = jobs, .next_round = std::vector<uint32_t>(jobs.size(), 0), .recorded = recorded, .hooks = hooks};
     for (BattleJob& job : jobs) {
         tally_init(job.tally, job.programs.size());
         job.rounds_run = 0;

@@ -11,7 +11,7 @@
 #include "mars/battle/results.h"
 #include "mars/battle/roundrecord.h"
 #include "mars/battle/settings.h"
-#include "mars/output/recorder.h"
+#include "mars/engine/observer.h"
 
 namespace brant {
 
@@ -47,8 +47,10 @@ struct RunHooks {
 // thread, none started). In each job the first program stands at 0 and moves first in the first
 // round; each round the next program moves first; round r's positions are the r-th drawn from the
 // job's seed, whichever thread runs it, so the tallies are the same for every number of threads.
-// With `record`, round `s.recorded_round` of the first job is recorded into it.
-void run_battles(const Settings& s, std::vector<BattleJob>& jobs, unsigned threads, Recorder* record = nullptr,
+// With `recorded`, round `s.recorded_round` of the first job runs observed by it: told where the
+// round began (RoundObserver::began), then its steps; its record goes to `hooks.on_round` as every
+// other round's does.
+void run_battles(const Settings& s, std::vector<BattleJob>& jobs, unsigned threads, RoundObserver* recorded = nullptr,
                  const RunHooks& hooks = {});
 
 // The cores this process may run on.

@@ -168,7 +168,7 @@ bool open_outputs(const brant::Options& o, Outputs& out) {
 // Writes the recorded round into the outputs that are open and puts them in place, with the
 // rounds' lines already written. On failure says why, and leaves the files they replace as they were.
 bool write_outputs(const brant::Options& o, Outputs& out, const brant::Recorder& recorder,
-                   const std::vector<std::string>& names, int32_t seed) {
+                   const brant::RoundRecord& recorded, const std::vector<std::string>& names, int32_t seed) {
     const brant::Settings& s = o.settings;
     const brant::TraceHeader header{s.rules->name, brant::task_limit_of(s), s.fixed_position, seed};
     const uint32_t round = static_cast<uint32_t>(s.recorded_round);
@@ -184,8 +184,7 @@ bool write_outputs(const brant::Options& o, Outputs& out, const brant::Recorder&
         written.push_back({o.trace_path, out.trace, brant::write_trace(out.trace.stream, recorder, header, names, round)});
     if (!o.replay_path.empty()) {
         // The page shows the recorded round's line of --rounds.
-        std::string line = brant::round_line(brant::make_round_record(round, recorder.positions,
-                                                                      static_cast<uint32_t>(recorder.first), recorder.end));
+        std::string line = brant::round_line(recorded);
         line.pop_back();
         written.push_back({o.replay_path, out.replay,
                            brant::write_replay_page(out.replay.stream, recorder, names, round, line)});
@@ -253,11 +252,17 @@ int main(int argc, char** argv) {
     brant::Recorder recorder;
     brant::ProgressLine progress;
     brant::RunHooks hooks = front_hooks(progress);
-    if (!o.rounds_path.empty()) {
-        std::FILE* lines = o.rounds_path == "-" ? stdout : outputs.rounds.stream;
-        hooks.on_round = [lines](std::size_t, brant::RoundRecord&& r) {
-            const std::string line = brant::round_line(r);
-            std::fwrite(line.data(), 1, line.size(), lines);
+    // The records of the rounds: each written as its line of --rounds, and the recorded round's
+    // kept for the replay page, which shows its line.
+    brant::RoundRecord recorded;
+    std::FILE* lines = o.rounds_path.empty() ? nullptr : o.rounds_path == "-" ? stdout : outputs.rounds.stream;
+    if (lines || recording) {
+        hooks.on_round = [lines, &recorded, &settings](std::size_t, brant::RoundRecord&& r) {
+            if (lines) {
+                const std::string line = brant::round_line(r);
+                std::fwrite(line.data(), 1, line.size(), lines);
+            }
+            if (r.round == settings.recorded_round) recorded = std::move(r);
         };
         hooks.measures = o.measures;
     }
@@ -267,7 +272,7 @@ int main(int argc, char** argv) {
     const brant::Tally& t = run.tally;
     // A stopped battle writes no file: those it would replace stay as they were.
     const bool stopped = run.rounds_run < settings.rounds;
-    if (!stopped && (recording || !o.rounds_path.empty()) && !write_outputs(o, outputs, recorder, names, seed))
+    if (!stopped && (recording || !o.rounds_path.empty()) && !write_outputs(o, outputs, recorder, recorded, names, seed))
         return kFailure;
     if (o.koth) {
         brant::write_koth(stdout, t);

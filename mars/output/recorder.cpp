@@ -32,6 +32,13 @@ void begin_recording(Recorder& recorder, const Mars& m, const std::vector<uint32
     recorder.queue.reserve(expected);
 }
 
+void Recorder::began(const RoundStart& start) {
+    begin_recording(*this, start.mars, start.positions, start.lengths, start.first, start.cycles);
+    modifiers = start.modifiers_shown;
+}
+
+void Recorder::ended(const RoundEnd& round_end) { end = round_end; }
+
 // Appended item by item: as bytes, the arrays would first be set to zero and then copied, at a
 // cost to instructions as large as their size in bytes (a Cell's default values rule out
 // leaving them unset).
