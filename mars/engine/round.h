@@ -226,8 +226,8 @@ inline TurnTargets targets_by_code(const void* const* of_instance) {
     end.cycle = cycles;
     uint64_t left = cycles, pairs = 0;
     uint32_t pc = 0;
-    // The cycle of the pair of turns run while `pairs` of a run are left to go.
-    auto cycle_at = [&](uint64_t left, uint64_t pairs) { return cycles - left - pairs + 1; };
+    // The cycle of the pair of turns run while `pairs` of a run are left to go, and `left` after it.
+    auto cycle_at = [&](uint64_t left, uint64_t pairs) { return cycle_of_pair(cycles, left + pairs); };
     // Takes a program's next task: its location in pc, and the one after it into front.
     auto take = [&](FrontQueue& q) BRANT_LAMBDA_INLINE {
         pc = q.front;

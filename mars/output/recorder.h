@@ -57,7 +57,7 @@ inline std::size_t queue_end(const Recorder& recorder, std::size_t i) {
     return i + 1 < recorder.steps.size() ? recorder.steps[i + 1].queue_begin : recorder.queue.size();
 }
 
-// The cycle of each step, from 1, counted as the round loop counts turns (`cycle_of_turn`); a
+// The cycle of each step, from 1, counted on the round's clock as the round loop counts turns; a
 // death takes away the dead program's share of the turns left.
 std::vector<uint32_t> step_cycles(const Recorder& recorder);
 
