@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "brant_version.h"
+#include "mars/engine/rules88.h"
 
 namespace brant {
 
