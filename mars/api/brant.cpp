@@ -2,15 +2,9 @@
 // each run, and the runs of mars/api/runs.h, with their results turned into plain data.
 #include "mars/api/brant.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 #include "common/filelookup.h"
-#include "common/readfile.h"
 #include "mars/api/runs.h"
 #include "mars/api/sources.h"
-#include "mars/battle/loadtext.h"
 #include "mars/battle/results.h"
 #include "mars/battle/settings.h"
 #include "mars/engine/rulesets.h"
@@ -31,20 +25,13 @@ void check(const Settings& s, std::size_t programs, const char* pairs) {
 // Loads each program for the settings' length limit and rules; the first that cannot be loaded
 // throws, named as BRANTM names it.
 std::vector<brant::LoadedProgram> load_all(const std::vector<Program>& programs, const Settings& s) {
-    const uint32_t max_length = static_cast<uint32_t>(s.max_length);
     std::vector<brant::LoadedProgram> loaded(programs.size());
     for (std::size_t i = 0; i < programs.size(); ++i) {
         const std::string& shown = programs[i].path.empty() ? programs[i].name : programs[i].path;
+        const ProgramForm form = programs[i].form == Program::Form::object ? ProgramForm::object : ProgramForm::load_text;
         std::string error;
-        if (programs[i].form == Program::Form::object) {
-            if (!load_program(programs[i].bytes, max_length, loaded[i], error)) throw Error(shown + ": " + error);
-            continue;
-        }
-        LoadText text;
-        LoadTextError fault;
-        if (!read_load_text(programs[i].bytes, *s.rules, text, fault))
-            throw Error(shown + ": line " + std::to_string(fault.line) + ": " + fault.reason);
-        if (!load_program(text, max_length, loaded[i], error)) throw Error(shown + ": " + error);
+        if (!load_for_battle(form, programs[i].bytes, *s.rules, static_cast<uint32_t>(s.max_length), loaded[i], error))
+            throw Error(shown + ": " + error);
     }
     return loaded;
 }
@@ -124,7 +111,7 @@ Program assemble(const std::string& text, const std::string& name) {
     SourceAssembly a = assemble_for_battle(text, name);
     if (!a.failure.empty()) {
         std::vector<std::string> reports;
-        for (const Report& report : a.reports) {
+        for (const SourceReport& report : a.reports) {
             if (!report.error) continue;
             // A report is one line or more, each ending in a newline.
             for (std::size_t at = 0; at < report.text.size();) {
@@ -148,20 +135,15 @@ Program from_load_text(std::string text, std::string name) {
 }
 
 Program load(const std::string& path) {
-    std::string found, error;
-    std::FILE* in = open_program_file(path, found, error);
-    if (!in) throw Error(error);
-    std::string bytes;
-    errno = 0;
-    const bool read = read_file(in, bytes);
-    const int err = errno ? errno : EIO;
-    std::fclose(in);
-    if (!read) throw Error(found + ": cannot be read: " + std::strerror(err));
-    Program p = is_source_name(found)   ? assemble(bytes, found)
-                : is_loadfile_name(found) ? from_load_text(std::move(bytes), "")
-                                         : from_object(std::move(bytes), "");
-    p.name = base_name(resolve_path(found));
-    p.path = found;
+    ProgramFile file;
+    std::string error;
+    if (!read_program_file(path, file, error)) throw Error(error);
+    const ProgramForm form = form_of_name(file.path);
+    Program p = form == ProgramForm::source      ? assemble(file.bytes, file.path)
+                : form == ProgramForm::load_text ? from_load_text(std::move(file.bytes), "")
+                                                 : from_object(std::move(file.bytes), "");
+    p.name = base_name(resolve_path(file.path));
+    p.path = file.path;
     return p;
 }
 
