@@ -13,12 +13,12 @@ std::vector<uint32_t> TaskQueue::contents() const {
     return out;
 }
 
-void mars_init(Mars& m, uint32_t coresize, uint32_t processes, std::size_t programs) {
+void mars_init(Mars& m, uint32_t coresize, uint32_t task_limit, std::size_t programs) {
     m.coresize = coresize;
-    m.processes = processes;
+    m.task_limit = task_limit;
     m.core.assign(coresize, kEmptyCell);
     // One slot more than the limit: SPL queues the next instruction before it checks the count.
-    const uint32_t length = std::max(kPlainRing, std::bit_ceil(processes + 1u));
+    const uint32_t length = std::max(kPairRing, std::bit_ceil(task_limit + 1u));
     m.rings.assign(static_cast<std::size_t>(length) * programs, 0);
     m.tasks.assign(programs, TaskQueue{});
     for (std::size_t p = 0; p < programs; ++p) {

@@ -16,7 +16,7 @@ namespace brant {
 // The length of the task rings of a Mars whose task limit is below it, the usual case (8,000 by
 // default): the plain loop of two programs is compiled for rings of this length. A larger limit
 // takes longer rings, and its rounds take their turns as those of any number of programs do.
-constexpr uint32_t kPlainRing = 16384;
+constexpr uint32_t kPairRing = 16384;
 
 // The tasks of one program: a first-in first-out ring of core locations in Mars::rings. The round
 // of two programs copies both queues into registers and writes their ends back after the round.
@@ -39,7 +39,7 @@ struct TaskQueue {
 // point into its own rings, so it is not copied.
 struct Mars {
     uint32_t coresize = 0;
-    uint32_t processes = 0;  // the task limit: the most tasks one program may have
+    uint32_t task_limit = 0;  // the most tasks one program may have
     std::vector<Cell> core;
     std::vector<TaskQueue> tasks;  // one per program
     std::vector<uint16_t> rings;   // the queues' slots, one ring after another
@@ -51,7 +51,7 @@ struct Mars {
 };
 
 // Sizes the core and `programs` task queues.
-void mars_init(Mars& m, uint32_t coresize, uint32_t processes, std::size_t programs);
+void mars_init(Mars& m, uint32_t coresize, uint32_t task_limit, std::size_t programs);
 
 // Fills the core with `blank` cells (a rule set's empty cell) and empties every task queue.
 void clear_core(Mars& m, Cell blank = kEmptyCell);
