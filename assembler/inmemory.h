@@ -1,6 +1,6 @@
 // The assembler's facade: a source's text in, its object and its reports out, with nothing read
-// from or written to the disk. The one way into the assembler for anything but BRANTA's own main
-// (BRANTM's front, and the library layer after it).
+// from or written to the disk. The one way into the assembler for anything but BRANTA's own main:
+// BRANTM reaches it from one file, mars/api/sources.cpp.
 #pragma once
 
 #include <string>

@@ -90,7 +90,7 @@ struct Encoder {
         Entry* e = ctx.symbols.find(word);
         if (e == nullptr) {
             if (word.size() != 1) {
-                fault(Fault::undefined_symbol, "\"" + std::string(word) + "\" is not defined");
+                fault(Fault::undefined_symbol, quoted(word) + " is not defined");
                 return false;
             }
             // A register: the operand's expression begins here.
@@ -172,7 +172,7 @@ struct Encoder {
                 } else if (t.kind == TokenKind::word) {
                     if (!name(t.text, at)) return false;
                 } else {
-                    if (at == At::modifier_or_a) fault(Fault::misplaced, "\"" + std::string(t.text) + "\" cannot stand here");
+                    if (at == At::modifier_or_a) fault(Fault::misplaced, quoted(t.text) + " cannot stand here");
                     else fault(Fault::expected, b_side ? "the B operand is missing" : "the A operand is missing");
                     return false;
                 }
@@ -186,7 +186,7 @@ struct Encoder {
                 } else if (t.kind == TokenKind::mode) {
                     const char c = t.text[0];
                     if (c != '<' && c != '>' && c != '*') {
-                        fault(Fault::misplaced, "\"" + std::string(t.text) + "\" cannot stand inside an expression");
+                        fault(Fault::misplaced, quoted(t.text) + " cannot stand inside an expression");
                         return false;
                     }
                     if (!add_text(to, t.text)) return false;
@@ -197,7 +197,7 @@ struct Encoder {
                 } else if (t.kind == TokenKind::word) {
                     if (!name(t.text, at)) return false;
                 } else {
-                    fault(Fault::misplaced, "\"" + std::string(t.text) + "\" cannot stand here");
+                    fault(Fault::misplaced, quoted(t.text) + " cannot stand here");
                     return false;
                 }
                 break;
@@ -263,10 +263,10 @@ struct Encoder {
                 bmode = amode;
                 b = a;
                 amode = IMMEDIATE;
-                a = "0";
+                a.assign(1, '0');  // not = "0", which g++ 12 wrongly warns of (-Wrestrict)
             } else if (opcode == SPL || opcode == JMP || opcode == NOP) {
                 bmode = DIRECT;
-                b = "0";
+                b.assign(1, '0');
             } else {
                 fault(Fault::missing_operand, opcode_text(opcode) + " needs two operands");
             }
@@ -283,7 +283,7 @@ struct Encoder {
             return false;
         }
         if (r.status == EvalStatus::bad) {
-            fault(Fault::bad_expression, "\"" + text + "\" is not an expression");
+            fault(Fault::bad_expression, quoted(text) + " is not an expression");
             return false;
         }
         if (r.status == EvalStatus::overflow) ctx.reports.add(Fault::overflow, source_line, "a value wraps around");

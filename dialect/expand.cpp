@@ -74,15 +74,15 @@ struct Expander {
         const std::string arg = upper_case(std::string(arg_raw));
         if (word == "DEBUG") {
             x.debug = arg != "OFF";
-            if (x.debug && arg != "STATIC" && !arg.empty()) fault(Fault::extra_token, "\"" + arg + "\" after ;debug means nothing");
+            if (x.debug && arg != "STATIC" && !arg.empty()) fault(Fault::extra_token, quoted(arg) + " after ;debug means nothing");
         } else if (word == "TRACE") {
             if (!x.debug) return;
             x.trace = arg != "OFF" ? Expansion::Trace::on : Expansion::Trace::off;
-            if (arg != "OFF" && !arg.empty()) fault(Fault::extra_token, "\"" + arg + "\" after ;trace means nothing");
+            if (arg != "OFF" && !arg.empty()) fault(Fault::extra_token, quoted(arg) + " after ;trace means nothing");
         } else if (word == "BREAK") {
             if (!x.debug) return;
             x.trace = Expansion::Trace::break_next;
-            if (!arg_raw.empty()) fault(Fault::extra_token, "\"" + std::string(arg_raw) + "\" after ;break means nothing");
+            if (!arg_raw.empty()) fault(Fault::extra_token, quoted(arg_raw) + " after ;break means nothing");
         }
     }
 
@@ -236,7 +236,7 @@ struct Expander {
             const Token part = next_token(text, pos);
             const Entry* c = ctx.symbols.find(part.text);
             if (c == nullptr || c->kind != EntryKind::counter) {
-                fault(Fault::bad_append, "\"" + std::string(part.text) + "\" after & is not a FOR counter");
+                fault(Fault::bad_append, quoted(part.text) + " after & is not a FOR counter");
                 break;
             }
             name += two_digits(c->value);
@@ -289,7 +289,7 @@ struct Expander {
             }
             if (e != nullptr) {
                 if (at_start) {
-                    fault(Fault::redefined, "\"" + name + "\" is defined again: its line is left out");
+                    fault(Fault::redefined, quoted(name) + " is defined again: its line is left out");
                     return kError;
                 }
                 std::string v = e->kind == EntryKind::counter ? two_digits(e->value)
@@ -309,7 +309,7 @@ struct Expander {
             if (blank_at(text, pos)) v += ' ';
             return append(dest, v) ? kGoOn : kError;
         }
-        fault(Fault::misplaced, "\"" + std::string(t.text) + "\" cannot stand here");
+        fault(Fault::misplaced, quoted(t.text) + " cannot stand here");
         return kError;
     }
 
@@ -337,7 +337,7 @@ struct Expander {
             default:
                 if (x.skipping) return kNil;
                 if (seen <= kLabel) {
-                    fault(Fault::bad_token, "\"" + std::string(t.text) + "\" cannot begin an instruction");
+                    fault(Fault::bad_token, quoted(t.text) + " cannot begin an instruction");
                     return kError;
                 }
                 if (!append(dest, t.text)) return kError;

@@ -5,6 +5,15 @@
 
 namespace brant::dialect {
 
+std::string quoted(std::string_view word) {
+    std::string q;
+    q.reserve(word.size() + 2);
+    q += '"';
+    q += word;
+    q += '"';
+    return q;
+}
+
 bool is_warning(Fault fault) {
     switch (fault) {
     case Fault::label_without_equate:

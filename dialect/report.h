@@ -3,11 +3,15 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace brant::dialect {
 
 enum class Severity { error, warning };
+
+// A word of the source as a report shows it, between double quotes.
+std::string quoted(std::string_view word);
 
 struct Report {
     Severity severity = Severity::error;

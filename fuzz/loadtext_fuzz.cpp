@@ -71,7 +71,7 @@ void check(std::string_view text) {
         FUZZ_CHECK(same_record(back.records[i], r88.records[i]), "record %zu read back otherwise", i);
 
     // The loader takes what was read, or refuses it with a reason.
-    brant::Program program;
+    brant::LoadedProgram program;
     std::string error;
     if (brant::load_program(r88, 100, program, error)) {
         const std::size_t cells88 = brant::program_cells(program, brant::kRules88, 8000).size();

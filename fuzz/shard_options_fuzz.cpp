@@ -10,6 +10,7 @@
 #include "fuzzcheck.h"
 #include "mars/battle/roundrobin.h"
 #include "mars/battle/shard.h"
+#include "mars/battle/settings.h"
 #include "mars/front/options.h"
 
 namespace {
@@ -40,9 +41,9 @@ void merge(const std::string& text) {
     const std::size_t n = m.names.size();
     FUZZ_CHECK(n >= 2, "a round robin of %zu programs", n);
     FUZZ_CHECK(m.pairs.size() == n * (n - 1) / 2, "every pair once: %zu pairs of %zu programs", m.pairs.size(), n);
-    const std::vector<brant::PairResult> all = brant::all_pairs(n);
+    const std::vector<brant::PairTally> all = brant::all_pairs(n);
     for (std::size_t k = 0; k < m.pairs.size(); ++k) {
-        const brant::PairResult& p = m.pairs[k];
+        const brant::PairTally& p = m.pairs[k];
         FUZZ_CHECK(p.first == all[k].first && p.second == all[k].second, "pair %zu in its place", k);
         for (std::size_t side = 0; side < 2; ++side)
             FUZZ_CHECK(brant::wins(p.tally, side) + brant::losses(p.tally, side) + brant::ties(p.tally, side) == m.rounds,
@@ -69,17 +70,16 @@ void parse(const std::string& text) {
     if (o.help || o.version) return;
     FUZZ_CHECK(!o.files.empty(), "a run or a merge has files");
     if (o.merge) return;
-    FUZZ_CHECK(o.distance >= o.max_length, "the distance is at least the length");
+    const brant::Settings& s = o.settings;
+    FUZZ_CHECK(brant::distance_of(s) >= s.max_length, "the distance is at least the length");
     // A round robin and a benchmark battle two programs at a time.
     const uint64_t together = o.round_robin || o.benchmark ? 2 : o.files.size();
-    FUZZ_CHECK(uint64_t{o.distance} * together <= o.coresize, "the programs fit the core");
-    FUZZ_CHECK(o.recorded_round >= 1 && o.recorded_round <= o.rounds, "the recorded round is one of the rounds");
-    FUZZ_CHECK(o.fixed_position.has_value() + o.seed.has_value() + o.fixed_series <= 1, "one way to seed");
+    FUZZ_CHECK(uint64_t{brant::distance_of(s)} * together <= static_cast<uint64_t>(s.coresize), "the programs fit the core");
+    FUZZ_CHECK(s.recorded_round >= 1 && s.recorded_round <= s.rounds, "the recorded round is one of the rounds");
+    FUZZ_CHECK(s.fixed_position.has_value() + s.seed.has_value() + s.fixed_series <= 1, "one way to seed");
     FUZZ_CHECK(!o.shards || (o.round_robin && o.shard >= 1 && o.shard <= o.shards), "a shard of a round robin");
-    const brant::BattleSettings s = brant::battle_settings(o);
-    FUZZ_CHECK(s.rounds == o.rounds && s.coresize == o.coresize && s.processes == o.processes &&
-                   s.distance == o.distance && s.rules == &brant::rule_set(o),
-               "the settings are the options'");
+    FUZZ_CHECK(!brant::check_settings(s, o.files.size(), o.round_robin || o.benchmark ? "--round-robin" : nullptr),
+               "the settings pass the library's checks");
 }
 
 }  // namespace

@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "common/objectfile.h"
+#include "mars/api/runs.h"
 #include "mars/engine/rules86.h"
+#include "mars/engine/rules88.h"
 #include "mars/front/options.h"
 #include "testutil.h"
 #include "testprogram.h"
@@ -37,8 +39,8 @@ struct TableRow {
 };
 
 // Assembles each named program of the corpus with branta in `dir`, and loads its object file.
-std::map<std::string, Program> assemble(const TempDir& dir, const std::vector<std::string>& names) {
-    std::map<std::string, Program> programs;
+std::map<std::string, LoadedProgram> assemble(const TempDir& dir, const std::vector<std::string>& names) {
+    std::map<std::string, LoadedProgram> programs;
     for (const std::string& name : names) {
         if (programs.count(name)) continue;
         write_file(dir.file(name + ".rdc"), read_file(corpus_dir() + "/" + name + ".rdc"));
@@ -47,7 +49,7 @@ std::map<std::string, Program> assemble(const TempDir& dir, const std::vector<st
         std::string upper;
         for (char c : name) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         std::string error;
-        Program p;
+        LoadedProgram p;
         EXPECT_TRUE(load_program(read_file(dir.file(upper + ".MRS")), 100, p, error)) << name << ": " << error;
         programs[name] = p;
     }
@@ -74,14 +76,14 @@ TEST(Battle, TableOfReferenceResults) {
     }
     ASSERT_EQ(rows.size(), 600u);
     TempDir dir;
-    std::map<std::string, Program> programs = assemble(dir, names);
+    std::map<std::string, LoadedProgram> programs = assemble(dir, names);
     int matched = 0;
     for (const TableRow& row : rows) {
-        BattleSettings o;
+        Settings o;
         o.distance = o.max_length;
         o.fixed_position = row.position;
-        std::vector<Program> pair = {programs[row.first], programs[row.second]};
-        Tally t = run_battle(o, pair, first_seed(o, pair));
+        std::vector<LoadedProgram> pair = {programs[row.first], programs[row.second]};
+        Tally t = run_one_battle(o, pair).tally;
         int result = t.survived[0][0] ? 1 : t.survived[1][0] ? 2 : 0;
         EXPECT_EQ(result, row.result) << row.first << " against " << row.second << " at " << row.position;
         matched += result == row.result;
@@ -98,13 +100,13 @@ const Record kDwarfJmp = {4, 0x10, 0xFFFE, 0};  // JMP -2
 // Over several rounds the positions move on from the seed, the programs take turns to move
 // first, and each round is counted once; the same seed gives the same series.
 TEST(Battle, SeriesOfRoundsRepeatsFromItsSeed) {
-    std::vector<Program> programs = {code_of({kBomb, kDwarfAdd, kDwarfMov, kDwarfJmp}, 1), code_of({kImp})};
-    BattleSettings o;
+    std::vector<LoadedProgram> programs = {code_of({kBomb, kDwarfAdd, kDwarfMov, kDwarfJmp}, 1), code_of({kImp})};
+    Settings o;
     o.rounds = 20;
     o.distance = o.max_length;
     o.seed = 12345;
-    Tally a = run_battle(o, programs, first_seed(o, programs));
-    Tally b = run_battle(o, programs, first_seed(o, programs));
+    Tally a = run_one_battle(o, programs).tally;
+    Tally b = run_one_battle(o, programs).tally;
     EXPECT_EQ(a.survived, b.survived);
     EXPECT_EQ(a.died, b.died);
     for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(wins(a, i) + ties(a, i) + losses(a, i), 20u);
@@ -115,8 +117,8 @@ TEST(Battle, SeriesOfRoundsRepeatsFromItsSeed) {
 
 // The seed of a fixed position is the position less the distance; of -f, the programs' checksum.
 TEST(Battle, FirstSeed) {
-    std::vector<Program> programs = {code_of({kImp}), code_of({kImp})};
-    BattleSettings o;
+    std::vector<LoadedProgram> programs = {code_of({kImp}), code_of({kImp})};
+    Settings o;
     o.distance = 100;
     o.fixed_position = 4000;
     EXPECT_EQ(first_seed(o, programs), 3900);
@@ -134,19 +136,19 @@ TEST(Battle, FirstSeed) {
 // Rounds spread over threads give the tally of one thread, whatever the number of threads, for
 // two programs and for more.
 TEST(Battle, ThreadsGiveTheSameTally) {
-    const Program dwarf = code_of({kBomb, kDwarfAdd, kDwarfMov, kDwarfJmp}, 1), imp = code_of({kImp});
-    for (const std::vector<Program>& programs :
-         {std::vector<Program>{dwarf, imp}, std::vector<Program>{imp, dwarf, dwarf, imp}}) {
-        BattleSettings o;
+    const LoadedProgram dwarf = code_of({kBomb, kDwarfAdd, kDwarfMov, kDwarfJmp}, 1), imp = code_of({kImp});
+    for (const std::vector<LoadedProgram>& programs :
+         {std::vector<LoadedProgram>{dwarf, imp}, std::vector<LoadedProgram>{imp, dwarf, dwarf, imp}}) {
+        Settings o;
         o.rounds = 97;
         o.cycles = 2000;
         o.distance = o.max_length;
         o.seed = 4242;
         o.threads = 1;
-        const Tally one = run_battle(o, programs, first_seed(o, programs));
+        const Tally one = run_one_battle(o, programs).tally;
         for (uint32_t threads : {2u, 3u, 8u}) {
             o.threads = threads;
-            const Tally many = run_battle(o, programs, first_seed(o, programs));
+            const Tally many = run_one_battle(o, programs).tally;
             EXPECT_EQ(many.survived, one.survived) << threads << " threads, " << programs.size() << " programs";
             EXPECT_EQ(many.died, one.died) << threads << " threads, " << programs.size() << " programs";
         }
@@ -157,12 +159,11 @@ TEST(Battle, ThreadsGiveTheSameTally) {
 // left unjoined ends the process): a hook that throws, on one thread or several, is called no
 // more and leaves rounds unrun.
 TEST(Battle, AHookThatThrowsEndsTheRunWithItsError) {
-    const Program imp = code_of({kImp});
+    const LoadedProgram imp = code_of({kImp});
     for (unsigned threads : {1u, 2u, 8u}) {
-        BattleSettings o;
+        Settings o;
         o.rounds = 2000;
         o.cycles = 1000;
-        o.distance = o.max_length;
         std::vector<BattleJob> jobs(1);
         jobs[0].programs = {&imp, &imp};
         jobs[0].seed = 7;
@@ -197,12 +198,11 @@ long address_space_in_use() {
 // with room for `room` more bytes of address space; exits with what it threw: 2 for
 // std::bad_alloc, 3 for std::system_error (its text on standard error), 0 when nothing was thrown.
 [[noreturn]] void run_with_room(long room, unsigned threads, uint32_t limits) {
-    const Program imp = code_of({kImp});
-    BattleSettings o;
+    const LoadedProgram imp = code_of({kImp});
+    Settings o;
     o.rounds = 64;
     o.cycles = limits;
-    o.processes = limits;
-    o.distance = o.max_length;
+    o.task_limit = limits;
     std::vector<BattleJob> jobs(1);
     jobs[0].programs = {&imp, &imp};
     jobs[0].seed = 7;
@@ -234,14 +234,14 @@ TEST(Battle, NoRoomForAThreadOrARingEndsTheRunWithTheError) {
 
 // One program alone runs until it dies or the cycles run out.
 TEST(Battle, OneProgramAlone) {
-    BattleSettings o;
+    Settings o;
     o.rounds = 3;
     o.distance = o.max_length;
     o.seed = 1;
-    Tally imp = run_battle(o, {code_of({kImp})}, 1);
+    Tally imp = run_one_battle(o, {code_of({kImp})}).tally;
     EXPECT_EQ(ties(imp, 0), 3u);
     EXPECT_EQ(losses(imp, 0), 0u);
-    Tally bomb = run_battle(o, {code_of({kBomb})}, 1);
+    Tally bomb = run_one_battle(o, {code_of({kBomb})}).tally;
     EXPECT_EQ(losses(bomb, 0), 3u);
     EXPECT_EQ(score(bomb, 0), 0u);
 }
@@ -274,22 +274,22 @@ TEST(Battle, CorpusBattlesThatTheRulesDecide) {
     std::vector<std::string> names;
     for (const Row& row : rows) names.insert(names.end(), {row.first, row.second});
     TempDir dir;
-    std::map<std::string, Program> programs = assemble(dir, names);
+    std::map<std::string, LoadedProgram> programs = assemble(dir, names);
     for (const Row& row : rows) {
-        for (Rules rules : {Rules::r86, Rules::r88}) {
+        for (const RuleSet* rules : {&kRules86, &kRules88}) {
             std::vector<std::string> args = {row.first, row.second};
-            if (rules == Rules::r86) args.insert(args.begin(), {"--rules", "86"});
+            if (rules == &kRules86) args.insert(args.begin(), {"--rules", "86"});
             Options options;
             std::string error;
             ASSERT_TRUE(parse_options(args, options, error)) << error;
-            BattleSettings o = battle_settings(options);
+            Settings o = options.settings;
             o.fixed_position = row.position;
-            std::vector<Program> pair = {programs[row.first], programs[row.second]};
-            Tally t = run_battle(o, pair, first_seed(o, pair));
+            std::vector<LoadedProgram> pair = {programs[row.first], programs[row.second]};
+            Tally t = run_one_battle(o, pair).tally;
             int result = t.survived[0][0] ? 1 : t.survived[1][0] ? 2 : 0;
-            EXPECT_EQ(result, rules == Rules::r86 ? row.result86 : row.result88)
+            EXPECT_EQ(result, rules == &kRules86 ? row.result86 : row.result88)
                 << row.first << " against " << row.second << " at " << row.position << " under the "
-                << (rules == Rules::r86 ? "'86" : "'88") << " rules";
+                << (rules == &kRules86 ? "'86" : "'88") << " rules";
         }
     }
 }
@@ -299,14 +299,15 @@ TEST(Battle, CorpusBattlesThatTheRulesDecide) {
 TEST(Battle, CoreOfZeroRecordsUnderThe86Rules) {
     const Record compare = {8, 0x11, 2, 50};  // CMP 2, 50: skips to the DAT when equal
     const Record loop = {4, 0x10, 0, 0};      // JMP 0
-    BattleSettings o;
+    Settings o;
     o.distance = o.max_length;
     o.cycles = 100;
+    o.seed = 1;
     o.rules = &kRules86;
-    Tally t = run_battle(o, {code_of({compare, loop, kBomb})}, 1);
+    Tally t = run_one_battle(o, {code_of({compare, loop, kBomb})}).tally;
     EXPECT_EQ(losses(t, 0), 1u);
     o.rules = &kRules88;
-    t = run_battle(o, {code_of({compare, loop, kBomb})}, 1);
+    t = run_one_battle(o, {code_of({compare, loop, kBomb})}).tally;
     EXPECT_EQ(losses(t, 0), 0u);
 }
 

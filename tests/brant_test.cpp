@@ -90,14 +90,14 @@ TEST(Api, WrongSettingsGiveBrantmsMessages) {
         {[](api::Settings& s) { s.coresize = 1; }, {"-s", "1"}},
         {[](api::Settings& s) { s.cycles = 0; }, {"-c", "0"}},
         {[](api::Settings& s) { s.rounds = -3; }, {"-r", "-3"}},
-        {[](api::Settings& s) { s.rules = "94"; }, {"--rules=94"}},
+        {[](api::Settings& s) { s.rules = api::rules_named("94"); }, {"--rules=94"}},
         {[](api::Settings& s) { s.distance = 50; }, {"-d", "50"}},
         {[](api::Settings& s) {
              s.seed = 5;
              s.fixed_position = 4000;
          }, {"-g", "5", "-F", "4000"}},
         {[](api::Settings& s) { s.fixed_position = 7950; }, {"-F", "7950"}},
-        {[](api::Settings& s) { s.processes = 1 << 25; }, {"-p", "33554432"}},
+        {[](api::Settings& s) { s.task_limit = 1 << 25; }, {"-p", "33554432"}},
         {[](api::Settings& s) { s.coresize = 150; }, {"-s", "150"}},
         {[](api::Settings&) {}, {"-r", "1"}, 0},
         {[](api::Settings&) {}, {}, 37},
@@ -106,14 +106,14 @@ TEST(Api, WrongSettingsGiveBrantmsMessages) {
     write_file(dir.file("imp.rdc"), example("imp.rdc"));
     const api::Program imp = api::assemble(example("imp.rdc"), "imp.rdc");
     for (const Case& c : cases) {
-        api::Settings s;
-        c.change(s);
         std::vector<std::string> args = c.options;
         for (std::size_t i = 0; i < c.programs; ++i) args.push_back("imp.rdc");
         RunResult cli = run(brantm(), args, dir.path());
         ASSERT_EQ(cli.status, 20) << cli.err;
         const std::string said = lines_of(cli.err).at(0);
         try {
+            api::Settings s;
+            c.change(s);
             api::battle(std::vector<api::Program>(c.programs, imp), s);
             ADD_FAILURE() << said << ": no error";
         } catch (const api::Error& e) {
@@ -165,7 +165,7 @@ TEST(Api, WrongProgramsGiveBrantmsMessages) {
     EXPECT_EQ(run(brantm(), {"-k", "-r", "3", "-g", "4", "ab.red", "ab.red"}, dir.path()).out,
               std::to_string(r.wins[0]) + " " + std::to_string(r.ties[0]) + "\n" + std::to_string(r.wins[1]) + " " +
                   std::to_string(r.ties[1]) + "\n");
-    s.rules = "86";
+    s.rules = api::rules_named("86");
     cli = run(brantm(), {"--rules", "86", "ab.red", "ab.red"}, dir.path());
     ASSERT_EQ(cli.status, 20);
     api::Program relative = ab;

@@ -58,8 +58,8 @@ std::vector<std::string> files_in(const std::string& dir) {
 // Every program of every hill: its listing (assembled for 0 rounds, as `-r 0` lists it) and its
 // load file equal pMARS's, byte for byte. Failures are named, at most a few a hill.
 TEST(DialectListing, EveryProgramOfTheHillsAsThePmarsListings) {
+    if (*WARRIORS_SKIP) GTEST_SKIP() << WARRIORS_SKIP;
     const std::string shared = testutil::shared_dir();
-    if (auto why = testutil::shared_missing(shared + "/warriors/pmars"); !why.empty()) GTEST_SKIP() << why;
     std::size_t programs = 0, equal = 0;
     for (const Hill& h : kHills) {
         const std::string dir = shared + "/" + h.programs;

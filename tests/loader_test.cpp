@@ -37,7 +37,7 @@ const std::string kDwarf = bytes({0x01, 0x00,                                   
                                   0x09, 0x01, 0x00, 0x00, 0x03, 0x00});
 
 TEST(Loader, RecordsBecomeFullInstructions) {
-    Program p;
+    LoadedProgram p;
     std::string error;
     ASSERT_TRUE(load_program(kDwarf, 100, p, error)) << error;
     EXPECT_EQ(p.start, 1u);
@@ -56,7 +56,7 @@ TEST(Loader, RecordsBecomeFullInstructions) {
 
 // A record no instruction stands for is loaded, and ends the task that runs it.
 TEST(Loader, IllegalRecordsAreKeptAsCellsThatEndTheTask) {
-    Program p;
+    LoadedProgram p;
     std::string error;
     ASSERT_TRUE(load_program(bytes({0, 0, 0x0A, 0x11, 1, 0, 2, 0, 0x01, 0x15, 1, 0, 2, 0}), 100, p, error));
     const std::vector<Cell> cells = program_cells(p, kRules88, 8000);
@@ -89,7 +89,7 @@ const BadFile kBadFiles[] = {
 
 TEST(Loader, BrokenFilesAreRefusedWithTheirFault) {
     for (const BadFile& bad : kBadFiles) {
-        Program p;
+        LoadedProgram p;
         p.start = 77;
         std::string error;
         EXPECT_FALSE(load_program(bad.bytes, bad.max_length, p, error)) << bad.what;
@@ -107,7 +107,7 @@ TEST(Loader, StreamsStopReadingPastTheLimit) {
     for (int i = 0; i < 10000; ++i) big += kDwarf.substr(2, 6);
     std::fwrite(big.data(), 1, big.size(), f);
     std::rewind(f);
-    Program p;
+    LoadedProgram p;
     std::string error;
     EXPECT_FALSE(load_program(f, 100, p, error));
     EXPECT_EQ(error, "more than the maximum length of 100 instructions (-l)");

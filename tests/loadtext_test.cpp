@@ -16,6 +16,7 @@
 #include "common/opcodes.h"
 #include "assembler/inmemory.h"
 #include "disassembler/loadfile.h"
+#include "mars/api/runs.h"
 #include "mars/battle/battle.h"
 #include "mars/battle/loader.h"
 #include "mars/engine/rules86.h"
@@ -75,7 +76,7 @@ TEST(LoadText, ReadsWhatBrantdWritesIntoTheObjectsCells) {
     for (const Record& r : records) append_record(object, r);
     const std::string text = loadfile_of(object);
 
-    Program from_object, from_text;
+    LoadedProgram from_object, from_text;
     std::string error;
     ASSERT_TRUE(load_program(object, kMaxLength, from_object, error)) << error;
     const std::vector<Cell> object88 = program_cells(from_object, kRules88, kCoreSize);
@@ -139,7 +140,7 @@ TEST(LoadText, ModifiersUnderEachRules) {
             const LoadText read = read_ok(text, kRules88);
             ASSERT_EQ(read.instructions.size(), 1u);
             EXPECT_EQ(read.instructions[0], (Instruction{static_cast<uint8_t>(info.opcode), modifier, DIRECT, INDIRECT, 1, 2}));
-            Program p;
+            LoadedProgram p;
             std::string error;
             ASSERT_TRUE(load_program(read, kMaxLength, p, error));
             EXPECT_EQ(program_cells(p, kRules88, kCoreSize)[0].code, cell_code(info.opcode, m, DIRECT, INDIRECT));
@@ -240,7 +241,7 @@ TEST(LoadText, LoaderChecksLengthAndStart) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        Program p;
+        LoadedProgram p;
         std::string error;
         EXPECT_FALSE(load_program(read_ok(c.text, kRules88), c.max_length, p, error));
         EXPECT_EQ(error, c.error);
@@ -248,8 +249,8 @@ TEST(LoadText, LoaderChecksLengthAndStart) {
 }
 
 // Loads `object`'s bytes, failing the test with the reason when they are refused.
-Program object_program(const std::string& object) {
-    Program p;
+LoadedProgram object_program(const std::string& object) {
+    LoadedProgram p;
     std::string error;
     EXPECT_TRUE(load_program(object, kMaxLength, p, error)) << error;
     return p;
@@ -265,29 +266,30 @@ TEST(LoadTextCorpus, EveryProgramBattlesAsItsObject) {
     ASSERT_FALSE(programs.empty()) << "no programs in " << corpus_dir();
     const Assembly opponent = assemble_source(read_file(source_dir() + "/examples/bomber.rdc"), "bomber.rdc");
     ASSERT_FALSE(opponent.object.empty());
-    const Program bomber = object_program(opponent.object);
+    const LoadedProgram bomber = object_program(opponent.object);
     for (const std::string& file : programs) {
         SCOPED_TRACE(file);
         const Assembly a = assemble_source(read_file(corpus_dir() + "/" + file), file);
         ASSERT_FALSE(a.object.empty()) << a.errors << " errors";
-        const Program from_object = object_program(a.object);
+        const LoadedProgram from_object = object_program(a.object);
         const std::string text = loadfile_of(a.object);
         for (const RuleSet* rules : {&kRules88, &kRules86}) {
             SCOPED_TRACE(rules == &kRules86 ? "'86" : "'88");
-            Program from_text;
+            LoadedProgram from_text;
             std::string error;
             ASSERT_TRUE(load_program(read_ok(text, *rules), kMaxLength, from_text, error)) << error;
             EXPECT_EQ(from_text.start, from_object.start);
             const std::vector<Cell> cells = program_cells(from_text, *rules, kCoreSize);
             if (cells == program_cells(from_object, *rules, kCoreSize)) continue;
             ASSERT_EQ(rules, &kRules86) << "the '88 cells differ";
-            BattleSettings s;
+            Settings s;
             s.rounds = 3;
             s.rules = rules;
-            s.processes = rules->default_task_limit;
+            s.task_limit = rules->default_task_limit;
             s.threads = 1;
-            const Tally o = run_battle(s, {from_object, bomber}, 77);
-            const Tally t = run_battle(s, {from_text, bomber}, 77);
+            s.seed = 77;
+            const Tally o = run_one_battle(s, {from_object, bomber}).tally;
+            const Tally t = run_one_battle(s, {from_text, bomber}).tally;
             EXPECT_EQ(t.survived, o.survived);
             EXPECT_EQ(t.died, o.died);
         }

@@ -34,11 +34,11 @@ const Record kTestDown = {5, 0x13, 0, 1};       // JMZ 0, <1: lowers the next ce
 const Record kCount = {0, 0x00, 0, 5};          // DAT #5
 
 // The records of the rounds of one battle, measured.
-std::vector<RoundRecord> measured(const std::vector<Program>& programs, BattleSettings o) {
+std::vector<RoundRecord> measured(const std::vector<LoadedProgram>& programs, Settings o) {
     o.distance = o.max_length;
     if (!o.seed) o.seed = 1;
     std::vector<BattleJob> jobs(1);
-    for (const Program& p : programs) jobs[0].programs.push_back(&p);
+    for (const LoadedProgram& p : programs) jobs[0].programs.push_back(&p);
     jobs[0].seed = *o.seed;
     std::vector<RoundRecord> records;
     RunHooks hooks;
@@ -80,12 +80,12 @@ TEST(Measures, HandCountedRounds) {
     for (const Case& c : cases) {
         for (const RuleSet* rules : {&kRules88, &kRules86}) {
             SCOPED_TRACE(std::string(c.what) + (rules == &kRules86 ? ", '86 rules" : ", '88 rules"));
-            std::vector<Program> programs;
+            std::vector<LoadedProgram> programs;
             for (const std::vector<Record>& records : c.programs) programs.push_back(code_of(records));
-            BattleSettings o;
+            Settings o;
             o.rules = rules;
             o.cycles = c.cycles;
-            o.processes = c.processes;
+            o.task_limit = c.processes;
             o.rounds = c.rounds;
             std::vector<RoundRecord> records = measured(programs, o);
             ASSERT_EQ(records.size(), c.rounds);
@@ -106,22 +106,22 @@ TEST(Measures, MeasuredRoundsEndAsPlainRounds) {
     std::string object;
     append_word(object, 1);
     for (const Record& r : {kBomb, add, bomb, jump}) append_record(object, r);
-    Program dwarf;
+    LoadedProgram dwarf;
     std::string error;
     ASSERT_TRUE(load_program(object, 100, dwarf, error)) << error;
-    const Program imp = code_of({kImp}), splitter = code_of({kSplit, kImp});
-    for (const std::vector<Program>& programs :
-         {std::vector<Program>{dwarf, imp}, std::vector<Program>{dwarf, splitter}, std::vector<Program>{imp, dwarf, splitter}}) {
+    const LoadedProgram imp = code_of({kImp}), splitter = code_of({kSplit, kImp});
+    for (const std::vector<LoadedProgram>& programs :
+         {std::vector<LoadedProgram>{dwarf, imp}, std::vector<LoadedProgram>{dwarf, splitter}, std::vector<LoadedProgram>{imp, dwarf, splitter}}) {
         for (const RuleSet* rules : {&kRules88, &kRules86}) {
-            BattleSettings o;
+            Settings o;
             o.rules = rules;
             o.rounds = 40;
             o.cycles = 3000;
-            o.processes = 64;
+            o.task_limit = 64;
             o.distance = o.max_length;
             o.seed = 99;
             std::vector<BattleJob> jobs(1);
-            for (const Program& p : programs) jobs[0].programs.push_back(&p);
+            for (const LoadedProgram& p : programs) jobs[0].programs.push_back(&p);
             jobs[0].seed = *o.seed;
             std::vector<RoundRecord> plain, counted;
             RunHooks hooks;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "mars/engine/rules86.h"
+#include "mars/engine/rules88.h"
 #include "testutil.h"
 
 namespace options_test {
@@ -18,14 +20,14 @@ TEST(Options, DefaultsAreThoseOfTheReferenceSimulator) {
     Options o;
     std::string error;
     ASSERT_TRUE(parse_options({"a", "b"}, o, error)) << error;
-    EXPECT_EQ(o.rounds, 1u);
-    EXPECT_EQ(o.coresize, 8000u);
-    EXPECT_EQ(o.cycles, 80000u);
-    EXPECT_EQ(o.processes, 8000u);
-    EXPECT_EQ(o.max_length, 100u);
-    EXPECT_EQ(o.distance, 100u);
-    EXPECT_FALSE(o.fixed_position || o.seed || o.fixed_series || o.koth);
-    EXPECT_EQ(o.rules, Rules::r88);
+    EXPECT_EQ(o.settings.rounds, 1u);
+    EXPECT_EQ(o.settings.coresize, 8000u);
+    EXPECT_EQ(o.settings.cycles, 80000u);
+    EXPECT_EQ(task_limit_of(o.settings), 8000u);
+    EXPECT_EQ(o.settings.max_length, 100u);
+    EXPECT_EQ(distance_of(o.settings), 100u);
+    EXPECT_FALSE(o.settings.fixed_position || o.settings.seed || o.settings.fixed_series || o.koth);
+    EXPECT_EQ(o.settings.rules, &kRules88);
     EXPECT_EQ(o.files, (std::vector<std::string>{"a", "b"}));
 }
 
@@ -36,20 +38,20 @@ TEST(Options, ValuesJoinedOrApartAndFilesAnywhere) {
                                "-b", "-8", "c"},
                               o, error))
         << error;
-    EXPECT_EQ(o.rounds, 10u);
-    EXPECT_EQ(o.coresize, 800u);
-    EXPECT_EQ(o.cycles, 5u);
-    EXPECT_EQ(o.processes, 1u);
-    EXPECT_EQ(o.max_length, 20u);
-    EXPECT_EQ(o.distance, 50u);
-    EXPECT_EQ(o.fixed_position, 400u);
+    EXPECT_EQ(o.settings.rounds, 10u);
+    EXPECT_EQ(o.settings.coresize, 800u);
+    EXPECT_EQ(o.settings.cycles, 5u);
+    EXPECT_EQ(task_limit_of(o.settings), 1u);
+    EXPECT_EQ(o.settings.max_length, 20u);
+    EXPECT_EQ(distance_of(o.settings), 50u);
+    EXPECT_EQ(o.settings.fixed_position, 400u);
     EXPECT_TRUE(o.koth);
     EXPECT_EQ(o.files, (std::vector<std::string>{"a", "b", "c"}));
     ASSERT_TRUE(parse_options({"-l", "300", "-s", "1000", "-g", "0", "x"}, o, error)) << error;
-    EXPECT_EQ(o.distance, 300u);  // the distance follows the length when not given
-    EXPECT_EQ(o.seed, 0);
+    EXPECT_EQ(distance_of(o.settings), 300u);  // the distance follows the length when not given
+    EXPECT_EQ(o.settings.seed, 0);
     ASSERT_TRUE(parse_options({"-f", "x"}, o, error)) << error;
-    EXPECT_TRUE(o.fixed_series);
+    EXPECT_TRUE(o.settings.fixed_series);
 }
 
 // --rules picks the rules; under 86 a program has 64 tasks unless -p says otherwise, wherever
@@ -57,23 +59,23 @@ TEST(Options, ValuesJoinedOrApartAndFilesAnywhere) {
 TEST(Options, RulesAndTheirTaskLimit) {
     struct Row {
         std::vector<std::string> args;
-        Rules rules;
+        const RuleSet* rules;
         uint32_t processes;
     };
     const Row rows[] = {
-        {{"--rules", "86", "a"}, Rules::r86, 64},
-        {{"a", "--rules", "86", "-p", "8000"}, Rules::r86, 8000},
-        {{"-p5", "--rules", "86", "a"}, Rules::r86, 5},
-        {{"--rules", "86", "--rules", "88", "a"}, Rules::r88, 8000},
-        {{"-8", "--rules", "88", "a"}, Rules::r88, 8000},
-        {{"--rules=86", "a"}, Rules::r86, 64},
+        {{"--rules", "86", "a"}, &kRules86, 64},
+        {{"a", "--rules", "86", "-p", "8000"}, &kRules86, 8000},
+        {{"-p5", "--rules", "86", "a"}, &kRules86, 5},
+        {{"--rules", "86", "--rules", "88", "a"}, &kRules88, 8000},
+        {{"-8", "--rules", "88", "a"}, &kRules88, 8000},
+        {{"--rules=86", "a"}, &kRules86, 64},
     };
     for (const Row& r : rows) {
         Options o;
         std::string error;
         ASSERT_TRUE(parse_options(r.args, o, error)) << error;
-        EXPECT_EQ(o.rules, r.rules) << r.args[0] << " " << r.args[1];
-        EXPECT_EQ(o.processes, r.processes) << r.args[0] << " " << r.args[1];
+        EXPECT_EQ(o.settings.rules, r.rules) << r.args[0] << " " << r.args[1];
+        EXPECT_EQ(task_limit_of(o.settings), r.processes) << r.args[0] << " " << r.args[1];
         EXPECT_EQ(o.files, std::vector<std::string>{"a"});
     }
 }
@@ -105,9 +107,9 @@ TEST(Options, FlagsCombine) {
             continue;
         }
         ASSERT_TRUE(parsed) << error;
-        EXPECT_EQ(o.rounds, l.rounds) << l.args[0];
+        EXPECT_EQ(o.settings.rounds, l.rounds) << l.args[0];
         EXPECT_EQ(o.koth, l.koth) << l.args[0];
-        EXPECT_EQ(o.fixed_series, l.fixed_series) << l.args[0];
+        EXPECT_EQ(o.settings.fixed_series, l.fixed_series) << l.args[0];
         EXPECT_EQ(o.files, l.files) << l.args[0];
     }
 }
@@ -190,11 +192,11 @@ const Refused kRefused[] = {
 TEST(Options, RefusedWithTheOptionThatIsWrong) {
     for (const Refused& r : kRefused) {
         Options o;
-        o.rounds = 99;
+        o.settings.rounds = 99;
         std::string error;
         EXPECT_FALSE(parse_options(r.args, o, error)) << r.error;
         EXPECT_EQ(error, r.error);
-        EXPECT_EQ(o.rounds, 99u);
+        EXPECT_EQ(o.settings.rounds, 99u);
     }
     std::vector<std::string> many(kMaxPrograms + 1, "a");
     Options o;

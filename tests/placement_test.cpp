@@ -26,23 +26,25 @@ TEST(Placement, GeneratorSequence) {
 }
 
 TEST(Placement, TwoProgramsTakeTheSeedThenMoveIt) {
-    Placement p{8000, 100, 3900, {}};
-    draw_positions(p, 2);
+    const Settings s{.coresize = 8000, .distance = 100};
+    Placement p{.seed = 3900};
+    draw_positions(p, s, 2);
     EXPECT_EQ(p.positions, (std::vector<uint32_t>{0, 4000}));
     EXPECT_EQ(p.seed, next_seed(3900));
-    draw_positions(p, 2);
+    draw_positions(p, s, 2);
     EXPECT_EQ(p.positions[1], 100 + static_cast<uint32_t>(next_seed(3900)) % 7801);
     // The whole room is used: seed 7800 is the last position, 7900.
     p.seed = 7800;
-    draw_positions(p, 2);
+    draw_positions(p, s, 2);
     EXPECT_EQ(p.positions[1], 7900u);
 }
 
 TEST(Placement, ManyProgramsStayApart) {
     for (uint32_t coresize : {8000u, 1000u, 400u}) {
-        Placement p{coresize, 100, 12345, {}};
+        const Settings s{.coresize = coresize, .distance = 100};
+        Placement p{.seed = 12345};
         for (int round = 0; round < 50; ++round) {
-            draw_positions(p, 4);
+            draw_positions(p, s, 4);
             ASSERT_EQ(p.positions.size(), 4u);
             EXPECT_EQ(p.positions[0], 0u);
             for (std::size_t i = 1; i < 4; ++i) {
@@ -54,8 +56,8 @@ TEST(Placement, ManyProgramsStayApart) {
         }
     }
     // A core with no room to spare puts the programs exactly the distance apart.
-    Placement tight{400, 100, 1, {}};
-    draw_positions(tight, 4);
+    Placement tight{.seed = 1};
+    draw_positions(tight, Settings{.coresize = 400, .distance = 100}, 4);
     std::vector<uint32_t> sorted(tight.positions.begin() + 1, tight.positions.end());
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(sorted, (std::vector<uint32_t>{100, 200, 300}));

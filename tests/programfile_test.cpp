@@ -87,7 +87,7 @@ TEST(ProgramFile, SourceNames) {
                                                      {"imp.mrs", false},
                                                      {"rdc", false},
                                                      {"imp.rdc.mrs", false}})
-        EXPECT_EQ(is_source_name(n.name), n.source) << n.name;
+        EXPECT_EQ(form_of_name(n.name) == ProgramForm::source, n.source) << n.name;
 }
 
 }  // namespace

@@ -121,22 +121,33 @@ def test_max_length_alone_sets_the_distance(folder):
     assert any(20 <= rec.positions[1] < 100 for rec in r.rounds)
 
 
-@pytest.mark.parametrize("keywords, options", [
-    ({"coresize": 1}, ["-s", "1"]),
-    ({"rules": "94"}, ["--rules", "94"]),
-    ({"distance": 10}, ["-d", "10"]),
-    ({"seed": -1}, ["-g", "-1"]),
-    ({"seed": 1, "fixed_position": 500}, ["-g", "1", "-F", "500"]),
-    ({"rounds": 0}, ["-r", "0"]),
-    ({"threads": 5000}, ["-j", "5000"]),
+# Each case: the keywords, brantm's options for the same, and brantm's message with each setting
+# named by its keyword instead of its option ("-s 1" as "coresize=1").
+@pytest.mark.parametrize("keywords, options, message", [
+    ({"coresize": 1}, ["-s", "1"], "coresize=1: the core size must be from 2 to 65535"),
+    ({"rules": "94"}, ["--rules", "94"], "rules=94: the rules are 86 or 88"),
+    ({"distance": 10}, ["-d", "10"],
+     "distance=10: the minimum distance must be at least the maximum length (max_length=100)"),
+    ({"seed": -1}, ["-g", "-1"], "seed=-1: the seed must be from 0 to 2147483646"),
+    ({"seed": 1, "fixed_position": 500}, ["-g", "1", "-F", "500"],
+     "fixed_position, seed and fixed_series exclude each other"),
+    ({"rounds": 0}, ["-r", "0"], "rounds=0: the number of rounds must be from 1 to 2147483647"),
+    ({"threads": 5000}, ["-j", "5000"], "threads=5000: the number of threads must be from 1 to 1024"),
 ])
-def test_wrong_settings_raise_brantms_message(folder, keywords, options):
+def test_wrong_settings_raise_brantms_message(folder, keywords, options, message):
     imp = brant.load(str(folder / "imp.rdc"))
     cli = brantm(options + ["imp.rdc", "imp.rdc"], folder)
     assert cli.returncode == 20
     with pytest.raises(ValueError) as raised:
         brant.battle([imp, imp], **keywords)
-    assert "brantm: " + str(raised.value) == cli.stderr.splitlines()[0]
+    assert str(raised.value) == message
+    # The words are brantm's: its message names the settings by their options.
+    said = message
+    for keyword, option in [("coresize=", "-s "), ("rules=", "--rules "), ("distance=", "-d "),
+                            ("max_length=", "-l "), ("seed=", "-g "), ("rounds=", "-r "), ("threads=", "-j "),
+                            ("fixed_position, seed and fixed_series", "-F, -g and -f")]:
+        said = said.replace(keyword, option)
+    assert "brantm: " + said == cli.stderr.splitlines()[0]
 
 
 def test_wrong_programs_raise(folder):

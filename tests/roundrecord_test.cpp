@@ -48,7 +48,7 @@ struct Ran {
     std::vector<std::vector<RoundRecord>> records;  // per job
 };
 
-Ran run(const BattleSettings& o, const std::vector<std::vector<const Program*>>& battles, unsigned threads, bool measures,
+Ran run(const Settings& o, const std::vector<std::vector<const LoadedProgram*>>& battles, unsigned threads, bool measures,
         const std::atomic<bool>* stop = nullptr) {
     Ran ran;
     ran.jobs.resize(battles.size());
@@ -66,12 +66,12 @@ Ran run(const BattleSettings& o, const std::vector<std::vector<const Program*>>&
 }
 
 TEST(RoundRecord, InRoundOrderForEveryNumberOfThreadsAndAgreeingWithTheTally) {
-    const Program dwarf = code_of({kBomb, kDwarfAdd, kDwarfMov, kDwarfJmp}, 1), imp = code_of({kImp});
-    BattleSettings o;
+    const LoadedProgram dwarf = code_of({kBomb, kDwarfAdd, kDwarfMov, kDwarfJmp}, 1), imp = code_of({kImp});
+    Settings o;
     o.rounds = 150;
     o.cycles = 4000;
     o.distance = o.max_length;
-    const std::vector<std::vector<const Program*>> battles = {{&dwarf, &imp}, {&imp, &dwarf, &dwarf}, {&dwarf, &dwarf}};
+    const std::vector<std::vector<const LoadedProgram*>> battles = {{&dwarf, &imp}, {&imp, &dwarf, &dwarf}, {&dwarf, &dwarf}};
     for (bool measures : {false, true}) {
         const Ran one = run(o, battles, 1, measures);
         for (std::size_t k = 0; k < battles.size(); ++k) {
@@ -109,8 +109,8 @@ TEST(RoundRecord, InRoundOrderForEveryNumberOfThreadsAndAgreeingWithTheTally) {
 // A stop asked for before the run begins no round; one asked for from the progress of the first
 // share leaves the rounds of the shares begun, counted.
 TEST(RoundRecord, StoppedRunCountsTheRoundsItRan) {
-    const Program imp = code_of({kImp});
-    BattleSettings o;
+    const LoadedProgram imp = code_of({kImp});
+    Settings o;
     o.rounds = 1000;
     o.cycles = 100;
     o.distance = o.max_length;

@@ -14,9 +14,9 @@ namespace {
 
 // Pairs come in order i < j, and the shares of any count take every pair exactly once.
 TEST(RoundRobin, PairsAndShares) {
-    std::vector<PairResult> pairs = all_pairs(4);
+    std::vector<PairTally> pairs = all_pairs(4);
     std::vector<std::pair<uint32_t, uint32_t>> order;
-    for (const PairResult& p : pairs) order.emplace_back(p.first, p.second);
+    for (const PairTally& p : pairs) order.emplace_back(p.first, p.second);
     EXPECT_EQ(order, (std::vector<std::pair<uint32_t, uint32_t>>{{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}}));
     EXPECT_EQ(all_pairs(40).size(), 780u);
     for (uint32_t shards : {1u, 2u, 3u, 7u, 800u}) {
@@ -42,7 +42,7 @@ Tally pair_tally(uint32_t wins0, uint32_t wins1, uint32_t ties) {
 // Totals add up over each program's pairs; the rank follows the score, 3 per win and 1 per tie,
 // and programs of equal score keep the order they were given in.
 TEST(RoundRobin, RankByScoreThenInputOrder) {
-    std::vector<PairResult> pairs = all_pairs(3);
+    std::vector<PairTally> pairs = all_pairs(3);
     pairs[0].tally = pair_tally(1, 1, 8);  // 0 v 1: 11 points each
     pairs[1].tally = pair_tally(0, 10, 0);  // 0 v 2: 2 takes 30
     pairs[2].tally = pair_tally(0, 0, 10);  // 1 v 2: 10 each

@@ -34,7 +34,7 @@ struct Record {
     uint16_t a, b;
 };
 
-struct Program {
+struct LoadedProgram {
     uint16_t start = 0;
     std::vector<Record> records;
 };
@@ -83,9 +83,9 @@ Record random_record(Rng& r) {
 }
 
 // 0 to 20 records; the start word on one of them, or 0 for an empty program.
-Program random_program(uint64_t seed) {
+LoadedProgram random_program(uint64_t seed) {
     Rng r{seed};
-    Program p;
+    LoadedProgram p;
     int n = r.below(21);
     for (int i = 0; i < n; ++i) p.records.push_back(random_record(r));
     p.start = n == 0 ? 0 : static_cast<uint16_t>(r.below(n));
@@ -99,7 +99,7 @@ void put_word(std::string& out, uint16_t w) {
 
 // The object file: start word, then per record the opcode byte, the modes byte (A mode x 16 +
 // B mode), the A value and the B value, words low byte first.
-std::string object_of(const Program& p) {
+std::string object_of(const LoadedProgram& p) {
     std::string out;
     put_word(out, p.start);
     for (const Record& rec : p.records) {
@@ -235,7 +235,7 @@ TEST(Roundtrip, GeneratedObjectsComeBackByteForByteInProcess) {
     long records = 0;
     for (int i = 0; i < kObjects && failures < 5; ++i) {
         uint64_t seed = base + static_cast<uint64_t>(i);
-        Program p = random_program(seed);
+        LoadedProgram p = random_program(seed);
         records += static_cast<long>(p.records.size());
         std::string want = object_of(p);
         std::string text = cut_hex_columns(disassemble_in_process(want));
@@ -261,7 +261,7 @@ TEST(Roundtrip, GeneratedObjectsComeBackThroughThePrograms) {
     int failures = 0;
     for (int i = 0; i < kObjectsThroughPrograms && failures < 5; ++i) {
         uint64_t seed = base + static_cast<uint64_t>(i);
-        Program p = random_program(seed);
+        LoadedProgram p = random_program(seed);
         std::string want = object_of(p);
         write_file(dir.file("in.mrs"), want);
         RunResult d = run(brantd(), {"in"}, dir.path());

@@ -30,8 +30,8 @@ std::string object_of(const std::vector<std::string>& lines) {
 }
 
 // The program the assembler makes of `lines`, loaded for a core of kCoreSize cells.
-Program program_of(const std::vector<std::string>& lines) {
-    Program p;
+LoadedProgram program_of(const std::vector<std::string>& lines) {
+    LoadedProgram p;
     std::string error;
     EXPECT_TRUE(load_program(object_of(lines), 100, p, error)) << error;
     return p;
@@ -39,7 +39,7 @@ Program program_of(const std::vector<std::string>& lines) {
 
 // The cell that one line of Redcode becomes under these rules.
 // The cells of a program under these rules.
-std::vector<Cell> cells86(const Program& p) { return program_cells(p, kRules86, kCoreSize); }
+std::vector<Cell> cells86(const LoadedProgram& p) { return program_cells(p, kRules86, kCoreSize); }
 
 Cell cell_of(const std::string& line) { return cells86(program_of({line})).at(0); }
 
@@ -99,7 +99,7 @@ class Rules86Case : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Rules86Case, StateAfterSteps) {
     const Case& c = GetParam();
-    Program p = program_of(c.program);
+    LoadedProgram p = program_of(c.program);
     std::vector<Cell> cells = cells86(p);
     Mars m;
     mars_init(m, kCoreSize, kTaskLimit86, 1);
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, Rules86Case, ::testing::ValuesIn(kCases));
 // Records run as the object holds them, fields unmoved, with values reduced to the core; the
 // same records under the '88 rules have SPL's operand moved to A.
 TEST(Rules86, LoadsRecordsAsTheyStand) {
-    Program p = program_of({"SPL -1", "JMP 5", "DAT <-2", "MOV #3, @4"});
+    LoadedProgram p = program_of({"SPL -1", "JMP 5", "DAT <-2", "MOV #3, @4"});
     std::vector<Cell> cells = cells86(p);
     const Cell want[] = {
         {0, kCoreSize - 1, cell_code(SPL, 0, IMMEDIATE, DIRECT), 0},
@@ -153,7 +153,7 @@ TEST(Rules86, CompareOfWholeCells) {
     };
     for (const Row& r : rows) {
         for (bool differ_in_a : {false, true}) {
-            Program p = program_of({"CMP 1, 2", r.x, r.y});
+            LoadedProgram p = program_of({"CMP 1, 2", r.x, r.y});
             std::vector<Cell> cells = cells86(p);
             // A DAT's A field is not the assembler's to set: write one into the second cell.
             if (differ_in_a) cells[2].a = 7;
@@ -194,7 +194,7 @@ std::vector<std::string> events_of(const brant::Recorder& recorder) {
 // The round reports each instruction before its stores, the tasks it adds after them (SPL's new
 // task at the front), every store including a decrement and one that changes nothing, and the death.
 TEST(Rules86, RoundReportsEveryEvent) {
-    Program p = program_of({"SPL 2", "DAT #1", "MOV 3, <-1", "DAT #0"});
+    LoadedProgram p = program_of({"SPL 2", "DAT #1", "MOV 3, <-1", "DAT #0"});
     std::vector<Cell> cells = cells86(p);
     Mars m;
     mars_init(m, kCoreSize, kTaskLimit86, 1);

@@ -13,7 +13,7 @@ using namespace brant;
 
 namespace {
 
-std::string shard_text(const BattleSettings& o, const std::vector<Program>& programs, const std::vector<PairResult>& pairs,
+std::string shard_text(const Settings& o, const std::vector<LoadedProgram>& programs, const std::vector<PairTally>& pairs,
                        bool stopped = false) {
     char* buffer = nullptr;
     std::size_t size = 0;
@@ -26,12 +26,12 @@ std::string shard_text(const BattleSettings& o, const std::vector<Program>& prog
 }
 
 TEST(Shard, TalliesSurviveTheFileAndDamageIsRefused) {
-    std::vector<Program> programs(3);
+    std::vector<LoadedProgram> programs(3);
     for (std::size_t i = 0; i < 3; ++i) programs[i].records.assign(i + 1, Record{0, 0x11, 0, 0});  // DAT.F $0, $0
-    BattleSettings o;
+    Settings o;
     o.distance = 100;
     o.rounds = 30;
-    std::vector<PairResult> pairs = all_pairs(3);
+    std::vector<PairTally> pairs = all_pairs(3);
     for (std::size_t k = 0; k < pairs.size(); ++k) {
         tally_init(pairs[k].tally, 2);
         pairs[k].tally.survived[0][0] = static_cast<uint32_t>(k + 1);
@@ -51,7 +51,7 @@ TEST(Shard, TalliesSurviveTheFileAndDamageIsRefused) {
         EXPECT_EQ(m.pairs[k].tally.died, pairs[k].tally.died) << k;
     }
     // Other code under the same names is another battle.
-    std::vector<Program> changed = programs;
+    std::vector<LoadedProgram> changed = programs;
     changed[2].records[0].a = 1;
     EXPECT_FALSE(merge_shards({{"a", text}, {"b", shard_text(o, changed, {})}}, m, error));
     EXPECT_EQ(error, "b: a shard of another battle: its programs differ from those of a");
@@ -66,12 +66,12 @@ TEST(Shard, TalliesSurviveTheFileAndDamageIsRefused) {
 // pair counts do not agree with each other or with the rounds, and one cut within its first line
 // are refused.
 TEST(Shard, StoppedInconsistentAndCutShardsAreRefused) {
-    std::vector<Program> programs(3);
+    std::vector<LoadedProgram> programs(3);
     for (std::size_t i = 0; i < 3; ++i) programs[i].records.assign(1, Record{0, 0x11, 0, static_cast<uint16_t>(i)});
-    BattleSettings o;
+    Settings o;
     o.rounds = 4;
-    std::vector<PairResult> pairs = all_pairs(3);
-    for (PairResult& p : pairs) {
+    std::vector<PairTally> pairs = all_pairs(3);
+    for (PairTally& p : pairs) {
         tally_init(p.tally, 2);
         p.tally.survived[0][1] = p.tally.survived[1][1] = 4;
     }

@@ -346,7 +346,7 @@ TEST(RunRound, EndsWhenItsResultIsSettledWithTheEndOfTheWholeRound) {
     }
 }
 
-// The plain loop of two programs is compiled for task rings of kPlainRing slots; a task limit
+// The plain loop of two programs is compiled for task rings of kPairRing slots; a task limit
 // that needs longer rings takes the turns of any number of programs. On both sides of that line
 // a round ends as the observed round does, with the same tasks left: a spawner fills its queue to
 // the limit, and both live to the cycle limit (a MOV.I that the other runs keeps the round from
@@ -354,7 +354,7 @@ TEST(RunRound, EndsWhenItsResultIsSettledWithTheEndOfTheWholeRound) {
 TEST(RunRound, FillsTheQueuesToTheTaskLimitOnEitherSideOfThePlainRings) {
     const uint32_t size = 64;
     auto c = [&](const char* text) { return cell(text, size); };
-    for (uint32_t processes : {kPlainRing - 1, kPlainRing, kPlainRing + 1}) {
+    for (uint32_t processes : {kPairRing - 1, kPairRing, kPairRing + 1}) {
         const uint32_t cycles = processes * 5 / 2;  // the spawner is at its limit long before
         RoundEnd ends[2];
         std::vector<uint32_t> queues[2];
@@ -399,7 +399,7 @@ TEST(MarsInit, RingsHoldEveryTaskTheCyclesCanReach) {
     mars_init(m, size, processes, 1, 32766);
     EXPECT_EQ(m.tasks[0].mask + 1, 32768u) << "a ring of 32,767 tasks and the slot of a SPL";
     mars_init(m, size, 1u << 24, 2, 100);
-    EXPECT_EQ(m.tasks[1].mask + 1, kPlainRing);
+    EXPECT_EQ(m.tasks[1].mask + 1, kPairRing);
     mars_init(m, size, 1u << 24, 36, 80000);
     EXPECT_EQ(m.rings.size(), 36u * (1u << 17)) << "36 programs at the largest task limit";
 }

@@ -13,11 +13,11 @@
 namespace testutil {
 
 // The program of `records` starting at `start`, through the object bytes BRANTA would write.
-inline brant::Program code_of(const std::vector<brant::Record>& records, uint16_t start = 0) {
+inline brant::LoadedProgram code_of(const std::vector<brant::Record>& records, uint16_t start = 0) {
     std::string bytes;
     brant::append_word(bytes, start);
     for (const brant::Record& r : records) brant::append_record(bytes, r);
-    brant::Program p;
+    brant::LoadedProgram p;
     std::string error;
     EXPECT_TRUE(brant::load_program(bytes, 100, p, error)) << error;
     return p;

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "mars/battle/roundrecord.h"
+#include "mars/battle/settings.h"
+#include "mars/battle/standing.h"
+
 namespace brant::api {
 
 // A wrong setting or a program that cannot be loaded, with the message BRANTM prints for it
@@ -29,6 +33,17 @@ public:
 
 private:
     std::vector<std::string> reports_;
+};
+
+// A setting that is wrong, or a number of programs that cannot battle: the fault as data, and as
+// the message BRANTM prints for it (its options naming the settings, kOptionNames).
+class SettingError : public Error {
+public:
+    explicit SettingError(SettingFault fault) : Error(fault_message(fault, kOptionNames)), fault_(std::move(fault)) {}
+    const SettingFault& fault() const { return fault_; }
+
+private:
+    SettingFault fault_;
 };
 
 // A program to battle: its name, and its object file's bytes or a load file's text. It is
@@ -52,41 +67,21 @@ Program from_load_text(std::string text, std::string name);
 // read as an object. Named as BRANTM names it. Throws Error when it cannot be read.
 Program load(const std::string& path);
 
-// The settings of a run, named as pMARS names them, with BRANTM's defaults. They are checked as
-// BRANTM checks its options, with its messages; a value out of range is a setting that is wrong,
-// whatever its type would allow.
-struct Settings {
-    int64_t coresize = 8000;                // -s
-    int64_t cycles = 80000;                 // -c: cycles before a round is a tie
-    std::optional<int64_t> processes;       // -p: tasks per program; 8000, or 64 under the '86 rules
-    int64_t max_length = 100;               // -l: instructions per program
-    std::optional<int64_t> distance;        // -d: least distance between programs; the maximum length
-    int64_t rounds = 1;                     // -r
-    std::optional<int64_t> seed;            // -g: the seed of the positions; else drawn from the clock
-    std::optional<int64_t> fixed_position;  // -F: the second program's position in the first round
-    bool fixed_series = false;              // -f: the seed taken from the programs themselves
-    std::string rules = "88";               // --rules: "88" or "86"
-    int64_t threads = 0;                    // -j: threads to run rounds on; 0 for one per core
-};
+// The settings of a run: BRANTM's own (mars/battle/settings.h), with its defaults. They are
+// checked as BRANTM checks its options (check_settings), and a wrong one throws SettingError; a
+// value out of range is a setting that is wrong, whatever its type would allow.
+using Settings = brant::Settings;
 
-// What one program did in one round.
-struct Measures {
-    uint64_t cycles_alive = 0;   // the cycle it died in, or the round's last cycle when it lived on
-    uint64_t peak_tasks = 0;     // the most tasks it had at once
-    uint64_t spawned = 0;        // tasks it added (SPL's new tasks)
-    uint64_t cells_written = 0;  // distinct cells it stored to, a store that changes nothing and a
-                                 // decrement included
-};
+// The rule set named `name` ("86", "88"), for Settings::rules. Throws SettingError for a name no
+// rule set has.
+const RuleSet* rules_named(const std::string& name);
 
-// One round. Programs are numbered from 0 in the order given.
-struct RoundRecord {
-    uint32_t round = 0;               // from 1
-    std::vector<uint32_t> positions;  // where each program was loaded
-    uint32_t first = 0;               // the program that moved first
-    std::vector<uint32_t> survivors;  // the programs alive at the end
-    uint64_t cycles = 0;              // the cycle the round ended in, from 1
-    std::vector<Measures> measures;   // one per program, when asked for
-};
+// What one program did in one round (cycles_alive, peak_tasks, spawned, cells_written), and one
+// round: its number from 1, positions, the program that moved first, survivors, the cycle it
+// ended in (`cycle`, from 1) and, when asked for, each program's measures. Programs are numbered
+// from 0 in the order given. BRANTM's own records (mars/battle/roundrecord.h).
+using Measures = brant::ProgramMeasures;
+using RoundRecord = brant::RoundRecord;
 
 // How to run, besides the settings. The functions are called from the threads that run rounds,
 // one at a time, and must not throw.
@@ -121,12 +116,8 @@ struct PairResult {
     BattleResult result;
 };
 
-// A program's place in the table.
-struct Standing {
-    uint32_t program = 0;
-    uint64_t wins = 0, losses = 0, ties = 0, score = 0;
-    uint32_t pairs = 0;  // the pairs it played
-};
+// A program's place in the table (mars/battle/standing.h).
+using Standing = brant::Standing;
 
 // The results of a round robin or a benchmark.
 struct TableResult {

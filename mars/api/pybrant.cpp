@@ -13,6 +13,7 @@
 
 #include "brant_version.h"
 #include "mars/api/brant.h"
+#include "mars/engine/ruleset.h"
 
 namespace py = pybind11;
 using namespace brant::api;
@@ -30,22 +31,14 @@ struct Call {
     std::atomic<bool> stop{false};
 };
 
-// The settings' keywords, each with BRANTM's default (those of Settings), and the run's own.
-#define BRANT_SETTINGS_KEYWORDS                                                                            \
-    py::kw_only(), py::arg("rounds") = Settings{}.rounds, py::arg("coresize") = Settings{}.coresize,      \
-        py::arg("cycles") = Settings{}.cycles, py::arg("processes") = py::none(),                          \
-        py::arg("max_length") = Settings{}.max_length, py::arg("distance") = py::none(),                   \
-        py::arg("seed") = py::none(), py::arg("fixed_position") = py::none(),                              \
-        py::arg("fixed_series") = false, py::arg("rules") = Settings{}.rules,                              \
-        py::arg("threads") = Settings{}.threads, py::arg("rounds_detail") = false,                         \
-        py::arg("measures") = false, py::arg("progress") = py::none()
+// The settings as Python's keywords name them in messages: "coresize=1: the core size must be ...".
+const brant::SettingNames kKeywordNames{{"rounds", "coresize", "cycles", "processes", "max_length", "distance",
+                                         "fixed_position", "seed", "fixed_series", "rules", "threads",
+                                         "recorded_round"},
+                                        "="};
 
-void prepare(Call& c, int64_t rounds, int64_t coresize, int64_t cycles, std::optional<int64_t> processes,
-             int64_t max_length, std::optional<int64_t> distance, std::optional<int64_t> seed,
-             std::optional<int64_t> fixed_position, bool fixed_series, const std::string& rules, int64_t threads,
-             bool rounds_detail, bool measures, py::object progress) {
-    c.settings = Settings{coresize, cycles, processes, max_length, distance, rounds, seed, fixed_position,
-                          fixed_series, rules, threads};
+// The run's own keywords, and the progress function that the run calls between shares of rounds.
+void prepare(Call& c, bool rounds_detail, bool measures, py::object progress) {
     c.run.rounds_detail = rounds_detail;
     c.run.measures = measures;
     c.run.stop = &c.stop;
@@ -110,6 +103,40 @@ auto run_released(Call& c, F&& f) {
     return result;
 }
 
+// Defines the run `name`: its leading arguments, of the types `Lead` and named by `lead`, then the
+// settings' keywords, each with BRANTM's default (that of Settings), and the run's own; `body`
+// runs it on the leading arguments, the settings and the run, with the interpreter's lock released.
+template <class... Lead, class Body, class... LeadNames>
+void def_run(py::module_& m, const char* name, const char* doc, Body body, LeadNames... lead) {
+    m.def(
+        name,
+        [body](Lead... leading, int64_t rounds, int64_t coresize, int64_t cycles, std::optional<int64_t> processes,
+               int64_t max_length, std::optional<int64_t> distance, std::optional<int64_t> seed,
+               std::optional<int64_t> fixed_position, bool fixed_series, const std::string& rules, int64_t threads,
+               bool rounds_detail, bool measures, py::object progress) {
+            Call c;
+            c.settings = Settings{.rounds = rounds,
+                                  .coresize = coresize,
+                                  .cycles = cycles,
+                                  .task_limit = processes,
+                                  .max_length = max_length,
+                                  .distance = distance,
+                                  .fixed_position = fixed_position,
+                                  .seed = seed,
+                                  .fixed_series = fixed_series,
+                                  .rules = rules_named(rules),
+                                  .threads = threads};
+            prepare(c, rounds_detail, measures, std::move(progress));
+            return run_released(c, [&] { return body(leading..., c.settings, c.run); });
+        },
+        lead..., py::kw_only(), py::arg("rounds") = Settings{}.rounds, py::arg("coresize") = Settings{}.coresize,
+        py::arg("cycles") = Settings{}.cycles, py::arg("processes") = py::none(),
+        py::arg("max_length") = Settings{}.max_length, py::arg("distance") = py::none(), py::arg("seed") = py::none(),
+        py::arg("fixed_position") = py::none(), py::arg("fixed_series") = false,
+        py::arg("rules") = std::string(Settings{}.rules->name), py::arg("threads") = Settings{}.threads,
+        py::arg("rounds_detail") = false, py::arg("measures") = false, py::arg("progress") = py::none(), doc);
+}
+
 }  // namespace
 
 PYBIND11_MODULE(brant, m) {
@@ -120,6 +147,8 @@ PYBIND11_MODULE(brant, m) {
     py::register_exception_translator([](std::exception_ptr p) {
         try {
             if (p) std::rethrow_exception(p);
+        } catch (const SettingError& e) {
+            PyErr_SetString(PyExc_ValueError, fault_message(e.fault(), kKeywordNames).c_str());
         } catch (const AssemblyError& e) {
             py::object error = py::reinterpret_borrow<py::object>(assembly_error.ptr())(e.what());
             error.attr("reports") = py::cast(e.reports());
@@ -150,7 +179,7 @@ PYBIND11_MODULE(brant, m) {
         .def_readonly("positions", &RoundRecord::positions)
         .def_readonly("first", &RoundRecord::first)
         .def_readonly("survivors", &RoundRecord::survivors)
-        .def_readonly("cycles", &RoundRecord::cycles)
+        .def_readonly("cycles", &RoundRecord::cycle)
         .def_readonly("measures", &RoundRecord::measures);
 
     py::class_<BattleResult>(m, "BattleResult", "The results of a battle, one entry per program.")
@@ -197,41 +226,19 @@ PYBIND11_MODULE(brant, m) {
     m.def("from_load_text", &from_load_text, py::arg("text"), py::arg("name") = "",
           "A program from the text of a load file.");
 
-    m.def(
-        "battle",
-        [](const std::vector<Program>& programs, int64_t rounds, int64_t coresize, int64_t cycles,
-           std::optional<int64_t> processes, int64_t max_length, std::optional<int64_t> distance,
-           std::optional<int64_t> seed, std::optional<int64_t> fixed_position, bool fixed_series,
-           const std::string& rules, int64_t threads, bool rounds_detail, bool measures, py::object progress) {
-            Call c;
-            prepare(c, rounds, coresize, cycles, processes, max_length, distance, seed, fixed_position, fixed_series,
-                    rules, threads, rounds_detail, measures, std::move(progress));
-            return run_released(c, [&] { return battle(programs, c.settings, c.run); });
+    using Programs = const std::vector<Program>&;
+    def_run<Programs>(
+        m, "battle", "Runs a battle of 1 to 36 programs.",
+        [](Programs programs, const Settings& s, const Run& run) { return battle(programs, s, run); },
+        py::arg("programs"));
+    def_run<Programs>(
+        m, "round_robin", "Runs every pair of different programs.",
+        [](Programs programs, const Settings& s, const Run& run) { return round_robin(programs, s, run); },
+        py::arg("programs"));
+    def_run<const Program&, Programs>(
+        m, "benchmark", "Runs the challenger against each of the others; the challenger is program 0 of the table.",
+        [](const Program& challenger, Programs others, const Settings& s, const Run& run) {
+            return benchmark(challenger, others, s, run);
         },
-        py::arg("programs"), BRANT_SETTINGS_KEYWORDS, "Runs a battle of 1 to 36 programs.");
-    m.def(
-        "round_robin",
-        [](const std::vector<Program>& programs, int64_t rounds, int64_t coresize, int64_t cycles,
-           std::optional<int64_t> processes, int64_t max_length, std::optional<int64_t> distance,
-           std::optional<int64_t> seed, std::optional<int64_t> fixed_position, bool fixed_series,
-           const std::string& rules, int64_t threads, bool rounds_detail, bool measures, py::object progress) {
-            Call c;
-            prepare(c, rounds, coresize, cycles, processes, max_length, distance, seed, fixed_position, fixed_series,
-                    rules, threads, rounds_detail, measures, std::move(progress));
-            return run_released(c, [&] { return round_robin(programs, c.settings, c.run); });
-        },
-        py::arg("programs"), BRANT_SETTINGS_KEYWORDS, "Runs every pair of different programs.");
-    m.def(
-        "benchmark",
-        [](const Program& challenger, const std::vector<Program>& others, int64_t rounds, int64_t coresize,
-           int64_t cycles, std::optional<int64_t> processes, int64_t max_length, std::optional<int64_t> distance,
-           std::optional<int64_t> seed, std::optional<int64_t> fixed_position, bool fixed_series,
-           const std::string& rules, int64_t threads, bool rounds_detail, bool measures, py::object progress) {
-            Call c;
-            prepare(c, rounds, coresize, cycles, processes, max_length, distance, seed, fixed_position, fixed_series,
-                    rules, threads, rounds_detail, measures, std::move(progress));
-            return run_released(c, [&] { return benchmark(challenger, others, c.settings, c.run); });
-        },
-        py::arg("challenger"), py::arg("others"), BRANT_SETTINGS_KEYWORDS,
-        "Runs the challenger against each of the others; the challenger is program 0 of the table.");
+        py::arg("challenger"), py::arg("others"));
 }

@@ -3,20 +3,20 @@
 
 namespace brant {
 
-BattleRun run_one_battle(const BattleSettings& s, const std::vector<Program>& programs, Recorder* record,
+BattleRun run_one_battle(const Settings& s, const std::vector<LoadedProgram>& programs, RoundObserver* recorded,
                          const RunHooks& hooks) {
     BattleRun run;
     run.seed = first_seed(s, programs);
     std::vector<BattleJob> jobs(1);
-    for (const Program& p : programs) jobs[0].programs.push_back(&p);
+    for (const LoadedProgram& p : programs) jobs[0].programs.push_back(&p);
     jobs[0].seed = run.seed;
-    run_battles(s, jobs, s.threads == 0 ? available_cores() : s.threads, record, hooks);
+    run_battles(s, jobs, threads_of(s), recorded, hooks);
     run.tally = std::move(jobs[0].tally);
     run.rounds_run = jobs[0].rounds_run;
     return run;
 }
 
-PairsRun run_pair_battles(const BattleSettings& s, const std::vector<Program>& programs, std::vector<PairResult> pairs,
+PairsRun run_pair_battles(const Settings& s, const std::vector<LoadedProgram>& programs, std::vector<PairTally> pairs,
                           const RunHooks& hooks) {
     PairsRun run;
     run.seed = common_seed(s, programs);

@@ -10,7 +10,7 @@
 #include "mars/battle/loader.h"
 #include "mars/battle/roundrobin.h"
 #include "mars/battle/settings.h"
-#include "mars/output/recorder.h"
+#include "mars/engine/observer.h"
 
 namespace brant {
 
@@ -22,21 +22,22 @@ struct BattleRun {
 };
 
 // Runs `s.rounds` rounds of `programs` on `s.threads` threads (0: one per core), from the seed
-// the settings give (first_seed). With `record`, round `s.recorded_round` is recorded into it.
-BattleRun run_one_battle(const BattleSettings& s, const std::vector<Program>& programs, Recorder* record,
-                         const RunHooks& hooks);
+// the settings give (first_seed). With `recorded`, round `s.recorded_round` runs observed by it
+// (run_battles).
+BattleRun run_one_battle(const Settings& s, const std::vector<LoadedProgram>& programs, RoundObserver* recorded = nullptr,
+                         const RunHooks& hooks = {});
 
 // Pairs as they ran: each pair's tally, the rounds each ran, and the seed all pairs share (none
 // with fixed_series (-f), where each pair takes its own from its programs).
 struct PairsRun {
-    std::vector<PairResult> pairs;
+    std::vector<PairTally> pairs;
     std::vector<uint32_t> rounds_run;
     std::optional<int32_t> seed;
 };
 
 // Runs each of `pairs` (from all_pairs or challenger_pairs) as a battle of `s.rounds` rounds, with
 // the seed a round robin of `programs` takes (common_seed); the hooks number pairs as given.
-PairsRun run_pair_battles(const BattleSettings& s, const std::vector<Program>& programs, std::vector<PairResult> pairs,
+PairsRun run_pair_battles(const Settings& s, const std::vector<LoadedProgram>& programs, std::vector<PairTally> pairs,
                           const RunHooks& hooks);
 
 }  // namespace brant

@@ -29,9 +29,9 @@ namespace {
 constexpr uint32_t kReferenceOpcode[kInstructionCount] = {12, 0, 1, 2, 13, 6, 7, 8, 9, 11};
 
 // The checksum of -f, over the programs as the '88 rules load them, whatever the rules.
-uint32_t checksum(const std::vector<Program>& programs, uint32_t coresize) {
+uint32_t checksum(const std::vector<LoadedProgram>& programs, uint32_t coresize) {
     uint32_t sum = 0, shuffle = 0;
-    for (const Program& p : programs) {
+    for (const LoadedProgram& p : programs) {
         for (const Cell& c : program_cells(p, kRules88, coresize)) {
             const int op = code_opcode(c.code);
             const bool legal = op < kInstructionCount;
@@ -82,7 +82,7 @@ struct PendingRecords {
 
 // What the threads share: the jobs, each job's generator and the next round to hand out.
 struct Dealer {
-    const BattleSettings& s;
+    const Settings& s;
     std::vector<BattleJob>& jobs;
     std::vector<Placement> places{};    // one per job, moved on as its rounds are handed out
     std::vector<uint32_t> next_round;   // one per job
@@ -91,15 +91,15 @@ struct Dealer {
     uint64_t undealt = 0;               // rounds of all jobs not yet handed out
     unsigned threads = 1;
     std::mutex lock{};
-    Recorder* record = nullptr;         // records round s.recorded_round of the first job
+    RoundObserver* recorded = nullptr;  // observes round s.recorded_round of the first job
     const RunHooks& hooks;
     std::vector<PendingRecords> pending{};  // one per job, when records are asked for
     uint64_t done = 0, total = 0;         // rounds run and to run, of all jobs
     std::exception_ptr failure{};         // what ended a thread (or kept one from starting), first
 };
 
-// An observer that hands each block of the round's log to two others: the recorder and the
-// measurer of one round.
+// An observer that hands each block of the round's log to two others: the observer of the
+// recorded round and the measurer of one round.
 struct BothObservers final : RoundObserver {
     RoundObserver& first;
     RoundObserver& second;
@@ -133,7 +133,7 @@ bool deal(Dealer& d, Share& share) {
     share.positions.resize(static_cast<std::size_t>(share.count) * n);
     Placement& place = d.places[d.job];
     for (uint32_t k = 0; k < share.count; ++k) {
-        draw_positions(place, n);
+        draw_positions(place, d.s, n);
         std::copy(place.positions.begin(), place.positions.end(), share.positions.begin() + k * n);
     }
     return true;
@@ -167,7 +167,7 @@ void add_tally(Tally& into, const Tally& from) {
 
 // One thread: takes rounds until none are left, runs them in a core of its own and adds their
 // results to their job's tally. A round whose measures are asked for runs observed by a
-// Measurer, and the recorded round by the recorder; every other round runs the plain loop, whose
+// Measurer, and the recorded round by its observer; every other round runs the plain loop, whose
 // end gives the cycle a record needs.
 void work(Dealer& d) {
     const RuleSet& rules = *d.s.rules;
@@ -202,7 +202,7 @@ void work(Dealer& d) {
         records.clear();
         const BattleJob& job = d.jobs[share.job];
         const std::size_t n = job.programs.size();
-        if (m.tasks.size() != n) mars_init(m, d.s.coresize, d.s.processes, n, d.s.cycles);
+        if (m.tasks.size() != n) mars_init(m, static_cast<uint32_t>(d.s.coresize), task_limit_of(d.s), n, d.s.cycles);
         tally_init(local, n);
         local_job = share.job;
         have_local = true;
@@ -212,7 +212,7 @@ void work(Dealer& d) {
                 place_program(m, i, d.cells[share.job][i], share.positions[k * n + i], job.programs[i]->start);
             const uint32_t round = share.first_round + k;
             const std::size_t first = round % n;
-            const bool recorded = d.record && share.job == 0 && round + 1 == d.s.recorded_round;
+            const bool recorded = d.recorded && share.job == 0 && round + 1 == d.s.recorded_round;
             const bool measured = keep_records && d.hooks.measures;
             if (!recorded && !measured) {
                 const RoundEnd end = rules.round(m, first, d.s.cycles);
@@ -228,18 +228,22 @@ void work(Dealer& d) {
             if (measured) begin_measures(measurer, n, d.s.coresize, d.s.cycles);
             RoundEnd end;
             if (recorded) {
-                // Only the thread that draws this round touches the recorder.
+                // Only the thread that draws this round touches its observer.
                 std::vector<std::size_t> lengths;
-                for (const Program* p : job.programs) lengths.push_back(p->records.size());
-                begin_recording(*d.record, m, positions, lengths, first, d.s.cycles);
-                d.record->modifiers = rules.modifiers_shown;
+                for (const LoadedProgram* p : job.programs) lengths.push_back(p->records.size());
+                d.recorded->began(RoundStart{.mars = m,
+                                             .positions = positions,
+                                             .lengths = lengths,
+                                             .first = first,
+                                             .cycles = static_cast<uint64_t>(d.s.cycles),
+                                             .modifiers_shown = rules.modifiers_shown});
                 if (measured) {
-                    BothObservers both(*d.record, measurer);
+                    BothObservers both(*d.recorded, measurer);
                     end = rules.observed_round(m, first, d.s.cycles, both);
                 } else {
-                    end = rules.observed_round(m, first, d.s.cycles, *d.record);
+                    end = rules.observed_round(m, first, d.s.cycles, *d.recorded);
                 }
-                d.record->end = end;
+                d.recorded->ended(end);
             } else {
                 end = rules.observed_round(m, first, d.s.cycles, measurer);
             }
@@ -284,11 +288,11 @@ struct Joiner {
 
 }  // namespace
 
-int32_t first_seed(const BattleSettings& s, const std::vector<Program>& programs) {
-    if (s.fixed_position) return static_cast<int32_t>(*s.fixed_position - s.distance);
-    if (s.seed) return *s.seed;
+int32_t first_seed(const Settings& s, const std::vector<LoadedProgram>& programs) {
+    if (s.fixed_position) return static_cast<int32_t>(*s.fixed_position - distance_of(s));
+    if (s.seed) return static_cast<int32_t>(*s.seed);
     if (!s.fixed_series) return drawn_seed();
-    return next_seed(static_cast<int32_t>(checksum(programs, s.coresize) & 0x7FFFFFFF));
+    return next_seed(static_cast<int32_t>(checksum(programs, static_cast<uint32_t>(s.coresize)) & 0x7FFFFFFF));
 }
 
 unsigned available_cores() {
@@ -297,15 +301,20 @@ unsigned available_cores() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-void run_battles(const BattleSettings& s, std::vector<BattleJob>& jobs, unsigned threads, Recorder* record,
+unsigned threads_of(const Settings& s) {
+    return s.threads == 0 ? available_cores() : static_cast<unsigned>(s.threads);
+}
+
+void run_battles(const Settings& s, std::vector<BattleJob>& jobs, unsigned threads, RoundObserver* recorded,
                  const RunHooks& hooks) {
-    Dealer d{.s = s, .jobs = jobs, .next_round = std::vector<uint32_t>(jobs.size(), 0), .record = record, .hooks = hooks};
+    Dealer d{.s = s, .jobs = jobs, .next_round = std::vector<uint32_t>(jobs.size(), 0), .recorded = recorded, .hooks = hooks};
     for (BattleJob& job : jobs) {
         tally_init(job.tally, job.programs.size());
         job.rounds_run = 0;
-        d.places.push_back(Placement{s.coresize, s.distance, job.seed, {}});
+        d.places.push_back(Placement{.seed = job.seed});
         d.cells.emplace_back();
-        for (const Program* p : job.programs) d.cells.back().push_back(program_cells(*p, *s.rules, s.coresize));
+        for (const LoadedProgram* p : job.programs)
+            d.cells.back().push_back(program_cells(*p, *s.rules, static_cast<uint32_t>(s.coresize)));
     }
     if (hooks.on_round) d.pending.resize(jobs.size());
     const uint64_t total = static_cast<uint64_t>(s.rounds) * jobs.size();
@@ -330,14 +339,6 @@ void run_battles(const BattleSettings& s, std::vector<BattleJob>& jobs, unsigned
         work_or_fail(d);
     }
     if (d.failure) std::rethrow_exception(d.failure);
-}
-
-Tally run_battle(const BattleSettings& s, const std::vector<Program>& programs, int32_t seed, Recorder* record) {
-    std::vector<BattleJob> jobs(1);
-    for (const Program& p : programs) jobs[0].programs.push_back(&p);
-    jobs[0].seed = seed;
-    run_battles(s, jobs, s.threads == 0 ? available_cores() : s.threads, record);
-    return std::move(jobs[0].tally);
 }
 
 }  // namespace brant

@@ -11,19 +11,19 @@
 #include "mars/battle/results.h"
 #include "mars/battle/roundrecord.h"
 #include "mars/battle/settings.h"
-#include "mars/output/recorder.h"
+#include "mars/engine/observer.h"
 
 namespace brant {
 
 // The generator's first state for the settings: from the fixed position (less the distance),
 // the seed, a checksum of the programs' records (fixed_series), or else drawn from the system's
 // random source.
-int32_t first_seed(const BattleSettings& s, const std::vector<Program>& programs);
+int32_t first_seed(const Settings& s, const std::vector<LoadedProgram>& programs);
 
 // One series of rounds to run: its programs, in order, and its seed; `tally` receives the results
 // and `rounds_run` how many rounds ran (fewer than asked when a run was stopped).
 struct BattleJob {
-    std::vector<const Program*> programs;
+    std::vector<const LoadedProgram*> programs;
     int32_t seed = 0;
     Tally tally;
     uint32_t rounds_run = 0;
@@ -47,19 +47,19 @@ struct RunHooks {
 // thread, none started). In each job the first program stands at 0 and moves first in the first
 // round; each round the next program moves first; round r's positions are the r-th drawn from the
 // job's seed, whichever thread runs it, so the tallies are the same for every number of threads.
-// With `record`, round `s.recorded_round` of the first job is recorded into it. What ends any
-// thread of the run (std::bad_alloc, an exception from a hook) ends the run: every thread started
-// is joined and the first such exception is thrown here; a thread that cannot start throws
-// std::system_error, "cannot start a thread: ...". The tallies are then incomplete.
-void run_battles(const BattleSettings& s, std::vector<BattleJob>& jobs, unsigned threads, Recorder* record = nullptr,
+// With `recorded`, round `s.recorded_round` of the first job runs observed by it: told where the
+// round began (RoundObserver::began), then its steps; its record goes to `hooks.on_round` as every
+// other round's does. What ends any thread of the run (std::bad_alloc, an exception from a hook)
+// ends the run: every thread started is joined and the first such exception is thrown here; a
+// thread that cannot start throws std::system_error, "cannot start a thread: ...". The tallies are
+// then incomplete.
+void run_battles(const Settings& s, std::vector<BattleJob>& jobs, unsigned threads, RoundObserver* recorded = nullptr,
                  const RunHooks& hooks = {});
-
-// Runs `s.rounds` rounds of one battle on `s.threads` threads (0: one per core) and returns their
-// tally. With `record`, round `s.recorded_round` is recorded into it.
-Tally run_battle(const BattleSettings& s, const std::vector<Program>& programs, int32_t seed,
-                 Recorder* record = nullptr);
 
 // The cores this process may run on.
 unsigned available_cores();
+
+// The threads a battle under `s` runs on: as many as it says, or else one per core.
+unsigned threads_of(const Settings& s);
 
 }  // namespace brant

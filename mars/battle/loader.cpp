@@ -15,7 +15,7 @@ namespace {
 // Makes the program of `records` (with `instructions`, none or one per record) and the start word
 // `start_word`, unless it holds no instruction, more than `max_length`, or its start lies outside.
 bool finish(std::vector<Record> records, std::vector<Instruction> instructions, uint16_t start_word,
-            uint32_t max_length, Program& out, std::string& error) {
+            uint32_t max_length, LoadedProgram& out, std::string& error) {
     char text[160];
     const std::size_t length = records.size();
     if (length == 0) {
@@ -42,7 +42,7 @@ bool finish(std::vector<Record> records, std::vector<Instruction> instructions, 
 
 // Reads an object through `reader`, at most one record past `max_length`: enough to tell that it
 // is too long, so a far longer file is never read whole.
-bool load(ObjectReader& reader, uint32_t max_length, Program& out, std::string& error) {
+bool load(ObjectReader& reader, uint32_t max_length, LoadedProgram& out, std::string& error) {
     char text[160];
     uint16_t start_word = 0;
     bool whole = read_start(reader, start_word);
@@ -84,22 +84,22 @@ bool load(ObjectReader& reader, uint32_t max_length, Program& out, std::string& 
 
 }  // namespace
 
-bool load_program(const std::string& bytes, uint32_t max_length, Program& out, std::string& error) {
+bool load_program(const std::string& bytes, uint32_t max_length, LoadedProgram& out, std::string& error) {
     ObjectReader reader = object_reader(bytes);
     return load(reader, max_length, out, error);
 }
 
-bool load_program(std::FILE* in, uint32_t max_length, Program& out, std::string& error) {
+bool load_program(std::FILE* in, uint32_t max_length, LoadedProgram& out, std::string& error) {
     ObjectReader reader = object_reader(in);
     errno = 0;
     return load(reader, max_length, out, error);
 }
 
-bool load_program(const LoadText& text, uint32_t max_length, Program& out, std::string& error) {
+bool load_program(const LoadText& text, uint32_t max_length, LoadedProgram& out, std::string& error) {
     return finish(text.records, text.instructions, text.start, max_length, out, error);
 }
 
-std::vector<Cell> program_cells(const Program& p, const RuleSet& rules, uint32_t coresize) {
+std::vector<Cell> program_cells(const LoadedProgram& p, const RuleSet& rules, uint32_t coresize) {
     std::vector<Cell> cells;
     cells.reserve(p.records.size());
     if (!p.instructions.empty() && rules.instruction_to_cell) {

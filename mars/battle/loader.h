@@ -16,7 +16,7 @@ namespace brant {
 // A program ready for battle under any rules: its records as the object holds them, which a rule
 // set turns into cells (program_cells). A load file's program also keeps each instruction as
 // written, since under the '88 rules its modifier may be one that no record implies.
-struct Program {
+struct LoadedProgram {
     std::vector<Record> records;            // at least one
     std::vector<Instruction> instructions;  // none for an object; else one per record, as written
     uint32_t start = 0;                     // offset of the first task, less than the number of records
@@ -26,16 +26,16 @@ struct Program {
 // past one record more is refused without being read to its end. On failure returns false and
 // sets `error` to what is wrong with the file; `out` is then left as it was. The program's name
 // is left to the caller.
-bool load_program(std::FILE* in, uint32_t max_length, Program& out, std::string& error);
+bool load_program(std::FILE* in, uint32_t max_length, LoadedProgram& out, std::string& error);
 
 // The same, from the bytes of a file.
-bool load_program(const std::string& bytes, uint32_t max_length, Program& out, std::string& error);
+bool load_program(const std::string& bytes, uint32_t max_length, LoadedProgram& out, std::string& error);
 
 // The same, from a load file read (read_load_text). Its length and start are checked as an object's.
-bool load_program(const LoadText& text, uint32_t max_length, Program& out, std::string& error);
+bool load_program(const LoadText& text, uint32_t max_length, LoadedProgram& out, std::string& error);
 
 // The program's cells as `rules` load it into a core of `coresize` cells: its instructions as
 // written, where it has them and the rules run instructions, else its records.
-std::vector<Cell> program_cells(const Program& p, const RuleSet& rules, uint32_t coresize);
+std::vector<Cell> program_cells(const LoadedProgram& p, const RuleSet& rules, uint32_t coresize);
 
 }  // namespace brant

@@ -16,19 +16,24 @@ namespace {
 constexpr int kRedraws = 20;     // draws of one position before going back to an earlier one
 constexpr int kBacktracks = 4;   // times to go back before spreading the programs instead
 
+// The core size and the least distance of a draw.
+struct Room {
+    uint32_t coresize, distance;
+};
+
 // Draws each position in turn at random, at least the distance from those already drawn.
-bool draw_apart(Placement& p, std::size_t programs) {
+bool draw_apart(Placement& p, Room r, std::size_t programs) {
     std::size_t at = 1;
     int redraws = kRedraws, backtracks = kBacktracks;
-    const uint32_t room = p.coresize - 2 * p.distance + 1;
+    const uint32_t room = r.coresize - 2 * r.distance + 1;
     while (at < programs) {
         p.seed = next_seed(p.seed);
-        p.positions[at] = static_cast<uint32_t>(p.seed) % room + p.distance;
+        p.positions[at] = static_cast<uint32_t>(p.seed) % room + r.distance;
         std::size_t i = 1;
         for (; i < at; ++i) {
             int64_t diff = static_cast<int64_t>(p.positions[at]) - p.positions[i];
             if (diff < 0) diff = -diff;
-            if (diff < p.distance) break;
+            if (diff < r.distance) break;
         }
         if (i == at) {
             ++at;
@@ -46,8 +51,8 @@ bool draw_apart(Placement& p, std::size_t programs) {
 }
 
 // Draws sorted offsets in the room left over, spaces them by the distance, then shuffles them.
-void spread(Placement& p, std::size_t programs) {
-    const uint32_t room = p.coresize - p.distance * static_cast<uint32_t>(programs) + 1;
+void spread(Placement& p, Room r, std::size_t programs) {
+    const uint32_t room = r.coresize - r.distance * static_cast<uint32_t>(programs) + 1;
     std::vector<uint32_t>& pos = p.positions;
     for (std::size_t i = 1; i < programs; ++i) {
         p.seed = next_seed(p.seed);
@@ -59,10 +64,10 @@ void spread(Placement& p, std::size_t programs) {
         }
         pos[j + 1] = v;
     }
-    uint32_t add = p.distance;
+    uint32_t add = r.distance;
     for (std::size_t i = 1; i < programs; ++i) {
         pos[i] += add;
-        add += p.distance;
+        add += r.distance;
     }
     for (std::size_t i = 1; i < programs; ++i) {
         p.seed = next_seed(p.seed);
@@ -73,14 +78,15 @@ void spread(Placement& p, std::size_t programs) {
 
 }  // namespace
 
-void draw_positions(Placement& p, std::size_t programs) {
+void draw_positions(Placement& p, const Settings& s, std::size_t programs) {
+    const Room r{static_cast<uint32_t>(s.coresize), distance_of(s)};
     p.positions.resize(programs);
     p.positions[0] = 0;
     if (programs == 2) {
-        p.positions[1] = p.distance + static_cast<uint32_t>(p.seed) % (p.coresize + 1 - 2 * p.distance);
+        p.positions[1] = r.distance + static_cast<uint32_t>(p.seed) % (r.coresize + 1 - 2 * r.distance);
         p.seed = next_seed(p.seed);
-    } else if (programs > 2 && !draw_apart(p, programs)) {
-        spread(p, programs);
+    } else if (programs > 2 && !draw_apart(p, r, programs)) {
+        spread(p, r, programs);
     }
 }
 

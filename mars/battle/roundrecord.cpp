@@ -1,6 +1,8 @@
 // Per-round records: made from a round's end, and written as BRANTM's --rounds lines.
 #include "mars/battle/roundrecord.h"
 
+#include "mars/engine/simulator.h"
+
 namespace brant {
 
 namespace {

@@ -1,15 +1,17 @@
 // What happened in each round of a battle, one record per round, and the line BRANTM's --rounds
-// writes for it.
+// writes for it. The record is the library's too: this header stands alone (the library installs it).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "mars/engine/measures.h"
-#include "mars/engine/simulator.h"
+// Relative, so that the library's installed copy finds the one installed beside it.
+#include "../engine/programmeasures.h"
 
 namespace brant {
+
+struct RoundEnd;  // mars/engine/simulator.h
 
 // One round. Programs are numbered from 0 in the order given.
 struct RoundRecord {

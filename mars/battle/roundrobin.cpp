@@ -7,15 +7,15 @@
 
 namespace brant {
 
-std::vector<PairResult> all_pairs(std::size_t programs) {
-    std::vector<PairResult> pairs;
+std::vector<PairTally> all_pairs(std::size_t programs) {
+    std::vector<PairTally> pairs;
     for (std::size_t i = 0; i < programs; ++i)
         for (std::size_t j = i + 1; j < programs; ++j) pairs.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(j), {}});
     return pairs;
 }
 
-std::vector<PairResult> challenger_pairs(std::size_t programs) {
-    std::vector<PairResult> pairs;
+std::vector<PairTally> challenger_pairs(std::size_t programs) {
+    std::vector<PairTally> pairs;
     for (std::size_t j = 1; j < programs; ++j) pairs.push_back({0, static_cast<uint32_t>(j), {}});
     return pairs;
 }
@@ -24,21 +24,21 @@ bool in_shard(std::size_t index, uint32_t shard, uint32_t shards) {
     return shards == 0 || index % shards == shard - 1;
 }
 
-std::optional<int32_t> common_seed(const BattleSettings& s, const std::vector<Program>& programs) {
+std::optional<int32_t> common_seed(const Settings& s, const std::vector<LoadedProgram>& programs) {
     if (s.fixed_series) return std::nullopt;
     return first_seed(s, programs);
 }
 
-std::vector<uint32_t> run_pairs(const BattleSettings& s, const std::vector<Program>& programs, std::vector<PairResult>& pairs,
+std::vector<uint32_t> run_pairs(const Settings& s, const std::vector<LoadedProgram>& programs, std::vector<PairTally>& pairs,
                                 const std::optional<int32_t>& seed, const RunHooks& hooks) {
     std::vector<BattleJob> jobs(pairs.size());
     for (std::size_t k = 0; k < pairs.size(); ++k) {
-        const Program& a = programs[pairs[k].first];
-        const Program& b = programs[pairs[k].second];
+        const LoadedProgram& a = programs[pairs[k].first];
+        const LoadedProgram& b = programs[pairs[k].second];
         jobs[k].programs = {&a, &b};
         jobs[k].seed = seed ? *seed : first_seed(s, {a, b});
     }
-    run_battles(s, jobs, s.threads == 0 ? available_cores() : s.threads, nullptr, hooks);
+    run_battles(s, jobs, threads_of(s), nullptr, hooks);
     std::vector<uint32_t> rounds_run;
     for (std::size_t k = 0; k < pairs.size(); ++k) {
         pairs[k].tally = std::move(jobs[k].tally);
@@ -47,10 +47,10 @@ std::vector<uint32_t> run_pairs(const BattleSettings& s, const std::vector<Progr
     return rounds_run;
 }
 
-std::vector<Standing> rank(std::size_t programs, const std::vector<PairResult>& pairs) {
+std::vector<Standing> rank(std::size_t programs, const std::vector<PairTally>& pairs) {
     std::vector<Standing> s(programs);
     for (std::size_t i = 0; i < programs; ++i) s[i].program = i;
-    for (const PairResult& p : pairs) {
+    for (const PairTally& p : pairs) {
         const uint32_t side[2] = {p.first, p.second};
         for (std::size_t k = 0; k < 2; ++k) {
             Standing& st = s[side[k]];
@@ -86,8 +86,8 @@ void write_ranking(std::FILE* out, const std::vector<Standing>& standings, const
     if (!seed_line.empty()) std::fprintf(out, "%s\n", seed_line.c_str());
 }
 
-void write_pair_koth(std::FILE* out, const std::vector<PairResult>& pairs) {
-    for (const PairResult& p : pairs) write_koth(out, p.tally);
+void write_pair_koth(std::FILE* out, const std::vector<PairTally>& pairs) {
+    for (const PairTally& p : pairs) write_koth(out, p.tally);
 }
 
 }  // namespace brant

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "brant_version.h"
+#include "mars/engine/rules88.h"
 
 namespace brant {
 
@@ -18,7 +19,7 @@ const char kWriter[] = "brantm " BRANT_VERSION;
 // A hash of a program's code (FNV-1a over its start and every cell as the '88 rules load it into a
 // core of `coresize` cells, whatever the rules), so that shards compare programs by content and
 // not by name.
-uint64_t program_hash(const Program& p, uint32_t coresize) {
+uint64_t program_hash(const LoadedProgram& p, uint32_t coresize) {
     uint64_t h = 14695981039346656037ull;
     auto add = [&h](uint32_t word) {
         for (int i = 0; i < 4; ++i) {
@@ -34,10 +35,11 @@ uint64_t program_hash(const Program& p, uint32_t coresize) {
     return h;
 }
 
-std::string battle_line(const BattleSettings& s, const std::optional<int32_t>& seed) {
+std::string battle_line(const Settings& s, const std::optional<int32_t>& seed) {
     char text[200];
-    std::snprintf(text, sizeof text, "battle -r %u -s %u -c %u -p %u -l %u -d %u", s.rounds, s.coresize, s.cycles,
-                  s.processes, s.max_length, s.distance);
+    std::snprintf(text, sizeof text, "battle -r %lld -s %lld -c %lld -p %u -l %lld -d %u", static_cast<long long>(s.rounds),
+                  static_cast<long long>(s.coresize), static_cast<long long>(s.cycles), task_limit_of(s),
+                  static_cast<long long>(s.max_length), distance_of(s));
     std::string line = text;
     line += seed ? " -g " + std::to_string(*seed) : std::string(" -f");
     // So that shards of other rules are not merged; the default rules' line names none.
@@ -47,13 +49,13 @@ std::string battle_line(const BattleSettings& s, const std::optional<int32_t>& s
 
 }  // namespace
 
-void write_shard(std::FILE* out, const BattleSettings& s, uint32_t shard, uint32_t shards,
-                 const std::vector<Program>& programs, const std::vector<std::string>& names,
-                 const std::optional<int32_t>& seed, const std::vector<PairResult>& pairs, bool stopped) {
+void write_shard(std::FILE* out, const Settings& s, uint32_t shard, uint32_t shards,
+                 const std::vector<LoadedProgram>& programs, const std::vector<std::string>& names,
+                 const std::optional<int32_t>& seed, const std::vector<PairTally>& pairs, bool stopped) {
     std::fprintf(out, "%s %u/%u\n%s\n%s\n", kMagic, shard, shards, kWriter, battle_line(s, seed).c_str());
     for (std::size_t i = 0; i < programs.size(); ++i)
-        std::fprintf(out, "program %016" PRIx64 " %s\n", program_hash(programs[i], s.coresize), names[i].c_str());
-    for (const PairResult& p : pairs) {
+        std::fprintf(out, "program %016" PRIx64 " %s\n", program_hash(programs[i], static_cast<uint32_t>(s.coresize)), names[i].c_str());
+    for (const PairTally& p : pairs) {
         const Tally& t = p.tally;
         std::fprintf(out, "pair %u %u %u %u %u %u %u %u\n", p.first, p.second, t.survived[0][0], t.survived[0][1],
                      t.died[0][1], t.survived[1][0], t.survived[1][1], t.died[1][1]);
@@ -73,7 +75,7 @@ struct Shard {
     uint32_t rounds = 0;
     std::string seed;    // the seed of -g, or empty for -f
     std::vector<std::string> hashes, names;
-    std::vector<PairResult> pairs;
+    std::vector<PairTally> pairs;
 };
 
 bool refuse(std::string& error, const std::string& file, const std::string& why) {
@@ -136,7 +138,7 @@ bool read_shard(const ShardFile& f, Shard& s, std::string& error) {
             s.hashes.push_back(hash);
             s.names.push_back(name.substr(1));
         } else if (word == "pair") {
-            PairResult p;
+            PairTally p;
             tally_init(p.tally, 2);
             Tally& t = p.tally;
             if (!(fields >> p.first >> p.second >> t.survived[0][0] >> t.survived[0][1] >> t.died[0][1] >>
@@ -200,7 +202,7 @@ bool merge_shards(const std::vector<ShardFile>& files, MergedRoundRobin& out, st
     for (std::size_t k = 0; k < m.pairs.size(); ++k) index[m.pairs[k].first * n + m.pairs[k].second] = k;
     std::vector<const std::string*> given(m.pairs.size(), nullptr);
     for (std::size_t k = 0; k < files.size(); ++k) {
-        for (PairResult& p : shards[k].pairs) {
+        for (PairTally& p : shards[k].pairs) {
             const std::size_t at = index[p.first * n + p.second];
             if (given[at])
                 return refuse(error, files[k].name,

@@ -19,10 +19,10 @@ namespace brant {
 // results of `pairs`, the pairs of the shard, and a closing line: "end N" when they are all its
 // pairs, or with `stopped`, when the run was stopped before its end and `pairs` are those it
 // finished, "stopped N of M", which merge_shards refuses.
-void write_shard(std::FILE* out, const BattleSettings& s, uint32_t shard, uint32_t shards,
-                 const std::vector<Program>& programs,
+void write_shard(std::FILE* out, const Settings& s, uint32_t shard, uint32_t shards,
+                 const std::vector<LoadedProgram>& programs,
                  const std::vector<std::string>& names, const std::optional<int32_t>& seed,
-                 const std::vector<PairResult>& pairs, bool stopped = false);
+                 const std::vector<PairTally>& pairs, bool stopped = false);
 
 // The number of pairs in share `shard` of `shards` of a round robin of `programs` programs.
 std::size_t shard_pairs(std::size_t programs, uint32_t shard, uint32_t shards);
@@ -32,7 +32,7 @@ struct MergedRoundRobin {
     std::vector<std::string> names;  // from the first shard
     uint32_t rounds = 0;
     std::string seed_line;           // "seed N", or empty when each pair took its seed from its programs
-    std::vector<PairResult> pairs;   // every pair, in order
+    std::vector<PairTally> pairs;   // every pair, in order
 };
 
 // One shard file: its name, for messages, and its bytes.

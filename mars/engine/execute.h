@@ -40,12 +40,12 @@ struct Machine {
     uint32_t limit;  // the most tasks one program may have
 };
 
-// The same for the plain loop of two programs, whose rings are kPlainRing long: their mask is a
+// The same for the plain loop of two programs, whose rings are kPairRing long: their mask is a
 // constant, which leaves a register free in the loop for the queues' ends.
-struct PlainMachine {
+struct PairMachine {
     Cell* core;
     uint32_t size;
-    static constexpr uint32_t mask = kPlainRing - 1;
+    static constexpr uint32_t mask = kPairRing - 1;
     uint32_t limit;
 };
 

@@ -65,7 +65,7 @@ RoundEnd run_round86(Mars& m, std::size_t first, uint64_t cycles, RoundObserver&
 
 void step86(Mars& m, std::size_t program) {
     NoObserver none;
-    rules86::run_next(m.core.data(), m.coresize, m.processes, m.tasks[program], static_cast<int>(program), none);
+    rules86::run_next(m.core.data(), m.coresize, m.task_limit, m.tasks[program], static_cast<int>(program), none);
 }
 
 }  // namespace brant

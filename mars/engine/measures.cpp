@@ -4,7 +4,7 @@
 namespace brant {
 
 void Measurer::executed(int program, uint32_t, Cell) {
-    if (started) --turns;
+    if (started) clock.tick();
     started = true;
     current = program;
     --tasks[program];
@@ -25,11 +25,8 @@ void Measurer::queued(int program, uint32_t, bool) {
 }
 
 void Measurer::died(int program) {
-    out[program].cycles_alive = cycle_of_turn(cycles, turns, alive);
-    if (alive > 1) {
-        turns = turns_after_death(turns, alive);
-        --alive;
-    }
+    out[program].cycles_alive = clock.cycle();
+    if (clock.alive > 1) clock.death();
 }
 
 void begin_measures(Measurer& m, std::size_t programs, uint32_t coresize, uint64_t cycles) {
@@ -40,11 +37,9 @@ void begin_measures(Measurer& m, std::size_t programs, uint32_t coresize, uint64
     }
     ++m.round;
     m.coresize = coresize;
-    m.cycles = cycles;
     m.out.assign(programs, ProgramMeasures{0, 1, 0, 0});
     m.tasks.assign(programs, 1);
-    m.alive = static_cast<uint32_t>(programs);
-    m.turns = static_cast<int64_t>(programs * cycles);
+    m.clock = start_clock(cycles, programs);
     m.started = false;
     m.current = 0;
     m.queued_in_step = 0;

@@ -6,36 +6,26 @@
 #include <cstdint>
 #include <vector>
 
+#include "mars/engine/clock.h"
 #include "mars/engine/core.h"
 #include "mars/engine/observer.h"
+#include "mars/engine/programmeasures.h"
 #include "mars/engine/simulator.h"
 
 namespace brant {
 
-// One program's counts for one round.
-struct ProgramMeasures {
-    uint64_t cycles_alive = 0;   // the cycle it died in, or the round's last cycle when it lived on
-    uint32_t peak_tasks = 0;     // the most tasks it had at once, its first included
-    uint64_t spawned = 0;        // tasks it added beyond the one that goes on (SPL's new task)
-    uint32_t cells_written = 0;  // distinct cells it stored to: a store that leaves a cell as it
-                                 // was counts, and so does a decrement
-
-    friend bool operator==(const ProgramMeasures&, const ProgramMeasures&) = default;
-};
 
 // The observer (mars/engine/observer.h) that counts them, for any rule set's observed round.
 // Tasks are counted from the hooks: each step takes one, each task queued adds one, and those
-// queued beyond a step's first are spawned. Turns are counted as run_turns counts them, so that
-// each step's cycle is known (cycle_of_turn).
+// queued beyond a step's first are spawned. Turns are counted on the round's clock, as run_turns
+// counts them, so that each step's cycle is known.
 struct Measurer final : RoundObserver {
-    uint64_t cycles = 0;               // the round's cycle limit
+    RoundClock clock;                  // the round's clock, at the step that runs
     std::vector<ProgramMeasures> out;  // one per program
     std::vector<uint32_t> tasks;       // each program's tasks now
     std::vector<uint32_t> written_in;  // per program and cell: the round that program last stored there
     uint32_t round = 0;                // counts rounds, so written_in need not be cleared
     uint32_t coresize = 0;
-    uint32_t alive = 0;
-    int64_t turns = 0;                 // turns left, as the round loop counts them
     bool started = false;
     int current = 0;                   // the program whose step runs
     uint32_t queued_in_step = 0;

@@ -3,12 +3,29 @@
 // round hands its StepLog.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "mars/engine/core.h"
 #include "mars/engine/steplog.h"
 
 namespace brant {
+
+struct Mars;      // mars/engine/simulator.h
+struct RoundEnd;  // likewise
+
+// What a round starts from, as the battle that runs it places the programs: the core and the
+// queues of `mars`, the programs' positions and lengths, the one that moves first, the cycle
+// limit, and whether the rule set's cells show their modifiers.
+struct RoundStart {
+    const Mars& mars;
+    const std::vector<uint32_t>& positions;
+    const std::vector<std::size_t>& lengths;
+    std::size_t first;
+    uint64_t cycles;
+    bool modifiers_shown;
+};
 
 // The hooks of a round, in the order a step calls them:
 //   executed    the instruction about to act, as fetched
@@ -42,6 +59,11 @@ struct NoObserver {
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 struct RoundObserver {
     virtual ~RoundObserver() = default;
+    // Before the round's first step, from the battle that runs it; an observer that keeps where
+    // the round began (the Recorder) takes it here.
+    virtual void began(const RoundStart& start) {}
+    // After the round's last step, from the battle that ran it: how it ended.
+    virtual void ended(const RoundEnd& end) {}
     // The steps since the last call, in order, with their stores and tasks: during the round
     // each time the log fills, and the rest before the round returns.
     virtual void took(const StepLog& log);

@@ -50,7 +50,7 @@ BRANT_FORCE_INLINE inline bool take_turn(const Machine& m, TaskQueue& q, Observe
 }
 
 inline Machine machine_of(Mars& mars) {
-    return Machine{mars.core.data(), mars.coresize, mars.tasks.empty() ? 0 : mars.tasks[0].mask, mars.processes};
+    return Machine{mars.core.data(), mars.coresize, mars.tasks.empty() ? 0 : mars.tasks[0].mask, mars.task_limit};
 }
 
 // The turn of one program among many, with its queue in the Mars: compiled once for each
@@ -197,12 +197,12 @@ inline TurnTargets targets_by_code(const void* const* of_instance) {
 //     whole cell changes a cell's code, and it copies one that is already there;
 //   - before the first turn (run_round, mars/engine/loop.cpp, asks, out of this function): none of
 //     the cells the tasks can run ends a task or can change a jump (no_task_can_end).
-// Any other number of programs, or rings longer than kPlainRing (a task limit of kPlainRing or
+// Any other number of programs, or rings longer than kPairRing (a task limit of kPairRing or
 // more), runs run_round_in_turns, to the end.
 [[gnu::aligned(64)]] inline RoundEnd run_plain_round(Mars& mars, std::size_t first, uint64_t cycles) {
     NoObserver none;
     const std::size_t n = mars.tasks.size();
-    if (n != 2 || mars.tasks[0].mask != PlainMachine::mask) return run_round_in_turns(mars, first, cycles, none);
+    if (n != 2 || mars.tasks[0].mask != PairMachine::mask) return run_round_in_turns(mars, first, cycles, none);
 #define BRANT_ADDRESS_A(n) &&turn_a_##n,
 #define BRANT_ADDRESS_B(n) &&turn_b_##n,
     static const void* const a_labels[] = {BRANT_EACH_INSTANCE(BRANT_ADDRESS_A)};
@@ -214,7 +214,7 @@ inline TurnTargets targets_by_code(const void* const* of_instance) {
     static const TurnTargets b_targets = targets_by_code(b_labels);
     RoundEnd end;
     end.died_among.assign(n, 0);
-    const PlainMachine m{mars.core.data(), mars.coresize, mars.processes};
+    const PairMachine m{mars.core.data(), mars.coresize, mars.task_limit};
     const int pa = static_cast<int>(first), pb = pa ^ 1;
     // Each queue with its first task taken into `front`: every program has a task at the start.
     auto front_queue = [&](const TaskQueue& t) {
@@ -226,8 +226,8 @@ inline TurnTargets targets_by_code(const void* const* of_instance) {
     end.cycle = cycles;
     uint64_t left = cycles, pairs = 0;
     uint32_t pc = 0;
-    // The cycle of the pair of turns run while `pairs` of a run are left to go.
-    auto cycle_at = [&](uint64_t left, uint64_t pairs) { return cycles - left - pairs + 1; };
+    // The cycle of the pair of turns run while `pairs` of a run are left to go, and `left` after it.
+    auto cycle_at = [&](uint64_t left, uint64_t pairs) { return cycle_of_pair(cycles, left + pairs); };
     // Takes a program's next task: its location in pc, and the one after it into front.
     auto take = [&](FrontQueue& q) BRANT_LAMBDA_INLINE {
         pc = q.front;

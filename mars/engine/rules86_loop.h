@@ -156,7 +156,7 @@ RoundEnd run_round(Mars& m, std::size_t first, uint64_t cycles, Observer& obs) {
     return run_turns(m, first, cycles, [&](std::size_t w) {
         TaskQueue& q = m.tasks[w];
         if constexpr (Observer::kActive) obs.make_room();
-        run_next(core, size, m.processes, q, static_cast<int>(w), obs);
+        run_next(core, size, m.task_limit, q, static_cast<int>(w), obs);
         if (q.size() != 0) return false;
         if constexpr (Observer::kActive) obs.died(static_cast<int>(w));
         return true;

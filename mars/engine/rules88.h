@@ -11,7 +11,8 @@ constexpr uint32_t kTaskLimit88 = 8000;
 
 // Whether running a cell of this code ends the task that runs it under these rules: a DAT, and a
 // cell that holds no instruction (see instance_code in mars/engine/execute.h: a modifier beyond
-// the seven is none). The plain round counts such cells with it, as they are moved.
+// the seven is none). The plain round's look for a cell that ends a task reads it, through a table
+// of the codes made from it.
 constexpr bool ends_task88(uint16_t code) {
     return code >= kIllegalCode || code_opcode(code) == DAT || code_modifier(code) >= kModifierCount;
 }

@@ -13,14 +13,14 @@ std::vector<uint32_t> TaskQueue::contents() const {
     return out;
 }
 
-void mars_init(Mars& m, uint32_t coresize, uint32_t processes, std::size_t programs, uint64_t cycles) {
+void mars_init(Mars& m, uint32_t coresize, uint32_t task_limit, std::size_t programs, uint64_t cycles) {
     m.coresize = coresize;
-    m.processes = processes;
+    m.task_limit = task_limit;
     m.core.assign(coresize, kEmptyCell);
     // A program starts with one task and gains at most one a turn, on at most `cycles` turns.
-    const uint32_t reached = cycles < processes ? static_cast<uint32_t>(cycles) + 1 : processes;
+    const uint32_t reached = cycles < task_limit ? static_cast<uint32_t>(cycles) + 1 : task_limit;
     // One slot more than that: SPL queues the next instruction before it checks the count.
-    const uint32_t length = std::max(kPlainRing, std::bit_ceil(reached + 1u));
+    const uint32_t length = std::max(kPairRing, std::bit_ceil(reached + 1u));
     m.rings.assign(static_cast<std::size_t>(length) * programs, 0);
     m.tasks.assign(programs, TaskQueue{});
     for (std::size_t p = 0; p < programs; ++p) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "mars/engine/clock.h"
 #include "mars/engine/core.h"
 #include "mars/engine/observer.h"
 
@@ -16,7 +17,7 @@ namespace brant {
 // case (8,000 by default): the plain loop of two programs is compiled for rings of this length.
 // Larger limits take longer rings, and their rounds take their turns as those of any number of
 // programs do.
-constexpr uint32_t kPlainRing = 16384;
+constexpr uint32_t kPairRing = 16384;
 
 // The tasks of one program: a first-in first-out ring of core locations in Mars::rings. The round
 // of two programs copies both queues into registers and writes their ends back after the round.
@@ -39,7 +40,7 @@ struct TaskQueue {
 // point into its own rings, so it is not copied.
 struct Mars {
     uint32_t coresize = 0;
-    uint32_t processes = 0;  // the task limit: the most tasks one program may have
+    uint32_t task_limit = 0;  // the most tasks one program may have
     std::vector<Cell> core;
     std::vector<TaskQueue> tasks;  // one per program
     std::vector<uint16_t> rings;   // the queues' slots, one ring after another
@@ -54,10 +55,10 @@ struct Mars {
 constexpr uint64_t kAnyCycles = UINT64_MAX;
 
 // Sizes the core and `programs` task queues for rounds of at most `cycles` cycles: a program
-// gains at most one task a turn, so a ring holds min(processes, cycles + 1) tasks, besides the
-// slot that SPL takes before it checks the limit. Rings are never shorter than kPlainRing, which
+// gains at most one task a turn, so a ring holds min(task_limit, cycles + 1) tasks, besides the
+// slot that SPL takes before it checks the limit. Rings are never shorter than kPairRing, which
 // the plain loop of two programs needs.
-void mars_init(Mars& m, uint32_t coresize, uint32_t processes, std::size_t programs, uint64_t cycles = kAnyCycles);
+void mars_init(Mars& m, uint32_t coresize, uint32_t task_limit, std::size_t programs, uint64_t cycles = kAnyCycles);
 
 // Fills the core with `blank` cells (a rule set's empty cell) and empties every task queue.
 void clear_core(Mars& m, Cell blank = kEmptyCell);
@@ -75,18 +76,6 @@ struct RoundEnd {
     uint64_t cycle = 0;  // the cycle it ended in: the death that ended it, or else the cycle limit
 };
 
-// The turns left in a round after a program dies on one of them, `alive` programs having been
-// alive before the death: the dead program's share of what is left is taken away.
-inline int64_t turns_after_death(int64_t turns, uint32_t alive) { return turns - 1 - (turns - 1) / alive; }
-
-// The cycle, from 1, of a round of `cycles` cycles whose turn is taken with `turns` turns left for
-// all programs together (this one included) and `alive` programs alive. A cycle is one turn of
-// every living program: the turns left, shared among the programs alive, are the cycles left
-// (rounded up).
-inline uint64_t cycle_of_turn(uint64_t cycles, int64_t turns, uint32_t alive) {
-    return cycles - (static_cast<uint64_t>(turns) + alive - 1) / alive + 1;
-}
-
 // The turns of a round among any number of programs, `first` moving first, then the others in
 // turn: `take_turn(program)` runs that program's next task and returns true when it was its
 // last. The round has `cycles` turns for each program; it ends early when one program is left,
@@ -99,27 +88,26 @@ RoundEnd run_turns(Mars& mars, std::size_t first, uint64_t cycles, TakeTurn&& ta
     RoundEnd end;
     end.died_among.assign(n, 0);
     for (std::size_t i = 0; i < n; ++i) mars.next[i] = static_cast<uint32_t>(i + 1 == n ? 0 : i + 1);
-    uint32_t left = static_cast<uint32_t>(n);
-    // Turns left in the round, for all programs together.
-    int64_t turns = static_cast<int64_t>(n * cycles);
+    RoundClock clock = start_clock(cycles, n);
     std::size_t w = first, prev = (first + n - 1) % n;
     end.cycle = cycles;
     for (;;) {
         if (take_turn(w)) {
-            end.died_among[w] = left;
-            if (left <= 2) end.cycle = cycle_of_turn(cycles, turns, left);
+            end.died_among[w] = clock.alive;
+            if (clock.alive <= 2) end.cycle = clock.cycle();
             // A death on the very last turn leaves none: the round ends there, where the
             // reference simulator would run on without a limit.
-            turns = turns_after_death(turns, left);
-            if (--left < 2) break;
+            clock.death();
+            if (clock.alive < 2) break;
             w = mars.next[prev] = mars.next[w];
         } else {
             prev = w;
             w = mars.next[w];
         }
-        if (--turns <= 0) break;
+        clock.tick();
+        if (clock.turns <= 0) break;
     }
-    end.alive = left;
+    end.alive = clock.alive;
     return end;
 }
 

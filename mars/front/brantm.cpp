@@ -104,10 +104,10 @@ void mark_incomplete(std::size_t done, std::size_t total, const char* what) {
 
 // --round-robin: every pair, or the pairs of one shard; --benchmark: the first program against
 // each of the others.
-int round_robin(const brant::Options& o, const brant::BattleSettings& settings,
-                const std::vector<brant::Program>& programs, const std::vector<std::string>& names, bool stdout_closed) {
-    std::vector<brant::PairResult> chosen;
-    std::vector<brant::PairResult> all =
+int round_robin(const brant::Options& o, const brant::Settings& settings,
+                const std::vector<brant::LoadedProgram>& programs, const std::vector<std::string>& names, bool stdout_closed) {
+    std::vector<brant::PairTally> chosen;
+    std::vector<brant::PairTally> all =
         o.benchmark ? brant::challenger_pairs(programs.size()) : brant::all_pairs(programs.size());
     for (std::size_t k = 0; k < all.size(); ++k)
         if (brant::in_shard(k, o.shard, o.shards)) chosen.push_back(all[k]);
@@ -117,7 +117,7 @@ int round_robin(const brant::Options& o, const brant::BattleSettings& settings,
     brant::clear_progress(progress);
     const std::optional<int32_t>& seed = run.seed;
     // A stopped run finished the pairs that ran all their rounds, and those alone count.
-    std::vector<brant::PairResult> pairs;
+    std::vector<brant::PairTally> pairs;
     for (std::size_t k = 0; k < run.pairs.size(); ++k)
         if (run.rounds_run[k] == settings.rounds) pairs.push_back(run.pairs[k]);
     const bool stopped = pairs.size() < run.pairs.size();
@@ -126,7 +126,7 @@ int round_robin(const brant::Options& o, const brant::BattleSettings& settings,
     else if (o.koth)
         brant::write_pair_koth(stdout, pairs);
     else
-        brant::write_ranking(stdout, brant::rank(programs.size(), pairs), names, o.rounds,
+        brant::write_ranking(stdout, brant::rank(programs.size(), pairs), names, settings.rounds,
                              seed ? "seed " + std::to_string(*seed) : std::string());
     if (stopped && !o.shards) mark_incomplete(pairs.size(), run.pairs.size(), "pairs");
     return finish(stopped ? brant::kExitStopped : brant::kExitOk, stdout_closed);
@@ -170,9 +170,11 @@ bool open_outputs(const brant::Options& o, Outputs& out) {
 // Writes the recorded round into the outputs that are open and puts them in place, with the
 // rounds' lines already written. On failure says why, and leaves the files they replace as they were.
 bool write_outputs(const brant::Options& o, Outputs& out, const brant::Recorder& recorder,
-                   const std::vector<std::string>& names, int32_t seed) {
-    const brant::TraceHeader header{brant::rule_set(o).name, o.processes, o.fixed_position, seed};
-    if (o.trace_path == "-" && !brant::write_trace(stdout, recorder, header, names, o.recorded_round)) return false;
+                   const brant::RoundRecord& recorded, const std::vector<std::string>& names, int32_t seed) {
+    const brant::Settings& s = o.settings;
+    const brant::TraceHeader header{s.rules->name, brant::task_limit_of(s), s.fixed_position, seed};
+    const uint32_t round = static_cast<uint32_t>(s.recorded_round);
+    if (o.trace_path == "-" && !brant::write_trace(stdout, recorder, header, names, round)) return false;
     struct Written {
         const std::string& path;
         brant::OutputFile& file;
@@ -181,14 +183,13 @@ bool write_outputs(const brant::Options& o, Outputs& out, const brant::Recorder&
     std::vector<Written> written;
     if (!o.rounds_path.empty() && o.rounds_path != "-") written.push_back({o.rounds_path, out.rounds, true});
     if (!o.trace_path.empty() && o.trace_path != "-")
-        written.push_back({o.trace_path, out.trace, brant::write_trace(out.trace.stream, recorder, header, names, o.recorded_round)});
+        written.push_back({o.trace_path, out.trace, brant::write_trace(out.trace.stream, recorder, header, names, round)});
     if (!o.replay_path.empty()) {
         // The page shows the recorded round's line of --rounds.
-        std::string line = brant::round_line(brant::make_round_record(o.recorded_round, recorder.positions,
-                                                                      static_cast<uint32_t>(recorder.first), recorder.end));
+        std::string line = brant::round_line(recorded);
         line.pop_back();
         written.push_back({o.replay_path, out.replay,
-                           brant::write_replay_page(out.replay.stream, recorder, names, o.recorded_round, line)});
+                           brant::write_replay_page(out.replay.stream, recorder, names, round, line)});
     }
     for (Written& w : written) {
         std::string why = brant::close_output(w.file);
@@ -235,12 +236,12 @@ int run(int argc, char** argv) {
     }
     if (o.merge) return merge(o, stdout_closed);
     // The battle's settings, from here on apart from the command line.
-    const brant::BattleSettings settings = brant::battle_settings(o);
-    std::vector<brant::Program> programs(o.files.size());
+    const brant::Settings& settings = o.settings;
+    std::vector<brant::LoadedProgram> programs(o.files.size());
     std::vector<std::string> names;
     for (std::size_t i = 0; i < o.files.size(); ++i) {
         std::string path;
-        if (!brant::read_program(o.files[i], *settings.rules, settings.max_length, programs[i], path, stderr,
+        if (!brant::read_program(o.files[i], *settings.rules, static_cast<uint32_t>(settings.max_length), programs[i], path, stderr,
                                  !o.quiet))
             return kFailure;
         names.push_back(brant::base_name(brant::resolve_path(path)));
@@ -252,11 +253,17 @@ int run(int argc, char** argv) {
     brant::Recorder recorder;
     brant::ProgressLine progress;
     brant::RunHooks hooks = front_hooks(progress);
-    if (!o.rounds_path.empty()) {
-        std::FILE* lines = o.rounds_path == "-" ? stdout : outputs.rounds.stream;
-        hooks.on_round = [lines](std::size_t, brant::RoundRecord&& r) {
-            const std::string line = brant::round_line(r);
-            std::fwrite(line.data(), 1, line.size(), lines);
+    // The records of the rounds: each written as its line of --rounds, and the recorded round's
+    // kept for the replay page, which shows its line.
+    brant::RoundRecord recorded;
+    std::FILE* lines = o.rounds_path.empty() ? nullptr : o.rounds_path == "-" ? stdout : outputs.rounds.stream;
+    if (lines || recording) {
+        hooks.on_round = [lines, &recorded, &settings](std::size_t, brant::RoundRecord&& r) {
+            if (lines) {
+                const std::string line = brant::round_line(r);
+                std::fwrite(line.data(), 1, line.size(), lines);
+            }
+            if (r.round == settings.recorded_round) recorded = std::move(r);
         };
         hooks.measures = o.measures;
     }
@@ -266,7 +273,7 @@ int run(int argc, char** argv) {
     const brant::Tally& t = run.tally;
     // A stopped battle writes no file: those it would replace stay as they were.
     const bool stopped = run.rounds_run < settings.rounds;
-    if (!stopped && (recording || !o.rounds_path.empty()) && !write_outputs(o, outputs, recorder, names, seed))
+    if (!stopped && (recording || !o.rounds_path.empty()) && !write_outputs(o, outputs, recorder, recorded, names, seed))
         return kFailure;
     if (o.koth) {
         brant::write_koth(stdout, t);

@@ -7,10 +7,9 @@
 #include <cstring>
 
 #include "brant_version.h"
-#include "mars/battle/settingscheck.h"
-#include "mars/engine/core.h"
-#include "mars/engine/rules86.h"
+#include "mars/engine/ruleset.h"
 #include "mars/engine/rules88.h"
+#include "mars/engine/rulesets.h"
 #include "mars/output/recorder.h"
 #include "common/reason.h"
 
@@ -18,7 +17,7 @@ namespace brant {
 
 namespace {
 
-// Limits of the values that are not a battle's settings (mars/battle/settingscheck.h has theirs).
+// Limits of the values that are not a battle's settings (mars/battle/settings.h has theirs).
 constexpr int64_t kMaxShards = 1000000;
 
 // A value as the parser hands it to an option: the text as written, and for a number option
@@ -40,10 +39,10 @@ struct Row {
     char letter;          // the short form (-r), or 0 for a long form alone
     const char* name;     // the long form without its "--", or nullptr for a short form alone
     Takes takes;
-    const char* what;     // what the value is, as messages and the usage name it
-    int64_t low, high;    // the range of a number
+    Setting setting;      // the setting a number gives, whose range it takes (range_of)
+    const char* what;     // what a text or a file is, as messages and the usage name it
     const char* help;     // the usage's description, before the range of a number
-    const char* deflt;    // the default as the usage shows it, or nullptr
+    std::string (*deflt)();  // the default as the usage shows it, or nullptr
     bool (*apply)(Options&, const Value&, std::string& error);
     Merge merge;          // whether --merge takes it: its battle's options come from the shards
 };
@@ -59,28 +58,34 @@ bool parse_number(const std::string& text, int64_t& out) {
     return true;
 }
 
-template <uint32_t Options::*field>
+template <int64_t Settings::*field>
 bool set_number(Options& o, const Value& v, std::string&) {
-    o.*field = static_cast<uint32_t>(v.number);
+    o.settings.*field = v.number;
     return true;
 }
 
-bool set_processes(Options& o, const Value& v, std::string&) {
-    o.processes = static_cast<uint32_t>(v.number);
-    o.processes_given = true;
+template <std::optional<int64_t> Settings::*field>
+bool set_optional(Options& o, const Value& v, std::string&) {
+    o.settings.*field = v.number;
     return true;
 }
 
-// --rules 86|88, and -8, which is --rules 88.
+bool set_round(Options& o, const Value& v, std::string&) {
+    o.settings.recorded_round = v.number;
+    o.round_given = true;
+    return true;
+}
+
+// --rules NAME: a rule set of the registry; -8 is --rules 88.
 bool set_rules(Options& o, const Value& v, std::string& error) {
-    const RuleSet* rules = rule_set_named(v.text, error);
-    if (!rules) return false;
-    o.rules = rules == &kRules86 ? Rules::r86 : Rules::r88;
-    return true;
-}
-
-bool set_eighty_eight(Options& o, const Value&, std::string&) {
-    o.eighty_eight = true;
+    const RuleSet* rules = find_rule_set(v.text);
+    if (!rules) {
+        error = fault_message(SettingFault{.kind = SettingFault::Kind::unknown_rules, .setting = Setting::rules,
+                                           .value = v.text},
+                              kOptionNames);
+        return false;
+    }
+    o.settings.rules = rules;
     return true;
 }
 
@@ -90,15 +95,21 @@ bool set_flag(Options& o, const Value&, std::string&) {
     return true;
 }
 
-bool set_position(Options& o, const Value& v, std::string&) {
-    o.fixed_position = static_cast<uint32_t>(v.number);
+bool set_fixed_series(Options& o, const Value&, std::string&) {
+    o.settings.fixed_series = true;
     return true;
 }
 
-bool set_seed(Options& o, const Value& v, std::string&) {
-    o.seed = static_cast<int32_t>(v.number);
-    return true;
+// The defaults the usage shows: those of Settings, and of the rules a battle runs when none are named.
+template <int64_t Settings::*field>
+std::string default_of() {
+    return std::to_string(Settings{}.*field);
 }
+std::string default_task_limit() { return std::to_string(kDefaultRules->default_task_limit); }
+std::string default_rules() { return kDefaultRules->name; }
+std::string length_default() { return "-l"; }
+std::string drawn_default() { return "drawn at random"; }
+std::string cores_default() { return "one per core"; }
 
 bool ignore(Options&, const Value&, std::string&) { return true; }
 
@@ -123,53 +134,73 @@ bool set_shard(Options& o, const Value& v, std::string& error) {
     return true;
 }
 
+constexpr Setting kNone = Setting::rounds;  // the setting of a row that takes no number
+
 constexpr Row kRows[] = {
-    {'r', nullptr, Takes::number, kRoundsRange.what, kRoundsRange.low, kRoundsRange.high, "rounds", "1", set_number<&Options::rounds>, Merge::refuses},
-    {'s', nullptr, Takes::number, kCoreSizeRange.what, kCoreSizeRange.low, kCoreSizeRange.high, "core size", "8000",
-     set_number<&Options::coresize>, Merge::refuses},
-    {'c', nullptr, Takes::number, kCyclesRange.what, kCyclesRange.low, kCyclesRange.high, "cycles until a tie", "80000",
-     set_number<&Options::cycles>, Merge::refuses},
-    {'p', nullptr, Takes::number, kProcessesRange.what, kProcessesRange.low, kProcessesRange.high, "processes per program", "8000",
-     set_processes, Merge::refuses},
-    {'l', nullptr, Takes::number, kLengthRange.what, kLengthRange.low, kLengthRange.high, "maximum length of a program", "100",
-     set_number<&Options::max_length>, Merge::refuses},
-    {'d', nullptr, Takes::number, kDistanceRange.what, kDistanceRange.low, kDistanceRange.high, "minimum distance between programs", "-l",
-     set_number<&Options::distance>, Merge::refuses},
-    {'F', nullptr, Takes::number, kPositionRange.what, kPositionRange.low, kPositionRange.high, "position of the second program in round 1", nullptr,
-     set_position, Merge::refuses},
-    {'g', nullptr, Takes::number, kSeedRange.what, kSeedRange.low, kSeedRange.high, "seed of the positions", "drawn at random", set_seed, Merge::refuses},
-    {'f', nullptr, Takes::nothing, nullptr, 0, 0, "seed from the programs", nullptr, set_flag<&Options::fixed_series>, Merge::refuses},
-    {'k', nullptr, Takes::nothing, nullptr, 0, 0, "wins and ties, one line per program", nullptr,
+    {'r', nullptr, Takes::number, Setting::rounds, nullptr, "rounds", default_of<&Settings::rounds>,
+     set_number<&Settings::rounds>, Merge::refuses},
+    {'s', nullptr, Takes::number, Setting::coresize, nullptr, "core size", default_of<&Settings::coresize>,
+     set_number<&Settings::coresize>, Merge::refuses},
+    {'c', nullptr, Takes::number, Setting::cycles, nullptr, "cycles until a tie", default_of<&Settings::cycles>,
+     set_number<&Settings::cycles>, Merge::refuses},
+    {'p', nullptr, Takes::number, Setting::task_limit, nullptr, "processes per program", default_task_limit,
+     set_optional<&Settings::task_limit>, Merge::refuses},
+    {'l', nullptr, Takes::number, Setting::max_length, nullptr, "maximum length of a program",
+     default_of<&Settings::max_length>, set_number<&Settings::max_length>, Merge::refuses},
+    {'d', nullptr, Takes::number, Setting::distance, nullptr, "minimum distance between programs", length_default,
+     set_optional<&Settings::distance>, Merge::refuses},
+    {'F', nullptr, Takes::number, Setting::fixed_position, nullptr, "position of the second program in round 1",
+     nullptr, set_optional<&Settings::fixed_position>, Merge::refuses},
+    {'g', nullptr, Takes::number, Setting::seed, nullptr, "seed of the positions", drawn_default,
+     set_optional<&Settings::seed>, Merge::refuses},
+    {'f', nullptr, Takes::nothing, kNone, nullptr, "seed from the programs", nullptr, set_fixed_series, Merge::refuses},
+    {'k', nullptr, Takes::nothing, kNone, nullptr, "wins and ties, one line per program", nullptr,
      set_flag<&Options::koth>, Merge::takes},
-    {'q', nullptr, Takes::nothing, nullptr, 0, 0, "no warnings: the assembler's, nor of a stale object",
+    {'q', nullptr, Takes::nothing, kNone, nullptr, "no warnings: the assembler's, nor of a stale object",
      nullptr, set_flag<&Options::quiet>, Merge::takes},
-    {'b', nullptr, Takes::nothing, nullptr, 0, 0, "accepted: results are always brief", nullptr, ignore, Merge::takes},
-    {'8', nullptr, Takes::nothing, nullptr, 0, 0, "the ICWS'88 rules, as --rules 88", nullptr, set_eighty_eight, Merge::refuses},
-    {0, "rules", Takes::text, "86|88", 0, 0, "ICWS'86 or ICWS'88 rules; under 86, 64 tasks unless -p", "88",
-     set_rules, Merge::refuses},
-    {'j', nullptr, Takes::number, kThreadsRange.what, kThreadsRange.low, kThreadsRange.high, "threads to run rounds on", "one per core",
-     set_number<&Options::threads>, Merge::takes},
-    {0, "round-robin", Takes::nothing, nullptr, 0, 0, "every pair of different programs, ranked by score", nullptr,
+    {'b', nullptr, Takes::nothing, kNone, nullptr, "accepted: results are always brief", nullptr, ignore, Merge::takes},
+    {'8', nullptr, Takes::nothing, kNone, nullptr, "the ICWS'88 rules, as --rules 88", nullptr,
+     set_flag<&Options::eighty_eight>, Merge::refuses},
+    {0, "rules", Takes::text, Setting::rules, "86|88", "ICWS'86 or ICWS'88 rules; under 86, 64 tasks unless -p",
+     default_rules, set_rules, Merge::refuses},
+    {'j', nullptr, Takes::number, Setting::threads, nullptr, "threads to run rounds on", cores_default,
+     set_number<&Settings::threads>, Merge::takes},
+    {0, "round-robin", Takes::nothing, kNone, nullptr, "every pair of different programs, ranked by score", nullptr,
      set_flag<&Options::round_robin>, Merge::refuses},
-    {0, "benchmark", Takes::nothing, nullptr, 0, 0, "the first program against each of the others, ranked by score",
+    {0, "benchmark", Takes::nothing, kNone, nullptr, "the first program against each of the others, ranked by score",
      nullptr, set_flag<&Options::benchmark>, Merge::refuses},
-    {0, "shard", Takes::text, "K/N", 0, 0, "only the K-th of N shares of the round robin's pairs", nullptr,
+    {0, "shard", Takes::text, kNone, "K/N", "only the K-th of N shares of the round robin's pairs", nullptr,
      set_shard, Merge::refuses},
-    {0, "merge", Takes::nothing, nullptr, 0, 0, "the files are shards: print the round robin they make up", nullptr,
+    {0, "merge", Takes::nothing, kNone, nullptr, "the files are shards: print the round robin they make up", nullptr,
      set_flag<&Options::merge>, Merge::takes},
-    {0, "replay", Takes::file, "file name", 0, 0, "also write a page that replays a round in a browser", nullptr,
+    {0, "replay", Takes::file, kNone, "file name", "also write a page that replays a round in a browser", nullptr,
      set_path<&Options::replay_path>, Merge::refuses},
-    {0, "trace", Takes::file, "file name", 0, 0, "also write the round's events as text (- for standard output)",
+    {0, "trace", Takes::file, kNone, "file name", "also write the round's events as text (- for standard output)",
      nullptr, set_path<&Options::trace_path>, Merge::refuses},
-    {0, "round", Takes::number, kRecordedRoundRange.what, kRecordedRoundRange.low, kRecordedRoundRange.high, "the round --replay and --trace record", "1",
-     set_number<&Options::recorded_round>, Merge::refuses},
-    {0, "rounds", Takes::file, "file name", 0, 0, "also write one line per round (- for standard output)", nullptr,
+    {0, "round", Takes::number, Setting::recorded_round, nullptr, "the round --replay and --trace record",
+     default_of<&Settings::recorded_round>, set_round, Merge::refuses},
+    {0, "rounds", Takes::file, kNone, "file name", "also write one line per round (- for standard output)", nullptr,
      set_path<&Options::rounds_path>, Merge::refuses},
-    {0, "measures", Takes::nothing, nullptr, 0, 0, "add each program's counts to the lines of --rounds", nullptr,
+    {0, "measures", Takes::nothing, kNone, nullptr, "add each program's counts to the lines of --rounds", nullptr,
      set_flag<&Options::measures>, Merge::refuses},
-    {0, "help", Takes::nothing, nullptr, 0, 0, "print this text", nullptr, set_flag<&Options::help>, Merge::takes},
-    {0, "version", Takes::nothing, nullptr, 0, 0, "print the version", nullptr, set_flag<&Options::version>, Merge::takes},
+    {0, "help", Takes::nothing, kNone, nullptr, "print this text", nullptr, set_flag<&Options::help>, Merge::takes},
+    {0, "version", Takes::nothing, kNone, nullptr, "print the version", nullptr, set_flag<&Options::version>,
+     Merge::takes},
 };
+
+// What a row's value is, as messages name it: a number's from its setting's range.
+const char* what_of(const Row& row) { return row.takes == Takes::number ? range_of(row.setting).what : row.what; }
+
+// The options --merge takes besides itself, --help and --version, as its message lists them: "-k, -q, -b and -j".
+std::string merge_options() {
+    std::vector<std::string> forms;
+    for (const Row& r : kRows)
+        if (r.merge == Merge::takes && r.letter) forms.push_back(std::string("-") + r.letter);
+    std::string list;
+    for (std::size_t i = 0; i < forms.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == forms.size() ? " and " : ", ") + forms[i];
+    return list;
+}
 
 const Row* by_letter(char letter) {
     for (const Row& r : kRows)
@@ -187,7 +218,6 @@ const Row* by_name(const std::string& name) {
 struct Parse {
     Options o;
     const Row* refused_by_merge = nullptr;
-    bool round_given = false;  // --round
 };
 
 // Applies `row` to `value` and notes it when --merge refuses it.
@@ -199,9 +229,14 @@ bool apply(const Row& row, const Value& value, Parse& p, std::string& error) {
 // Applies `row`, written as `form` (-r, --name), to `value`.
 bool take(const Row& row, const std::string& form, const std::string& value, Parse& p, std::string& error) {
     int64_t number = 0;
-    if (row.takes == Takes::number &&
-        (!parse_number(value, number) || number < row.low || number > row.high))
-        return refuse(error, "%s", range_message(SettingRange{form.c_str(), row.what, row.low, row.high}, form, value).c_str());
+    if (row.takes == Takes::number && (!parse_number(value, number) || check_range(row.setting, number))) {
+        // Named as written: -r, --round.
+        const SettingNames as_written{{}, " "};
+        SettingNames names = as_written;
+        names.names[static_cast<std::size_t>(row.setting)] = form.c_str();
+        error = fault_message(out_of_range(row.setting, value), names);
+        return false;
+    }
     return apply(row, Value{value, number}, p, error);
 }
 
@@ -213,7 +248,7 @@ bool value_of(const Row& row, const std::string& form, const std::string& attach
     } else if (i + 1 < args.size()) {
         value = args[++i];
     } else {
-        return refuse(error, "%s: the %s is missing", form.c_str(), row.what);
+        return refuse(error, "%s: the %s is missing", form.c_str(), what_of(row));
     }
     return true;
 }
@@ -259,28 +294,29 @@ bool short_options(const std::vector<std::string>& args, std::size_t& i, Parse& 
     return true;
 }
 
-// The defaults that depend on other options: the rules' task limit, the distance of the maximum
-// length, and the first round to record.
-void fill_in_defaults(Options& o) {
-    if (!o.processes_given) o.processes = rule_set(o).default_task_limit;
-    if (o.distance == 0) o.distance = o.max_length;
-    if (o.recorded_round == 0) o.recorded_round = 1;
+// The settings' fault, as the options name it.
+bool refuse_fault(const std::optional<SettingFault>& fault, std::string& error) {
+    if (!fault) return true;
+    error = fault_message(*fault, kOptionNames);
+    return false;
 }
 
-// The checks between the values, once all are read and the defaults filled in; the first fault
-// found is the one told.
+// The checks between the values, once all are read; the first fault found is the one told.
 bool validate(const Parse& p, std::string& error) {
     const Options& o = p.o;
-    if (o.eighty_eight && o.rules == Rules::r86) return refuse(error, "-8 asks for the '88 rules: it cannot go with --rules 86");
+    const Settings& s = o.settings;
+    if (o.eighty_eight && s.rules != &kRules88)
+        return refuse(error, "-8 asks for the '88 rules: it cannot go with --rules %s", s.rules->name);
     if (o.merge) {
         // The battle's options come from the shards; only the rows that --merge takes, which shape
         // the output, may be given.
         if (p.refused_by_merge)
-            return refuse(error, "--merge takes the options of the round robin from its shards: only -k and -j may be given");
+            return refuse(error, "--merge takes the options of the round robin from its shards: only %s may be given",
+                          merge_options().c_str());
         if (o.files.empty()) return refuse(error, "--merge: no shard file given");
         return true;
     }
-    if (o.files.empty()) return refuse(error, "no object file given");
+    if (o.files.empty()) return refuse_fault(check_programs(0, nullptr), error);
     if (o.round_robin && o.benchmark) return refuse(error, "--round-robin and --benchmark exclude each other");
     if (o.shards && !o.round_robin) return refuse(error, "--shard shares out the pairs of a round robin: give --round-robin");
     const bool recording = !o.replay_path.empty() || !o.trace_path.empty();
@@ -290,16 +326,17 @@ bool validate(const Parse& p, std::string& error) {
     if (pairs && !o.rounds_path.empty()) return refuse(error, "--rounds records one battle's rounds: not with %s", pairs_option);
     if (o.measures && o.rounds_path.empty()) return refuse(error, "--measures adds to the lines of --rounds: give --rounds");
     if (o.measures && recording) return refuse(error, "--measures cannot go with --replay or --trace");
-    if (!check_program_count(o.files.size(), pairs_option, error)) return false;
+    if (!refuse_fault(check_programs(o.files.size(), pairs_option), error)) return false;
     // A round robin and a benchmark battle two programs at a time.
-    if (!check_between(battle_settings(o), pairs ? 2 : o.files.size(), error)) return false;
-    if (p.round_given && !recording)
+    if (!refuse_fault(check_between(s, pairs ? 2 : o.files.size()), error)) return false;
+    if (o.round_given && !recording)
         return refuse(error, "--round names the round of --replay or --trace, and neither is given");
-    if (o.recorded_round > o.rounds)
-        return refuse(error, "--round %u: the round must be from 1 to the rounds (-r %u)", o.recorded_round, o.rounds);
-    if (recording && static_cast<uint64_t>(o.cycles) * o.files.size() > kMaxRecordedSteps)
-        return refuse(error, "-c %u: a round of %zu programs is too long to record: at most %llu steps (programs times cycles)",
-                      o.cycles, o.files.size(), static_cast<unsigned long long>(kMaxRecordedSteps));
+    if (s.recorded_round > s.rounds)
+        return refuse(error, "--round %lld: the round must be from 1 to the rounds (-r %lld)",
+                      static_cast<long long>(s.recorded_round), static_cast<long long>(s.rounds));
+    if (recording && static_cast<uint64_t>(s.cycles) * o.files.size() > kMaxRecordedSteps)
+        return refuse(error, "-c %lld: a round of %zu programs is too long to record: at most %llu steps (programs times cycles)",
+                      static_cast<long long>(s.cycles), o.files.size(), static_cast<unsigned long long>(kMaxRecordedSteps));
     return true;
 }
 
@@ -327,12 +364,12 @@ std::string usage_text() {
         if (r.letter) form = std::string("-") + r.letter;
         if (r.name) form += std::string(form.empty() ? "" : ", ") + "--" + r.name;
         if (r.takes == Takes::number) form += " N";
-        if (r.takes == Takes::text) form += std::string(" ") + r.what;
+        if (r.takes == Takes::text) form += std::string(" ") + what_of(r);
         if (r.takes == Takes::file) form += " FILE";
         std::string about = r.help;
         if (r.takes == Takes::number)
-            about += ", " + std::to_string(r.low) + " to " + std::to_string(r.high);
-        if (r.deflt) about += std::string(" (") + r.deflt + ")";
+            about += ", " + std::to_string(range_of(r.setting).low) + " to " + std::to_string(range_of(r.setting).high);
+        if (r.deflt) about += " (" + r.deflt() + ")";
         std::snprintf(line, sizeof line, "  %-15s %s\n", form.c_str(), about.c_str());
         text += line;
     }
@@ -344,26 +381,6 @@ std::string usage_text() {
         "opened or loaded, a source with errors, or results that could not be written;\n"
         "130 SIGINT or SIGTERM stopped the run: what it finished is printed, marked so.\n";
     return text;
-}
-
-const RuleSet& rule_set(const Options& o) { return o.rules == Rules::r86 ? kRules86 : kRules88; }
-
-
-BattleSettings battle_settings(const Options& o) {
-    BattleSettings s;
-    s.rounds = o.rounds;
-    s.coresize = o.coresize;
-    s.cycles = o.cycles;
-    s.processes = o.processes;
-    s.max_length = o.max_length;
-    s.distance = o.distance;
-    s.fixed_position = o.fixed_position;
-    s.seed = o.seed;
-    s.fixed_series = o.fixed_series;
-    s.rules = &rule_set(o);
-    s.threads = o.threads;
-    s.recorded_round = o.recorded_round;
-    return s;
 }
 
 bool parse_options(const std::vector<std::string>& args, Options& out, std::string& error) {
@@ -391,8 +408,6 @@ bool parse_options(const std::vector<std::string>& args, Options& out, std::stri
         out.version = true;
         return true;
     }
-    p.round_given = p.o.recorded_round != 0;
-    fill_in_defaults(p.o);
     if (!validate(p, error)) return false;
     out = std::move(p.o);
     return true;

@@ -1,43 +1,25 @@
-// Finding BRANTM's files, assembling Redcode sources in memory (mars/api/sources.h, through the
-// assembler's facade), and reading load files.
+// BRANTM's files: each read through the library's one path from a file to a program
+// (mars/api/sources.h), with what the command line adds: the reports of a source on standard
+// error, and the hints on a fault (a stale object, a source under another name).
 #include "mars/front/programfile.h"
 
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <optional>
 #include <tuple>
-#include <vector>
 
-#include "common/ascii.h"
 #include "common/filelookup.h"
-#include "common/readfile.h"
 #include "common/reason.h"
 #include "common/textsample.h"
-#include "mars/api/sources.h"
-#include "mars/battle/loadtext.h"
 
 namespace brant {
 
 namespace {
 
-constexpr const char* kSourceExtension = ".rdc";
-constexpr const char* kObjectExtension = ".mrs";
-
 constexpr const char* kProgram = "brantm";
 
 void say(const std::string& text) { tell(kProgram, text); }
 
-// Opens the file for `name` (open_program_file); on failure says why.
-std::FILE* open_program(const std::string& name, std::string& path) {
-    std::string error;
-    std::FILE* in = open_program_file(name, path, error);
-    if (!in) say(error);
-    return in;
-}
 // The time a file was last modified, or nothing when it is not a regular file.
 std::optional<timespec> modified(const std::string& path) {
     struct stat st;
@@ -58,33 +40,20 @@ void warn_if_stale(const std::string& object) {
         "object (branta " + source + " makes it anew, or give " + source + ")");
 }
 
-// Reads the load file `path`, open as `in`, which it closes, under `rules`.
-bool read_loadfile(std::FILE* in, const std::string& path, const RuleSet& rules, uint32_t max_length, Program& out) {
-    std::string text, error;
-    const bool read = read_program_input(in, text, error);
-    std::fclose(in);
-    if (!read) {
-        say(path + ": " + error);
-        return false;
-    }
-    LoadText loaded;
-    LoadTextError fault;
-    if (!read_load_text(text, rules, loaded, fault)) {
-        std::string message = path + ": line " + std::to_string(fault.line) + ": " + fault.reason;
-        // Sources are often named like load files elsewhere: say so when the text assembles cleanly,
-        // without even a warning (a load file's modifiers get one).
-        const SourceAssembly as_source = assemble_for_battle(text, path, true);
+// The hint on a file that did not load as `form`: a load file that assembles cleanly as a
+// source, without even a warning (a load file's modifiers get one), or an object that looks like
+// text. Sources are often named like load files elsewhere.
+std::string hint(ProgramForm form, const ProgramFile& file) {
+    if (form == ProgramForm::load_text) {
+        const SourceAssembly as_source = assemble_for_battle(file.bytes, file.path, true);
         if (as_source.failure.empty() && as_source.reports.empty())
-            message += std::string("; the file assembles as a Redcode source: give it a name ending in ") +
-                       kSourceExtension;
-        say(message);
-        return false;
+            return std::string("; the file assembles as a Redcode source: give it a name ending in ") + kSourceExtension;
+        return "";
     }
-    if (!load_program(loaded, max_length, out, error)) {
-        say(path + ": " + error);
-        return false;
-    }
-    return true;
+    if (looks_like_text(file.bytes.substr(0, kTextSample)))
+        return std::string("; it looks like a Redcode source, which branta assembles (or give it a name ending in ") +
+               kSourceExtension + ")";
+    return "";
 }
 
 }  // namespace
@@ -94,62 +63,45 @@ std::string assemble_in_memory(const std::string& text, const std::string& shown
     SourceAssembly a = assemble_for_battle(text, shown, warnings);
     const bool failed = !a.failure.empty();
     std::size_t warned = 0;
-    for (const Report& report : a.reports) warned += !report.error;
+    for (const SourceReport& report : a.reports) warned += !report.error;
     if (warnings && !failed && warned > 0)
         tell(reports, kProgram,
              shown + ": assembled with " + std::to_string(warned) + (warned == 1 ? " warning" : " warnings") +
                  " (-q for none):");
-    for (const Report& report : a.reports)
+    for (const SourceReport& report : a.reports)
         if (report.error || warnings) std::fputs(report.text.c_str(), reports);
     object = std::move(a.object);
     return a.failure;
 }
 
-std::string source_of_object(const std::string& object) {
-    const std::size_t n = std::strlen(kObjectExtension);
-    if (object.size() >= n && upper_case(object.substr(object.size() - n)) == upper_case(kObjectExtension))
-        return object.substr(0, object.size() - n) + kSourceExtension;
-    return has_extension(object) ? std::string() : object + kSourceExtension;
-}
-
-bool read_program(const std::string& name, const RuleSet& rules, uint32_t max_length, Program& out,
+bool read_program(const std::string& name, const RuleSet& rules, uint32_t max_length, LoadedProgram& out,
                   std::string& path, std::FILE* reports, bool warnings) {
-    std::FILE* in = open_program(name, path);
-    if (!in) return false;
-    if (is_loadfile_name(path)) return read_loadfile(in, path, rules, max_length, out);
+    ProgramFile file;
     std::string error;
-    if (is_source_name(path)) {
-        std::string text, object;
-        bool read = read_program_input(in, text, error);
-        std::fclose(in);
-        if (!read) {
-            say(path + ": " + error);
-            return false;
-        }
-        std::string why = assemble_in_memory(text, path, reports, object, warnings);
+    if (!read_program_file(name, file, error)) {
+        say(error);
+        return false;
+    }
+    path = file.path;
+    const ProgramForm form = form_of_name(file.path);
+    if (form == ProgramForm::source) {
+        std::string object;
+        const std::string why = assemble_in_memory(file.bytes, file.path, reports, object, warnings);
         if (!why.empty()) {
-            say(path + ": " + why);
+            say(file.path + ": " + why);
             return false;
         }
-        if (!load_program(object, max_length, out, error)) {
-            say(path + ": " + error);
-            return false;
-        }
-        return true;
+        if (load_program(object, max_length, out, error)) return true;
+        say(file.path + ": " + error);
+        return false;
     }
-    if (warnings) warn_if_stale(path);
-    bool loaded = load_program(in, max_length, out, error);
-    if (!loaded) {
-        // A source under another name: point to the assembler.
-        std::string sample;
-        if (std::fseek(in, 0, SEEK_SET) == 0 && read_file(in, sample, kTextSample) &&
-            looks_like_text(sample.substr(0, kTextSample)))
-            error += std::string("; it looks like a Redcode source, which branta assembles (or give it a name "
-                                 "ending in ") + kSourceExtension + ")";
-        say(path + ": " + error);
-    }
-    std::fclose(in);
-    return loaded;
+    if (form == ProgramForm::object && warnings) warn_if_stale(file.path);
+    bool line_fault = false;
+    if (load_for_battle(form, file.bytes, rules, max_length, out, error, &line_fault)) return true;
+    // The hints are for a file named as what it is not: an object's fault, or a load file's line.
+    const bool hinted = form == ProgramForm::object || line_fault;
+    say(file.path + ": " + error + (hinted ? hint(form, file) : ""));
+    return false;
 }
 
 }  // namespace brant

@@ -1,6 +1,5 @@
-// The files BRANTM battles: found by name, read as objects, assembled in memory when they are
-// Redcode sources, or read as load files. The one place where BRANTM meets the assembler, through
-// its facade (assembler/inmemory.h): the loader and the simulator know object bytes alone.
+// The files BRANTM battles, read through the library's one path from a file to a program
+// (mars/api/sources.h), with the reports of a source on standard error and the front's hints.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +12,6 @@
 
 namespace brant {
 
-
 // Assembles the Redcode source `text` as branta would, writing nothing to disk. Its error
 // reports, named after `shown`, go to `reports`, and with `warnings` its warnings (branta's -w and
 // those of the whole run) too, in the order the assembler made them; nothing else of the
@@ -23,10 +21,6 @@ namespace brant {
 // object (the errors counted, or too many instructions).
 std::string assemble_in_memory(const std::string& text, const std::string& shown, std::FILE* reports,
                                std::string& object, bool warnings = false);
-
-// The source an object was assembled from, by its name: "DIR/X.mrs" (any case) and "DIR/X" give
-// "DIR/X.rdc"; a name with another extension gives "".
-std::string source_of_object(const std::string& object);
 
 // Finds the file for the command-line name `name`: as given, else with ".mrs", else with ".rdc"
 // added when the name has no extension, each found ignoring case; assembles it when its name ends
@@ -38,7 +32,7 @@ std::string source_of_object(const std::string& object);
 // says, and an object whose source (source_of_object) is newer than it is told on standard error,
 // naming both. On success `path` is the name that was found, as written (resolve_path gives the
 // file's own spelling).
-bool read_program(const std::string& name, const RuleSet& rules, uint32_t max_length, Program& out,
+bool read_program(const std::string& name, const RuleSet& rules, uint32_t max_length, LoadedProgram& out,
                   std::string& path, std::FILE* reports, bool warnings = false);
 
 }  // namespace brant

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "mars/engine/clock.h"
+
 namespace brant {
 
 void begin_recording(Recorder& recorder, const Mars& m, const std::vector<uint32_t>& positions,
@@ -32,6 +34,13 @@ void begin_recording(Recorder& recorder, const Mars& m, const std::vector<uint32
     recorder.queue.reserve(expected);
 }
 
+void Recorder::began(const RoundStart& start) {
+    begin_recording(*this, start.mars, start.positions, start.lengths, start.first, start.cycles);
+    modifiers = start.modifiers_shown;
+}
+
+void Recorder::ended(const RoundEnd& round_end) { end = round_end; }
+
 // Appended item by item: as bytes, the arrays would first be set to zero and then copied, at a
 // cost to instructions as large as their size in bytes (a Cell's default values rule out
 // leaving them unset).
@@ -50,20 +59,20 @@ namespace {
 template <class Cycles, class Died>
 void walk_cycles(const Recorder& recorder, Cycles&& cycles, Died&& died) {
     const std::size_t n = recorder.steps.size();
-    uint64_t alive = recorder.positions.size();
-    if (alive == 0) return;
-    uint64_t turns = alive * recorder.cycles;  // turns left, for all programs together
+    if (recorder.positions.empty()) return;
+    RoundClock clock = start_clock(recorder.cycles, recorder.positions.size());
     for (std::size_t i = 0; i < n;) {
         std::size_t death = i;  // the stretch runs to the next death, or to the end
         while (death < n && !recorder.steps[death].died) ++death;
         const std::size_t end = death < n ? death + 1 : n;
         // Step i's cycle, and the steps left in it: the turns left down to the previous multiple
-        // of `alive`.
-        const uint64_t cycles_left = (turns + alive - 1) / alive;
-        uint64_t cycle = recorder.cycles - cycles_left + 1;
+        // of the programs alive.
+        const uint64_t alive = clock.alive;
+        uint64_t cycle = clock.cycle();
+        const uint64_t cycles_left = recorder.cycles - cycle + 1;
         std::size_t at = i;
         uint64_t left = end - i;
-        const uint64_t first = std::min<uint64_t>(turns - (cycles_left - 1) * alive, left);
+        const uint64_t first = std::min<uint64_t>(static_cast<uint64_t>(clock.turns) - (cycles_left - 1) * alive, left);
         cycles(at, cycle, first, 1);
         at += first;
         left -= first;
@@ -74,15 +83,12 @@ void walk_cycles(const Recorder& recorder, Cycles&& cycles, Died&& died) {
             cycle += full;
         }
         if (left > 0) cycles(at, ++cycle, left, 1);
-        turns -= end - 1 - i;  // the turns left at the stretch's last step
+        clock.turns -= static_cast<int64_t>(end - 1 - i);  // the turns left at the stretch's last step
         if (death < n) {
             died(death, static_cast<uint32_t>(cycle));
-            if (alive > 1) {
-                turns = static_cast<uint64_t>(turns_after_death(static_cast<int64_t>(turns), static_cast<uint32_t>(alive)));
-                --alive;
-            }
+            if (clock.alive > 1) clock.death();
         }
-        --turns;
+        clock.tick();
         i = end;
     }
 }

@@ -39,10 +39,12 @@ struct Recorder final : RoundObserver {
     std::vector<uint32_t> queue;
     RoundEnd end;
 
+    void began(const RoundStart& start) override;
+    void ended(const RoundEnd& round_end) override;
     void took(const StepLog& log) override;
 };
 
-// Clears `recorder` and takes the round's starting state from `m`, whose programs have just been
+// Clears `recorder` and takes the round's starting state from `m` (what `began` does), whose programs have just been
 // placed at `positions` with the given lengths; reserves room for a round of `cycles` cycles.
 void begin_recording(Recorder& recorder, const Mars& m, const std::vector<uint32_t>& positions,
                      const std::vector<std::size_t>& lengths, std::size_t first, uint64_t cycles);
@@ -55,7 +57,7 @@ inline std::size_t queue_end(const Recorder& recorder, std::size_t i) {
     return i + 1 < recorder.steps.size() ? recorder.steps[i + 1].queue_begin : recorder.queue.size();
 }
 
-// The cycle of each step, from 1, counted as the round loop counts turns (`cycle_of_turn`); a
+// The cycle of each step, from 1, counted on the round's clock as the round loop counts turns; a
 // death takes away the dead program's share of the turns left.
 std::vector<uint32_t> step_cycles(const Recorder& recorder);
 
