@@ -2,6 +2,7 @@
 // single step, compiled once from mars/engine/rules94_loop.h (see CMakeLists.txt).
 #define BRANT_LOOP94_TU
 
+#include <iterator>
 #include <memory>
 
 #include "mars/engine/observer.h"
@@ -28,34 +29,82 @@ rules94::Machine machine_of(Mars& m) { return rules94::Machine{m.core.data(), m.
 // One program's turn among any number: its next task, through one copy of the instruction.
 template <class Observer>
 [[gnu::noinline]] bool take_turn(const rules94::Machine& machine, TaskQueue& q, Observer& obs, int program) {
-    const bool ended = rules94::run_task(machine, q, q.pop(), obs, program);
+    const bool ended = rules94::run_task<rules94::kAnyCode>(machine, q, q.pop(), obs, program);
     if constexpr (Observer::kActive)
         if (ended) obs.died(program);
     return ended;
 }
 
+constexpr bool all_hot_codes_canonical() {
+    for (uint16_t c : rules94::kHotCodes)
+        if (rules94::instance_code94(c) != c) return false;
+    return true;
+}
+static_assert(all_hot_codes_canonical(), "each hot code is the code of its instance");
+
 // Two programs' turns in pairs, each queue held in a local copy: the first death ends the round,
-// as run_turns ends it.
+// as run_turns ends it. Each turn jumps from its cell's code to the label of its instance in that
+// turn (kHot: one of the hot codes, with a copy of the instruction for it, or the copy that reads
+// the code from the cell), so that each turn's jump has a target of its own to learn.
 RoundEnd run_pair(Mars& mars, std::size_t first, uint64_t cycles) {
+    using rules94::kAnyCode;
+    using rules94::kHot;
+    using rules94::kHotCodes;
+    using rules94::run_task;
+#define BRANT94_ADDRESS_A(k) &&turn_a_##k,
+#define BRANT94_ADDRESS_B(k) &&turn_b_##k,
+    static const void* const a_labels[] = {&&turn_a_any, BRANT94_EACH_HOT(BRANT94_ADDRESS_A)};
+    static const void* const b_labels[] = {&&turn_b_any, BRANT94_EACH_HOT(BRANT94_ADDRESS_B)};
+#undef BRANT94_ADDRESS_A
+#undef BRANT94_ADDRESS_B
+    static_assert(std::size(a_labels) == rules94::kHotCount + 1, "a label for each hot code");
     NoObserver none;
     const rules94::Machine m = machine_of(mars);
+    Cell* const core = m.core;
     const int pa = static_cast<int>(first), pb = pa ^ 1;
     TaskQueue qa = mars.tasks[pa], qb = mars.tasks[pb];
     RoundEnd end;
     end.died_among.assign(2, 0);
     end.alive = 2;
     end.cycle = cycles;
-    for (uint64_t left = cycles; left != 0; --left) {
-        int died = -1;
-        if (rules94::run_task(m, qa, qa.pop(), none, pa)) died = pa;
-        else if (rules94::run_task(m, qb, qb.pop(), none, pb)) died = pb;
-        if (died >= 0) {
-            end.died_among[died] = 2;
-            end.alive = 1;
-            end.cycle = cycles - left + 1;
-            break;
-        }
-    }
+    uint64_t left = cycles;
+    uint32_t pc;
+    int died;
+    if (left == 0) goto over;
+turn_a:
+    pc = qa.pop();
+    goto* a_labels[kHot.of_code[core[pc].code]];
+turn_b:
+    pc = qb.pop();
+    goto* b_labels[kHot.of_code[core[pc].code]];
+turn_a_any:
+    if (run_task<kAnyCode>(m, qa, pc, none, pa)) goto a_died;
+    goto turn_b;
+turn_b_any:
+    if (run_task<kAnyCode>(m, qb, pc, none, pb)) goto b_died;
+    if (--left != 0) goto turn_a;
+    goto over;
+#define BRANT94_TURN_A(k)                                                   \
+    turn_a_##k : if (run_task<kHotCodes[k]>(m, qa, pc, none, pa)) goto a_died; \
+    goto turn_b;
+#define BRANT94_TURN_B(k)                                                   \
+    turn_b_##k : if (run_task<kHotCodes[k]>(m, qb, pc, none, pb)) goto b_died; \
+    if (--left != 0) goto turn_a;                                           \
+    goto over;
+    BRANT94_EACH_HOT(BRANT94_TURN_A)
+    BRANT94_EACH_HOT(BRANT94_TURN_B)
+#undef BRANT94_TURN_A
+#undef BRANT94_TURN_B
+a_died:
+    died = pa;
+    goto dead;
+b_died:
+    died = pb;
+dead:
+    end.died_among[died] = 2;
+    end.alive = 1;
+    end.cycle = cycles - left + 1;
+over:
     mars.tasks[pa] = qa;
     mars.tasks[pb] = qb;
     return end;

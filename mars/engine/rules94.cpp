@@ -7,7 +7,9 @@ Cell to_cell94(const Instruction& in, uint32_t coresize) {
     Cell c;
     c.a = static_cast<uint16_t>(core_value(in.a, coresize));
     c.b = static_cast<uint16_t>(core_value(in.b, coresize));
-    c.code = cell_code94(in.opcode, static_cast<int>(in.modifier), in.amode, in.bmode);
+    const bool runs = in.opcode < kMarsOpcodeCount && static_cast<int>(in.modifier) < kModifierCount &&
+                      in.amode < kMarsModeCount && in.bmode < kMarsModeCount;
+    c.code = runs ? cell_code94(in.opcode, static_cast<int>(in.modifier), in.amode, in.bmode) : kIllegalCode94;
     return c;
 }
 

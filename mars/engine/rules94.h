@@ -39,7 +39,8 @@ constexpr uint16_t kIllegalCode94 = cell_code94(kIllegalOpcode94, 0, 0, 0);
 // The cell that fills the core before programs are loaded: DAT.F $0, $0.
 constexpr Cell kEmptyCell94{0, 0, cell_code94(DAT, static_cast<int>(Modifier::F), DIRECT, DIRECT), 0};
 
-// A full instruction (opcode 0..18, modes 0..7) as a cell of a core of `coresize` cells.
+// A full instruction (opcode 0..18, modes 0..7) as a cell of a core of `coresize` cells; one with
+// a field out of range as a cell that ends the task, so that no code is above kIllegalCode94.
 Cell to_cell94(const Instruction& in, uint32_t coresize);
 
 // An object record as a cell: its instruction, or a cell that ends the task when it runs, with

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "common/instruction.h"
 #include "common/opcodes.h"
@@ -16,6 +17,16 @@
 #include "mars/engine/pspace.h"
 #include "mars/engine/rules94.h"
 #include "mars/engine/simulator.h"
+
+// The loop's instructions are forced inline into the turns that run them, unless a build that
+// instruments every access (sanitizers, fuzzing) asks the compiler to choose (as the '88 loop).
+#ifdef BRANT_NO_FORCED_INLINE
+#define BRANT94_INLINE
+#define BRANT94_LAMBDA_INLINE
+#else
+#define BRANT94_INLINE [[gnu::always_inline]]
+#define BRANT94_LAMBDA_INLINE __attribute__((always_inline))
+#endif
 
 namespace brant::rules94 {
 
@@ -75,6 +86,9 @@ template <class Observer>
 // Whether the task just taken was the last of its queue.
 [[gnu::always_inline]] inline bool ended(const TaskQueue& q) { return q.head == q.tail; }
 
+// The `Fixed` of run_task for a code read from the cell.
+constexpr int kAnyCode = -1;
+
 constexpr unsigned opmod(int opcode, Modifier mod) { return static_cast<unsigned>(opcode) * 8 + static_cast<unsigned>(mod); }
 
 // Runs the instruction at `pc`, which `program` took from the front of `q`. The A operand is
@@ -82,15 +96,18 @@ constexpr unsigned opmod(int opcode, Modifier mod) { return static_cast<unsigned
 // own cell as it stands then); the instruction acts on the registers and writes the cell the B
 // operand designates; what comes next is queued at the back of `q`. Returns true when the
 // program has no task left.
-template <class Observer>
-[[gnu::always_inline]] inline bool run_task(const Machine& m, TaskQueue& q, const uint32_t pc, Observer& obs,
+//
+// `Fixed` is the cell's code when the caller knows it (a hot instance, kHotCodes), which turns
+// every test of a mode or a modifier below into a constant; kAnyCode reads it from the cell.
+template <int Fixed, class Observer>
+BRANT94_INLINE inline bool run_task(const Machine& m, TaskQueue& q, const uint32_t pc, Observer& obs,
                                             const int program) {
     Cell* const core = m.core;
     const Cell ir = core[pc];
     if constexpr (Observer::kActive) obs.executed(program, pc, ir);
-    const uint32_t code = ir.code;
+    const uint32_t code = Fixed == kAnyCode ? ir.code : static_cast<uint32_t>(Fixed);
     const uint32_t size = m.size;
-    auto push = [&](uint32_t at) {
+    auto push = [&](uint32_t at) BRANT94_LAMBDA_INLINE {
         q.push(at);
         if constexpr (Observer::kActive) obs.queued(program, at, false);
     };
@@ -128,14 +145,14 @@ template <class Observer>
         rb = evaluate(m, wrap(pc + ir.b, size), bmode, ba, bb, obs);
     }
     Cell& dst = core[rb];
-    auto stored = [&] {
+    auto stored = [&]() BRANT94_LAMBDA_INLINE {
         if constexpr (Observer::kActive) obs.wrote(rb, dst);
     };
-    auto add = [size](uint32_t x, uint32_t y) { return wrap(x + y, size); };
-    auto sub = [size](uint32_t x, uint32_t y) { return x >= y ? x - y : x + size - y; };
-    auto mul = [size](uint32_t x, uint32_t y) { return static_cast<uint32_t>(static_cast<uint64_t>(x) * y % size); };
-    auto skip = [&](bool yes) { push(yes ? plus_one(next, size) : next); };
-    auto pspace = [&](uint32_t index) -> uint16_t& { return m.pspace->at(static_cast<std::size_t>(program), index); };
+    auto add = [size](uint32_t x, uint32_t y) BRANT94_LAMBDA_INLINE { return wrap(x + y, size); };
+    auto sub = [size](uint32_t x, uint32_t y) BRANT94_LAMBDA_INLINE { return x >= y ? x - y : x + size - y; };
+    auto mul = [size](uint32_t x, uint32_t y) BRANT94_LAMBDA_INLINE { return static_cast<uint32_t>(static_cast<uint64_t>(x) * y % size); };
+    auto skip = [&](bool yes) BRANT94_LAMBDA_INLINE { push(yes ? plus_one(next, size) : next); };
+    auto pspace = [&](uint32_t index) BRANT94_LAMBDA_INLINE -> uint16_t& { return m.pspace->at(static_cast<std::size_t>(program), index); };
     using enum Modifier;
     switch (om) {
         // MOV
@@ -179,8 +196,8 @@ template <class Observer>
         if (aa != 0) dst.b = static_cast<uint16_t>(f(bb, aa));                       \
         if (aa == 0 || ab == 0) { stored(); return ended(q); }                       \
         break;
-        BRANT_DIVISION(DIV, [](uint32_t x, uint32_t y) { return x / y; })
-        BRANT_DIVISION(MOD, [](uint32_t x, uint32_t y) { return x % y; })
+        BRANT_DIVISION(DIV, [](uint32_t x, uint32_t y) BRANT94_LAMBDA_INLINE { return x / y; })
+        BRANT_DIVISION(MOD, [](uint32_t x, uint32_t y) BRANT94_LAMBDA_INLINE { return x % y; })
 #undef BRANT_DIVISION
 
         // The jumps that test: their B operand's registers.
@@ -267,5 +284,120 @@ template <class Observer>
     push(next);
     return false;
 }
+
+// The code that runs a cell code as it does: the modifier of DAT, JMP, SPL and NOP changes
+// nothing, nor does an immediate rather than a direct operand whose registers they never read.
+constexpr uint16_t instance_code94(uint16_t code) {
+    const int op = code94_opcode(code);
+    if (code >= kIllegalCode94 || code94_modifier(code) >= kModifierCount) return kIllegalCode94;
+    int am = code94_amode(code), bm = code94_bmode(code);
+    auto unread = [](int mode) { return mode == IMMEDIATE ? static_cast<int>(DIRECT) : mode; };
+    const int F = static_cast<int>(Modifier::F), B = static_cast<int>(Modifier::B);
+    switch (op) {
+        case DAT: return cell_code94(op, F, unread(am), unread(bm));
+        case JMP: case SPL: return cell_code94(op, B, am, unread(bm));
+        case NOP: return cell_code94(op, B, unread(am), unread(bm));
+        default: return code;
+    }
+}
+
+constexpr uint16_t hot(int opcode, Modifier mod, int amode, int bmode) {
+    return cell_code94(opcode, static_cast<int>(mod), amode, bmode);
+}
+
+// The codes with an instance of their own in the loop of two programs, the commonest first: the
+// 64 commonest instances run in the battles of today's '94 hills (counted over a round of each
+// of their sample battles), about 87% of the instructions run there. Every other code runs
+// through the instance that reads its code from the cell.
+inline constexpr uint16_t kHotCodes[] = {
+    hot(SPL, Modifier::B, IMMEDIATE, DIRECT),  // SPL.B # $
+    hot(DAT, Modifier::F, DIRECT, DIRECT),  // DAT.F $ $
+    hot(MOV, Modifier::I, IMMEDIATE, DIRECT),  // MOV.I # $
+    hot(MOV, Modifier::I, DIRECT, B_POSTINCREMENT),  // MOV.I $ >
+    hot(MOV, Modifier::I, IMMEDIATE, A_INDIRECT),  // MOV.I # *
+    hot(MOV, Modifier::I, INDIRECT, B_POSTINCREMENT),  // MOV.I @ >
+    hot(SPL, Modifier::B, IMMEDIATE, PREDECREMENT),  // SPL.B # <
+    hot(SPL, Modifier::B, IMMEDIATE, A_PREDECREMENT),  // SPL.B # {
+    hot(MOV, Modifier::I, A_POSTINCREMENT, B_POSTINCREMENT),  // MOV.I } >
+    hot(SPL, Modifier::B, DIRECT, DIRECT),  // SPL.B $ $
+    hot(MOV, Modifier::I, DIRECT, PREDECREMENT),  // MOV.I $ <
+    hot(DJN, Modifier::F, DIRECT, B_POSTINCREMENT),  // DJN.F $ >
+    hot(DJN, Modifier::B, DIRECT, A_PREDECREMENT),  // DJN.B $ {
+    hot(MOV, Modifier::I, A_INDIRECT, B_POSTINCREMENT),  // MOV.I * >
+    hot(MOV, Modifier::I, DIRECT, DIRECT),  // MOV.I $ $
+    hot(MOV, Modifier::I, A_PREDECREMENT, PREDECREMENT),  // MOV.I { <
+    hot(JMP, Modifier::B, DIRECT, PREDECREMENT),  // JMP.B $ <
+    hot(SPL, Modifier::B, INDIRECT, A_POSTINCREMENT),  // SPL.B @ }
+    hot(DAT, Modifier::F, PREDECREMENT, PREDECREMENT),  // DAT.F < <
+    hot(JMP, Modifier::B, DIRECT, DIRECT),  // JMP.B $ $
+    hot(MOV, Modifier::I, IMMEDIATE, A_POSTINCREMENT),  // MOV.I # }
+    hot(DJN, Modifier::F, DIRECT, PREDECREMENT),  // DJN.F $ <
+    hot(MOV, Modifier::I, DIRECT, A_POSTINCREMENT),  // MOV.I $ }
+    hot(SPL, Modifier::B, DIRECT, PREDECREMENT),  // SPL.B $ <
+    hot(SPL, Modifier::B, IMMEDIATE, B_POSTINCREMENT),  // SPL.B # >
+    hot(ADD, Modifier::F, DIRECT, DIRECT),  // ADD.F $ $
+    hot(DJN, Modifier::F, DIRECT, A_PREDECREMENT),  // DJN.F $ {
+    hot(SPL, Modifier::B, INDIRECT, PREDECREMENT),  // SPL.B @ <
+    hot(ADD, Modifier::AB, IMMEDIATE, DIRECT),  // ADD.AB # $
+    hot(JMP, Modifier::B, INDIRECT, B_POSTINCREMENT),  // JMP.B @ >
+    hot(DJN, Modifier::B, DIRECT, PREDECREMENT),  // DJN.B $ <
+    hot(DJN, Modifier::B, DIRECT, IMMEDIATE),  // DJN.B $ #
+    hot(DAT, Modifier::F, PREDECREMENT, DIRECT),  // DAT.F < $
+    hot(DAT, Modifier::F, B_POSTINCREMENT, B_POSTINCREMENT),  // DAT.F > >
+    hot(JMZ, Modifier::F, DIRECT, PREDECREMENT),  // JMZ.F $ <
+    hot(MOV, Modifier::I, DIRECT, INDIRECT),  // MOV.I $ @
+    hot(ADD, Modifier::AB, IMMEDIATE, INDIRECT),  // ADD.AB # @
+    hot(MOV, Modifier::I, PREDECREMENT, PREDECREMENT),  // MOV.I < <
+    hot(DJN, Modifier::F, IMMEDIATE, PREDECREMENT),  // DJN.F # <
+    hot(SPL, Modifier::B, IMMEDIATE, A_POSTINCREMENT),  // SPL.B # }
+    hot(MOV, Modifier::I, IMMEDIATE, PREDECREMENT),  // MOV.I # <
+    hot(MOV, Modifier::I, INDIRECT, A_POSTINCREMENT),  // MOV.I @ }
+    hot(DAT, Modifier::F, B_POSTINCREMENT, DIRECT),  // DAT.F > $
+    hot(MOV, Modifier::I, IMMEDIATE, A_PREDECREMENT),  // MOV.I # {
+    hot(MOV, Modifier::I, DIRECT, A_PREDECREMENT),  // MOV.I $ {
+    hot(MOV, Modifier::I, DIRECT, A_INDIRECT),  // MOV.I $ *
+    hot(SPL, Modifier::B, INDIRECT, B_POSTINCREMENT),  // SPL.B @ >
+    hot(MOV, Modifier::I, B_POSTINCREMENT, DIRECT),  // MOV.I > $
+    hot(MOV, Modifier::I, B_POSTINCREMENT, A_POSTINCREMENT),  // MOV.I > }
+    hot(JMZ, Modifier::F, DIRECT, INDIRECT),  // JMZ.F $ @
+    hot(JMN, Modifier::B, DIRECT, DIRECT),  // JMN.B $ $
+    hot(ADD, Modifier::AB, IMMEDIATE, IMMEDIATE),  // ADD.AB # #
+    hot(MOV, Modifier::I, INDIRECT, PREDECREMENT),  // MOV.I @ <
+    hot(JMP, Modifier::B, IMMEDIATE, DIRECT),  // JMP.B # $
+    hot(MOV, Modifier::I, INDIRECT, A_PREDECREMENT),  // MOV.I @ {
+    hot(STP, Modifier::AB, IMMEDIATE, IMMEDIATE),  // STP.AB # #
+    hot(JMP, Modifier::B, DIRECT, A_POSTINCREMENT),  // JMP.B $ }
+    hot(MOV, Modifier::I, PREDECREMENT, A_PREDECREMENT),  // MOV.I < {
+    hot(SUB, Modifier::F, DIRECT, DIRECT),  // SUB.F $ $
+    hot(SPL, Modifier::B, INDIRECT, DIRECT),  // SPL.B @ $
+    hot(JMZ, Modifier::B, DIRECT, INDIRECT),  // JMZ.B $ @
+    hot(DJN, Modifier::A, DIRECT, PREDECREMENT),  // DJN.A $ <
+    hot(MOV, Modifier::I, A_PREDECREMENT, DIRECT),  // MOV.I { $
+    hot(MOV, Modifier::AB, IMMEDIATE, DIRECT),  // MOV.AB # $
+};
+constexpr int kHotCount = static_cast<int>(std::size(kHotCodes));
+
+// For each cell code, 1 + its place in kHotCodes, or 0 for the others.
+struct HotTable {
+    uint8_t of_code[kIllegalCode94 + 1];
+};
+
+constexpr HotTable make_hot_table() {
+    HotTable t{};
+    for (uint32_t code = 0; code <= kIllegalCode94; ++code)
+        for (int k = 0; k < kHotCount; ++k)
+            if (instance_code94(static_cast<uint16_t>(code)) == kHotCodes[k]) t.of_code[code] = static_cast<uint8_t>(k + 1);
+    return t;
+}
+
+inline constexpr HotTable kHot = make_hot_table();
+
+// The places in kHotCodes, for the loop's labels.
+#define BRANT94_EACH_HOT(X)                                                                  \
+    X(0) X(1) X(2) X(3) X(4) X(5) X(6) X(7) X(8) X(9) X(10) X(11) X(12) X(13) X(14) X(15)     \
+    X(16) X(17) X(18) X(19) X(20) X(21) X(22) X(23) X(24) X(25) X(26) X(27) X(28) X(29)      \
+    X(30) X(31) X(32) X(33) X(34) X(35) X(36) X(37) X(38) X(39) X(40) X(41) X(42) X(43)      \
+    X(44) X(45) X(46) X(47) X(48) X(49) X(50) X(51) X(52) X(53) X(54) X(55) X(56) X(57)      \
+    X(58) X(59) X(60) X(61) X(62) X(63)
 
 }  // namespace brant::rules94
