@@ -42,7 +42,8 @@ constexpr bool all_hot_codes_canonical() {
 }
 static_assert(all_hot_codes_canonical(), "each hot code is the code of its instance");
 
-// Two programs' turns in pairs, each queue held in a local copy: the first death ends the round,
+// Two programs' turns in pairs, with rings of kPlainRing slots (a task limit below it), each
+// queue's ends held in locals: the first death ends the round,
 // as run_turns ends it. Each turn jumps from its cell's code to the label of its instance in that
 // turn (kHot: one of the hot codes, with a copy of the instruction for it, or the copy that reads
 // the code from the cell), so that each turn's jump has a target of its own to learn.
@@ -62,7 +63,11 @@ RoundEnd run_pair(Mars& mars, std::size_t first, uint64_t cycles) {
     const rules94::Machine m = machine_of(mars);
     Cell* const core = m.core;
     const int pa = static_cast<int>(first), pb = pa ^ 1;
-    TaskQueue qa = mars.tasks[pa], qb = mars.tasks[pb];
+    // Each queue with its first task taken into `front`: every program has a task at the start.
+    auto pair_queue = [](const TaskQueue& t) {
+        return rules94::PairQueue{t.slots, t.head + 1, t.tail, t.slots[t.head & rules94::PairQueue::mask]};
+    };
+    rules94::PairQueue qa = pair_queue(mars.tasks[pa]), qb = pair_queue(mars.tasks[pb]);
     RoundEnd end;
     end.died_among.assign(2, 0);
     end.alive = 2;
@@ -72,10 +77,10 @@ RoundEnd run_pair(Mars& mars, std::size_t first, uint64_t cycles) {
     int died;
     if (left == 0) goto over;
 turn_a:
-    pc = qa.pop();
+    pc = qa.take();
     goto* a_labels[kHot.of_code[core[pc].code]];
 turn_b:
-    pc = qb.pop();
+    pc = qb.take();
     goto* b_labels[kHot.of_code[core[pc].code]];
 turn_a_any:
     if (run_task<kAnyCode>(m, qa, pc, none, pa)) goto a_died;
@@ -105,8 +110,15 @@ dead:
     end.alive = 1;
     end.cycle = cycles - left + 1;
 over:
-    mars.tasks[pa] = qa;
-    mars.tasks[pb] = qb;
+    // Each queue back into the Mars, its front task (a living program's) at the head of the ring.
+    auto put_back = [](TaskQueue& t, const rules94::PairQueue& q) {
+        const bool alive = !rules94::ended(q);
+        t.head = alive ? q.head - 1 : q.tail;
+        t.tail = q.tail;
+        if (alive) t.slots[t.head & rules94::PairQueue::mask] = static_cast<uint16_t>(q.front);
+    };
+    put_back(mars.tasks[pa], qa);
+    put_back(mars.tasks[pb], qb);
     return end;
 }
 
@@ -114,7 +126,7 @@ over:
 
 RoundEnd run_round94(Mars& m, std::size_t first, uint64_t cycles) {
     RoundEnd end;
-    if (m.tasks.size() == 2) {
+    if (m.tasks.size() == 2 && m.tasks[0].mask == rules94::PairQueue::mask) {
         end = run_pair(m, first, cycles);
     } else {
         NoObserver none;

@@ -51,11 +51,12 @@ struct Machine {
 
 // One operand, evaluated as the reference simulator does: the cell its field names; through a
 // pointer, that cell's A or B field, lowered first for a predecrement ({ <); the cell it
-// designates, whose two fields are read into the registers `ra` and `rb` now; then the pointer
-// raised for a postincrement (} >). Returns the cell designated. Not for an immediate operand.
+// designates, read whole into the register `value` now (its two fields are the operand's
+// registers); then the pointer raised for a postincrement (} >). Returns the cell designated.
+// Not for an immediate operand.
 template <class Observer>
-[[gnu::always_inline]] inline uint32_t evaluate(const Machine& m, uint32_t at, uint32_t mode, uint32_t& ra,
-                                                uint32_t& rb, Observer& obs) {
+[[gnu::always_inline]] inline uint32_t evaluate(const Machine& m, uint32_t at, uint32_t mode, Cell& value,
+                                                Observer& obs) {
     Cell* const core = m.core;
     if (mode != DIRECT) {
         Cell& holder = core[at];
@@ -70,21 +71,47 @@ template <class Observer>
             }
         }
         const uint32_t target = wrap(at + t, m.size);
-        ra = core[target].a;
-        rb = core[target].b;
+        value = core[target];
         if (mode == B_POSTINCREMENT || mode == A_POSTINCREMENT) {
             pointer = static_cast<uint16_t>(plus_one(t, m.size));
             if constexpr (Observer::kActive) obs.wrote(at, holder);
         }
         return target;
     }
-    ra = core[at].a;
-    rb = core[at].b;
+    value = core[at];
     return at;
 }
 
 // Whether the task just taken was the last of its queue.
 [[gnu::always_inline]] inline bool ended(const TaskQueue& q) { return q.head == q.tail; }
+
+// The queue of the loop of two programs, whose rings are kPlainRing long (a constant mask leaves a
+// register free), with its next task apart in a register (`front`), as the '88 loop's FrontQueue:
+// taking a task loads the one after it a turn before it runs, and a program with one task hands
+// its next location from turn to turn in the register.
+struct PairQueue {
+    uint16_t* slots;
+    uint32_t head, tail;  // of the ring, without `front`; head is one past tail when a turn took the last task
+    uint32_t front;       // the next task
+    static constexpr uint32_t mask = kPlainRing - 1;
+
+    [[gnu::always_inline]] uint32_t take() {
+        const uint32_t pc = front;
+        front = slots[head++ & mask];
+        return pc;
+    }
+    [[gnu::always_inline]] void push(uint32_t at) {
+        if (head == tail + 1) {
+            // The turn took the last task: this is the next. A branch, not a selection, so that
+            // the next turn need not wait for the load of a slot the ring did not hold.
+            __asm__ volatile("" : "+r"(at));
+            front = at;
+        }
+        slots[tail++ & mask] = static_cast<uint16_t>(at);
+    }
+    [[gnu::always_inline]] uint32_t size() const { return tail - head + 1; }
+};
+[[gnu::always_inline]] inline bool ended(const PairQueue& q) { return q.head == q.tail + 1; }
 
 // The `Fixed` of run_task for a code read from the cell.
 constexpr int kAnyCode = -1;
@@ -99,8 +126,8 @@ constexpr unsigned opmod(int opcode, Modifier mod) { return static_cast<unsigned
 //
 // `Fixed` is the cell's code when the caller knows it (a hot instance, kHotCodes), which turns
 // every test of a mode or a modifier below into a constant; kAnyCode reads it from the cell.
-template <int Fixed, class Observer>
-BRANT94_INLINE inline bool run_task(const Machine& m, TaskQueue& q, const uint32_t pc, Observer& obs,
+template <int Fixed, class Observer, class Queue>
+BRANT94_INLINE inline bool run_task(const Machine& m, Queue& q, const uint32_t pc, Observer& obs,
                                             const int program) {
     Cell* const core = m.core;
     const Cell ir = core[pc];
@@ -117,33 +144,29 @@ BRANT94_INLINE inline bool run_task(const Machine& m, TaskQueue& q, const uint32
     const uint32_t amode = code94_amode(static_cast<uint16_t>(code));
     const uint32_t bmode = code94_bmode(static_cast<uint16_t>(code));
 
-    // The A operand: its cell, and that cell's fields in registers (the instruction's own as
-    // fetched for an immediate).
-    uint32_t ra, aa, ab;
+    // The A operand: its cell, and that cell as read (the instruction as fetched for an
+    // immediate); its fields are the A registers.
+    uint32_t ra;
+    Cell acell;
     if (amode == IMMEDIATE) {
         ra = pc;
-        aa = ir.a;
-        ab = ir.b;
+        acell = ir;
     } else {
-        ra = evaluate(m, wrap(pc + ir.a, size), amode, aa, ab, obs);
+        ra = evaluate(m, wrap(pc + ir.a, size), amode, acell, obs);
     }
-    if (code94_opcode(static_cast<uint16_t>(code)) == DAT) {
-        // Its B operand's side effects still happen.
-        if (bmode != IMMEDIATE && bmode != DIRECT) {
-            uint32_t ba, bb;
-            evaluate(m, wrap(pc + ir.b, size), bmode, ba, bb, obs);
-        }
-        return ended(q);
-    }
+    const uint32_t aa = acell.a, ab = acell.b;
     // The B operand: an immediate designates the instruction's cell, read as it stands now.
-    uint32_t rb, ba, bb;
+    // DAT makes its side effects too.
+    uint32_t rb;
+    Cell bcell;
     if (bmode == IMMEDIATE) {
         rb = pc;
-        ba = core[pc].a;
-        bb = core[pc].b;
+        bcell = core[pc];
     } else {
-        rb = evaluate(m, wrap(pc + ir.b, size), bmode, ba, bb, obs);
+        rb = evaluate(m, wrap(pc + ir.b, size), bmode, bcell, obs);
     }
+    if (code94_opcode(static_cast<uint16_t>(code)) == DAT) return ended(q);
+    const uint32_t ba = bcell.a, bb = bcell.b;
     Cell& dst = core[rb];
     auto stored = [&]() BRANT94_LAMBDA_INLINE {
         if constexpr (Observer::kActive) obs.wrote(rb, dst);
@@ -156,9 +179,7 @@ BRANT94_INLINE inline bool run_task(const Machine& m, TaskQueue& q, const uint32
     using enum Modifier;
     switch (om) {
         // MOV
-        case opmod(MOV, I):
-            dst = Cell{static_cast<uint16_t>(aa), static_cast<uint16_t>(ab), core[ra].code, core[ra].raw};
-            break;
+        case opmod(MOV, I): dst = acell; break;  // its code as it stands: no evaluation changes one
         case opmod(MOV, A): dst.a = static_cast<uint16_t>(aa); break;
         case opmod(MOV, B): dst.b = static_cast<uint16_t>(ab); break;
         case opmod(MOV, AB): dst.b = static_cast<uint16_t>(aa); break;
@@ -235,7 +256,7 @@ BRANT94_INLINE inline bool run_task(const Machine& m, TaskQueue& q, const uint32
     case opmod(OP, F): skip((ba == aa && bb == ab) == yes); return false;                       \
     case opmod(OP, X): skip((bb == aa && ba == ab) == yes); return false;                       \
     case opmod(OP, I):                                                                          \
-        skip((core[rb].code == core[ra].code && core[rb].raw == core[ra].raw && ba == aa && bb == ab) == yes); \
+        skip((bcell == acell) == yes); /* codes as they stand: no evaluation changes one */   \
         return false;
         BRANT_COMPARE(CMP, true)
         BRANT_COMPARE(SEQ, true)
