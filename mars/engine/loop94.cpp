@@ -60,8 +60,11 @@ RoundEnd run_pair(Mars& mars, std::size_t first, uint64_t cycles) {
 #undef BRANT94_ADDRESS_B
     static_assert(std::size(a_labels) == rules94::kHotCount + 1, "a label for each hot code");
     NoObserver none;
+    // The Machine in memory (its address escapes), the core and its size in registers.
     const rules94::Machine m = machine_of(mars);
-    Cell* const core = m.core;
+    __asm__ volatile("" : : "r"(&m) : "memory");
+    Cell* const core = mars.core.data();
+    const uint32_t size = mars.coresize;
     const int pa = static_cast<int>(first), pb = pa ^ 1;
     // Each queue with its first task taken into `front`: every program has a task at the start.
     auto pair_queue = [](const TaskQueue& t) {
@@ -83,17 +86,17 @@ turn_b:
     pc = qb.take();
     goto* b_labels[kHot.of_code[core[pc].code]];
 turn_a_any:
-    if (run_task<kAnyCode>(m, qa, pc, none, pa)) goto a_died;
+    if (run_task<kAnyCode>(core, size, m, qa, pc, none, pa)) goto a_died;
     goto turn_b;
 turn_b_any:
-    if (run_task<kAnyCode>(m, qb, pc, none, pb)) goto b_died;
+    if (run_task<kAnyCode>(core, size, m, qb, pc, none, pb)) goto b_died;
     if (--left != 0) goto turn_a;
     goto over;
 #define BRANT94_TURN_A(k)                                                   \
-    turn_a_##k : if (run_task<kHotCodes[k]>(m, qa, pc, none, pa)) goto a_died; \
+    turn_a_##k : if (run_task<kHotCodes[k]>(core, size, m, qa, pc, none, pa)) goto a_died; \
     goto turn_b;
 #define BRANT94_TURN_B(k)                                                   \
-    turn_b_##k : if (run_task<kHotCodes[k]>(m, qb, pc, none, pb)) goto b_died; \
+    turn_b_##k : if (run_task<kHotCodes[k]>(core, size, m, qb, pc, none, pb)) goto b_died; \
     if (--left != 0) goto turn_a;                                           \
     goto over;
     BRANT94_EACH_HOT(BRANT94_TURN_A)

@@ -55,25 +55,24 @@ struct Machine {
 // registers); then the pointer raised for a postincrement (} >). Returns the cell designated.
 // Not for an immediate operand.
 template <class Observer>
-[[gnu::always_inline]] inline uint32_t evaluate(const Machine& m, uint32_t at, uint32_t mode, Cell& value,
-                                                Observer& obs) {
-    Cell* const core = m.core;
+[[gnu::always_inline]] inline uint32_t evaluate(Cell* const core, const uint32_t size, uint32_t at, uint32_t mode,
+                                                Cell& value, Observer& obs) {
     if (mode != DIRECT) {
         Cell& holder = core[at];
         uint16_t& pointer = points_through_a(mode) ? holder.a : holder.b;
         uint32_t t = pointer;
         if (mode == PREDECREMENT || mode == A_PREDECREMENT) {
-            t = less_one(t, m.size);
+            t = less_one(t, size);
             pointer = static_cast<uint16_t>(t);
             if constexpr (Observer::kActive) {
                 if (mode == PREDECREMENT) obs.decremented(at, holder);
                 else obs.wrote(at, holder);
             }
         }
-        const uint32_t target = wrap(at + t, m.size);
+        const uint32_t target = wrap(at + t, size);
         value = core[target];
         if (mode == B_POSTINCREMENT || mode == A_POSTINCREMENT) {
-            pointer = static_cast<uint16_t>(plus_one(t, m.size));
+            pointer = static_cast<uint16_t>(plus_one(t, size));
             if constexpr (Observer::kActive) obs.wrote(at, holder);
         }
         return target;
@@ -124,16 +123,26 @@ constexpr unsigned opmod(int opcode, Modifier mod) { return static_cast<unsigned
 // operand designates; what comes next is queued at the back of `q`. Returns true when the
 // program has no task left.
 //
+template <int Fixed, class Observer, class Queue>
+bool run_task(Cell* core, uint32_t size, const Machine& m, Queue& q, uint32_t pc, Observer& obs, int program);
+
 // `Fixed` is the cell's code when the caller knows it (a hot instance, kHotCodes), which turns
 // every test of a mode or a modifier below into a constant; kAnyCode reads it from the cell.
 template <int Fixed, class Observer, class Queue>
 BRANT94_INLINE inline bool run_task(const Machine& m, Queue& q, const uint32_t pc, Observer& obs,
-                                            const int program) {
-    Cell* const core = m.core;
+                                    const int program) {
+    return run_task<Fixed>(m.core, m.size, m, q, pc, obs, program);
+}
+
+// The same with the core and its size apart from the rest of the Machine, which the instructions
+// read seldom (SPL's limit, LDP's and STP's P-space): the loop of two programs keeps those two in
+// registers and the Machine in memory.
+template <int Fixed, class Observer, class Queue>
+BRANT94_INLINE inline bool run_task(Cell* const core, const uint32_t size, const Machine& m, Queue& q,
+                                    const uint32_t pc, Observer& obs, const int program) {
     const Cell ir = core[pc];
     if constexpr (Observer::kActive) obs.executed(program, pc, ir);
     const uint32_t code = Fixed == kAnyCode ? ir.code : static_cast<uint32_t>(Fixed);
-    const uint32_t size = m.size;
     auto push = [&](uint32_t at) BRANT94_LAMBDA_INLINE {
         q.push(at);
         if constexpr (Observer::kActive) obs.queued(program, at, false);
@@ -152,7 +161,7 @@ BRANT94_INLINE inline bool run_task(const Machine& m, Queue& q, const uint32_t p
         ra = pc;
         acell = ir;
     } else {
-        ra = evaluate(m, wrap(pc + ir.a, size), amode, acell, obs);
+        ra = evaluate(core, size, wrap(pc + ir.a, size), amode, acell, obs);
     }
     const uint32_t aa = acell.a, ab = acell.b;
     // The B operand: an immediate designates the instruction's cell, read as it stands now.
@@ -163,7 +172,7 @@ BRANT94_INLINE inline bool run_task(const Machine& m, Queue& q, const uint32_t p
         rb = pc;
         bcell = core[pc];
     } else {
-        rb = evaluate(m, wrap(pc + ir.b, size), bmode, bcell, obs);
+        rb = evaluate(core, size, wrap(pc + ir.b, size), bmode, bcell, obs);
     }
     if (code94_opcode(static_cast<uint16_t>(code)) == DAT) return ended(q);
     const uint32_t ba = bcell.a, bb = bcell.b;
@@ -327,8 +336,9 @@ constexpr uint16_t hot(int opcode, Modifier mod, int amode, int bmode) {
 }
 
 // The codes with an instance of their own in the loop of two programs, the commonest first: the
-// 64 commonest instances run in the battles of today's '94 hills (counted over a round of each
-// of their sample battles), about 87% of the instructions run there. Every other code runs
+// 96 commonest instances run in the sample battles of today's '94 hills (the rows of
+// ../shared/warriors/battles.tsv but the '88 hill's, counted by an observer), 95% of the
+// instructions run there. Every other code runs
 // through the instance that reads its code from the cell.
 inline constexpr uint16_t kHotCodes[] = {
     hot(SPL, Modifier::B, IMMEDIATE, DIRECT),  // SPL.B # $
@@ -336,41 +346,42 @@ inline constexpr uint16_t kHotCodes[] = {
     hot(MOV, Modifier::I, IMMEDIATE, DIRECT),  // MOV.I # $
     hot(MOV, Modifier::I, DIRECT, B_POSTINCREMENT),  // MOV.I $ >
     hot(MOV, Modifier::I, IMMEDIATE, A_INDIRECT),  // MOV.I # *
-    hot(MOV, Modifier::I, INDIRECT, B_POSTINCREMENT),  // MOV.I @ >
     hot(SPL, Modifier::B, IMMEDIATE, PREDECREMENT),  // SPL.B # <
+    hot(MOV, Modifier::I, INDIRECT, B_POSTINCREMENT),  // MOV.I @ >
+    hot(SPL, Modifier::B, DIRECT, DIRECT),  // SPL.B $ $
     hot(SPL, Modifier::B, IMMEDIATE, A_PREDECREMENT),  // SPL.B # {
     hot(MOV, Modifier::I, A_POSTINCREMENT, B_POSTINCREMENT),  // MOV.I } >
-    hot(SPL, Modifier::B, DIRECT, DIRECT),  // SPL.B $ $
     hot(MOV, Modifier::I, DIRECT, PREDECREMENT),  // MOV.I $ <
     hot(DJN, Modifier::F, DIRECT, B_POSTINCREMENT),  // DJN.F $ >
     hot(DJN, Modifier::B, DIRECT, A_PREDECREMENT),  // DJN.B $ {
+    hot(SPL, Modifier::B, IMMEDIATE, B_POSTINCREMENT),  // SPL.B # >
     hot(MOV, Modifier::I, A_INDIRECT, B_POSTINCREMENT),  // MOV.I * >
     hot(MOV, Modifier::I, DIRECT, DIRECT),  // MOV.I $ $
     hot(MOV, Modifier::I, A_PREDECREMENT, PREDECREMENT),  // MOV.I { <
+    hot(JMP, Modifier::B, DIRECT, DIRECT),  // JMP.B $ $
     hot(JMP, Modifier::B, DIRECT, PREDECREMENT),  // JMP.B $ <
     hot(SPL, Modifier::B, INDIRECT, A_POSTINCREMENT),  // SPL.B @ }
     hot(DAT, Modifier::F, PREDECREMENT, PREDECREMENT),  // DAT.F < <
-    hot(JMP, Modifier::B, DIRECT, DIRECT),  // JMP.B $ $
     hot(MOV, Modifier::I, IMMEDIATE, A_POSTINCREMENT),  // MOV.I # }
     hot(DJN, Modifier::F, DIRECT, PREDECREMENT),  // DJN.F $ <
     hot(MOV, Modifier::I, DIRECT, A_POSTINCREMENT),  // MOV.I $ }
     hot(SPL, Modifier::B, DIRECT, PREDECREMENT),  // SPL.B $ <
-    hot(SPL, Modifier::B, IMMEDIATE, B_POSTINCREMENT),  // SPL.B # >
     hot(ADD, Modifier::F, DIRECT, DIRECT),  // ADD.F $ $
     hot(DJN, Modifier::F, DIRECT, A_PREDECREMENT),  // DJN.F $ {
+    hot(DAT, Modifier::F, PREDECREMENT, DIRECT),  // DAT.F < $
     hot(SPL, Modifier::B, INDIRECT, PREDECREMENT),  // SPL.B @ <
     hot(ADD, Modifier::AB, IMMEDIATE, DIRECT),  // ADD.AB # $
     hot(JMP, Modifier::B, INDIRECT, B_POSTINCREMENT),  // JMP.B @ >
     hot(DJN, Modifier::B, DIRECT, PREDECREMENT),  // DJN.B $ <
     hot(DJN, Modifier::B, DIRECT, IMMEDIATE),  // DJN.B $ #
-    hot(DAT, Modifier::F, PREDECREMENT, DIRECT),  // DAT.F < $
     hot(DAT, Modifier::F, B_POSTINCREMENT, B_POSTINCREMENT),  // DAT.F > >
     hot(JMZ, Modifier::F, DIRECT, PREDECREMENT),  // JMZ.F $ <
     hot(MOV, Modifier::I, DIRECT, INDIRECT),  // MOV.I $ @
+    hot(SPL, Modifier::B, IMMEDIATE, A_POSTINCREMENT),  // SPL.B # }
+    hot(JMP, Modifier::B, IMMEDIATE, DIRECT),  // JMP.B # $
     hot(ADD, Modifier::AB, IMMEDIATE, INDIRECT),  // ADD.AB # @
     hot(MOV, Modifier::I, PREDECREMENT, PREDECREMENT),  // MOV.I < <
     hot(DJN, Modifier::F, IMMEDIATE, PREDECREMENT),  // DJN.F # <
-    hot(SPL, Modifier::B, IMMEDIATE, A_POSTINCREMENT),  // SPL.B # }
     hot(MOV, Modifier::I, IMMEDIATE, PREDECREMENT),  // MOV.I # <
     hot(MOV, Modifier::I, INDIRECT, A_POSTINCREMENT),  // MOV.I @ }
     hot(DAT, Modifier::F, B_POSTINCREMENT, DIRECT),  // DAT.F > $
@@ -380,11 +391,11 @@ inline constexpr uint16_t kHotCodes[] = {
     hot(SPL, Modifier::B, INDIRECT, B_POSTINCREMENT),  // SPL.B @ >
     hot(MOV, Modifier::I, B_POSTINCREMENT, DIRECT),  // MOV.I > $
     hot(MOV, Modifier::I, B_POSTINCREMENT, A_POSTINCREMENT),  // MOV.I > }
+    hot(DAT, Modifier::F, DIRECT, B_POSTINCREMENT),  // DAT.F $ >
     hot(JMZ, Modifier::F, DIRECT, INDIRECT),  // JMZ.F $ @
     hot(JMN, Modifier::B, DIRECT, DIRECT),  // JMN.B $ $
     hot(ADD, Modifier::AB, IMMEDIATE, IMMEDIATE),  // ADD.AB # #
     hot(MOV, Modifier::I, INDIRECT, PREDECREMENT),  // MOV.I @ <
-    hot(JMP, Modifier::B, IMMEDIATE, DIRECT),  // JMP.B # $
     hot(MOV, Modifier::I, INDIRECT, A_PREDECREMENT),  // MOV.I @ {
     hot(STP, Modifier::AB, IMMEDIATE, IMMEDIATE),  // STP.AB # #
     hot(JMP, Modifier::B, DIRECT, A_POSTINCREMENT),  // JMP.B $ }
@@ -392,9 +403,40 @@ inline constexpr uint16_t kHotCodes[] = {
     hot(SUB, Modifier::F, DIRECT, DIRECT),  // SUB.F $ $
     hot(SPL, Modifier::B, INDIRECT, DIRECT),  // SPL.B @ $
     hot(JMZ, Modifier::B, DIRECT, INDIRECT),  // JMZ.B $ @
-    hot(DJN, Modifier::A, DIRECT, PREDECREMENT),  // DJN.A $ <
     hot(MOV, Modifier::I, A_PREDECREMENT, DIRECT),  // MOV.I { $
-    hot(MOV, Modifier::AB, IMMEDIATE, DIRECT),  // MOV.AB # $
+    hot(DJN, Modifier::A, DIRECT, PREDECREMENT),  // DJN.A $ <
+    hot(ADD, Modifier::A, IMMEDIATE, DIRECT),  // ADD.A # $
+    hot(MOV, Modifier::I, B_POSTINCREMENT, B_POSTINCREMENT),  // MOV.I > >
+    hot(JMP, Modifier::B, DIRECT, B_POSTINCREMENT),  // JMP.B $ >
+    hot(JMP, Modifier::B, IMMEDIATE, PREDECREMENT),  // JMP.B # <
+    hot(SPL, Modifier::B, DIRECT, A_PREDECREMENT),  // SPL.B $ {
+    hot(SPL, Modifier::B, INDIRECT, A_PREDECREMENT),  // SPL.B @ {
+    hot(DAT, Modifier::F, DIRECT, A_PREDECREMENT),  // DAT.F $ {
+    hot(DJN, Modifier::F, IMMEDIATE, A_PREDECREMENT),  // DJN.F # {
+    hot(DJN, Modifier::F, DIRECT, A_POSTINCREMENT),  // DJN.F $ }
+    hot(SNE, Modifier::I, DIRECT, DIRECT),  // SNE.I $ $
+    hot(JMZ, Modifier::F, DIRECT, A_INDIRECT),  // JMZ.F $ *
+    hot(JMN, Modifier::F, DIRECT, B_POSTINCREMENT),  // JMN.F $ >
+    hot(MOV, Modifier::I, A_PREDECREMENT, A_PREDECREMENT),  // MOV.I { {
+    hot(MOV, Modifier::I, PREDECREMENT, DIRECT),  // MOV.I < $
+    hot(SUB, Modifier::X, IMMEDIATE, DIRECT),  // SUB.X # $
+    hot(MOV, Modifier::I, A_INDIRECT, PREDECREMENT),  // MOV.I * <
+    hot(JMP, Modifier::B, DIRECT, A_PREDECREMENT),  // JMP.B $ {
+    hot(DJN, Modifier::B, DIRECT, DIRECT),  // DJN.B $ $
+    hot(DAT, Modifier::F, A_POSTINCREMENT, B_POSTINCREMENT),  // DAT.F } >
+    hot(DJN, Modifier::A, DIRECT, DIRECT),  // DJN.A $ $
+    hot(SPL, Modifier::B, DIRECT, B_POSTINCREMENT),  // SPL.B $ >
+    hot(JMN, Modifier::B, DIRECT, INDIRECT),  // JMN.B $ @
+    hot(MOV, Modifier::I, A_POSTINCREMENT, A_POSTINCREMENT),  // MOV.I } }
+    hot(MOV, Modifier::I, A_INDIRECT, INDIRECT),  // MOV.I * @
+    hot(JMZ, Modifier::B, DIRECT, IMMEDIATE),  // JMZ.B $ #
+    hot(DAT, Modifier::F, A_PREDECREMENT, B_POSTINCREMENT),  // DAT.F { >
+    hot(ADD, Modifier::F, DIRECT, INDIRECT),  // ADD.F $ @
+    hot(JMZ, Modifier::B, DIRECT, DIRECT),  // JMZ.B $ $
+    hot(DAT, Modifier::F, PREDECREMENT, B_POSTINCREMENT),  // DAT.F < >
+    hot(STP, Modifier::B, IMMEDIATE, A_PREDECREMENT),  // STP.B # {
+    hot(JMP, Modifier::B, IMMEDIATE, B_POSTINCREMENT),  // JMP.B # >
+    hot(SUB, Modifier::F, DIRECT, INDIRECT),  // SUB.F $ @
 };
 constexpr int kHotCount = static_cast<int>(std::size(kHotCodes));
 
@@ -419,6 +461,8 @@ inline constexpr HotTable kHot = make_hot_table();
     X(16) X(17) X(18) X(19) X(20) X(21) X(22) X(23) X(24) X(25) X(26) X(27) X(28) X(29)      \
     X(30) X(31) X(32) X(33) X(34) X(35) X(36) X(37) X(38) X(39) X(40) X(41) X(42) X(43)      \
     X(44) X(45) X(46) X(47) X(48) X(49) X(50) X(51) X(52) X(53) X(54) X(55) X(56) X(57)      \
-    X(58) X(59) X(60) X(61) X(62) X(63)
+    X(58) X(59) X(60) X(61) X(62) X(63) X(64) X(65) X(66) X(67) X(68) X(69) X(70) X(71)      \
+    X(72) X(73) X(74) X(75) X(76) X(77) X(78) X(79) X(80) X(81) X(82) X(83) X(84) X(85)      \
+    X(86) X(87) X(88) X(89) X(90) X(91) X(92) X(93) X(94) X(95)
 
 }  // namespace brant::rules94
