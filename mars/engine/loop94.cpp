@@ -42,6 +42,19 @@ constexpr bool all_hot_codes_canonical() {
 }
 static_assert(all_hot_codes_canonical(), "each hot code is the code of its instance");
 
+// Where a turn of the loop of two programs goes for each cell code: the address of its instance's
+// label, one look-up from the code (rather than the code's place in kHot, then the label). Only
+// the entries of the codes in the core are ever read.
+struct TurnTargets94 {
+    const void* of_code[kIllegalCode94 + 1];
+};
+
+TurnTargets94 targets_of(const void* const* labels) {
+    TurnTargets94 t{};
+    for (uint32_t code = 0; code <= kIllegalCode94; ++code) t.of_code[code] = labels[rules94::kHot.of_code[code]];
+    return t;
+}
+
 // Two programs' turns in pairs, with rings of kPlainRing slots (a task limit below it), each
 // queue's ends held in locals: the first death ends the round,
 // as run_turns ends it. Each turn jumps from its cell's code to the label of its instance in that
@@ -49,7 +62,6 @@ static_assert(all_hot_codes_canonical(), "each hot code is the code of its insta
 // the code from the cell), so that each turn's jump has a target of its own to learn.
 RoundEnd run_pair(Mars& mars, std::size_t first, uint64_t cycles) {
     using rules94::kAnyCode;
-    using rules94::kHot;
     using rules94::kHotCodes;
     using rules94::run_task;
 #define BRANT94_ADDRESS_A(k) &&turn_a_##k,
@@ -59,6 +71,8 @@ RoundEnd run_pair(Mars& mars, std::size_t first, uint64_t cycles) {
 #undef BRANT94_ADDRESS_A
 #undef BRANT94_ADDRESS_B
     static_assert(std::size(a_labels) == rules94::kHotCount + 1, "a label for each hot code");
+    static const TurnTargets94 a_targets = targets_of(a_labels);
+    static const TurnTargets94 b_targets = targets_of(b_labels);
     NoObserver none;
     // The Machine in memory (its address escapes), the core and its size in registers.
     const rules94::Machine m = machine_of(mars);
@@ -81,10 +95,10 @@ RoundEnd run_pair(Mars& mars, std::size_t first, uint64_t cycles) {
     if (left == 0) goto over;
 turn_a:
     pc = qa.take();
-    goto* a_labels[kHot.of_code[core[pc].code]];
+    goto* a_targets.of_code[core[pc].code];
 turn_b:
     pc = qb.take();
-    goto* b_labels[kHot.of_code[core[pc].code]];
+    goto* b_targets.of_code[core[pc].code];
 turn_a_any:
     if (run_task<kAnyCode>(core, size, m, qa, pc, none, pa)) goto a_died;
     goto turn_b;
