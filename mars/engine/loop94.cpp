@@ -60,7 +60,8 @@ TurnTargets94 targets_of(const void* const* labels) {
 // as run_turns ends it. Each turn jumps from its cell's code to the label of its instance in that
 // turn (kHot: one of the hot codes, with a copy of the instruction for it, or the copy that reads
 // the code from the cell), so that each turn's jump has a target of its own to learn.
-RoundEnd run_pair(Mars& mars, std::size_t first, uint64_t cycles) {
+template <int First, uint32_t FixedSize>
+RoundEnd run_pair(Mars& mars, uint64_t cycles) {
     using rules94::kAnyCode;
     using rules94::kHotCodes;
     using rules94::run_task;
@@ -78,13 +79,16 @@ RoundEnd run_pair(Mars& mars, std::size_t first, uint64_t cycles) {
     const rules94::Machine m = machine_of(mars);
     __asm__ volatile("" : : "r"(&m) : "memory");
     Cell* const core = mars.core.data();
-    const uint32_t size = mars.coresize;
-    const int pa = static_cast<int>(first), pb = pa ^ 1;
+    const uint32_t size = FixedSize != 0 ? FixedSize : mars.coresize;
+    constexpr int pa = First, pb = First ^ 1;
     // Each queue with its first task taken into `front`: every program has a task at the start.
-    auto pair_queue = [](const TaskQueue& t) {
-        return rules94::PairQueue{t.slots, t.head + 1, t.tail, t.slots[t.head & rules94::PairQueue::mask]};
+    // Both rings from one pointer, the second program's ring right after the first's.
+    uint16_t* const rings = mars.tasks[0].slots;
+    auto pair_queue = [rings](const TaskQueue& t, int program) {
+        uint16_t* const slots = rings + static_cast<std::size_t>(program) * kPlainRing;
+        return rules94::PairQueue{slots, t.head + 1, t.tail, slots[t.head & rules94::PairQueue::mask]};
     };
-    rules94::PairQueue qa = pair_queue(mars.tasks[pa]), qb = pair_queue(mars.tasks[pb]);
+    rules94::PairQueue qa = pair_queue(mars.tasks[pa], pa), qb = pair_queue(mars.tasks[pb], pb);
     RoundEnd end;
     end.died_among.assign(2, 0);
     end.alive = 2;
@@ -143,8 +147,14 @@ over:
 
 RoundEnd run_round94(Mars& m, std::size_t first, uint64_t cycles) {
     RoundEnd end;
-    if (m.tasks.size() == 2 && m.tasks[0].mask == rules94::PairQueue::mask) {
-        end = run_pair(m, first, cycles);
+    if (m.tasks.size() == 2 && m.tasks[0].mask == rules94::PairQueue::mask &&
+        m.tasks[1].slots == m.tasks[0].slots + kPlainRing) {
+        // A copy of the loop for each program moving first, and one for the usual core of
+        // 8,000 cells, whose size is then a constant.
+        constexpr uint32_t kUsualCore = 8000;
+        const bool usual = m.coresize == kUsualCore;
+        if (first == 0) end = usual ? run_pair<0, kUsualCore>(m, cycles) : run_pair<0, 0>(m, cycles);
+        else end = usual ? run_pair<1, kUsualCore>(m, cycles) : run_pair<1, 0>(m, cycles);
     } else {
         NoObserver none;
         const rules94::Machine machine = machine_of(m);

@@ -51,12 +51,13 @@ struct Machine {
 
 // One operand, evaluated as the reference simulator does: the cell its field names; through a
 // pointer, that cell's A or B field, lowered first for a predecrement ({ <); the cell it
-// designates, read whole into the register `value` now (its two fields are the operand's
-// registers); then the pointer raised for a postincrement (} >). Returns the cell designated.
-// Not for an immediate operand.
+// designates, whose two fields are read into the registers `ra` and `rb` now; then the pointer
+// raised for a postincrement (} >). Returns the cell designated. Not for an immediate operand.
+// (Fields rather than the whole cell: a cell built in a register of 16-bit parts went through
+// the stack, and a load of the whole of it waited for the stores of its parts.)
 template <class Observer>
 [[gnu::always_inline]] inline uint32_t evaluate(Cell* const core, const uint32_t size, uint32_t at, uint32_t mode,
-                                                Cell& value, Observer& obs) {
+                                                uint32_t& ra, uint32_t& rb, Observer& obs) {
     if (mode != DIRECT) {
         Cell& holder = core[at];
         uint16_t& pointer = points_through_a(mode) ? holder.a : holder.b;
@@ -70,16 +71,25 @@ template <class Observer>
             }
         }
         const uint32_t target = wrap(at + t, size);
-        value = core[target];
+        ra = core[target].a;
+        rb = core[target].b;
         if (mode == B_POSTINCREMENT || mode == A_POSTINCREMENT) {
             pointer = static_cast<uint16_t>(plus_one(t, size));
             if constexpr (Observer::kActive) obs.wrote(at, holder);
         }
         return target;
     }
-    value = core[at];
+    ra = core[at].a;
+    rb = core[at].b;
     return at;
 }
+
+// A cell's code and raw bytes: what MOV.I copies besides the values, and CMP.I compares.
+[[gnu::always_inline]] inline void copy_code(Cell& to, const Cell& from) {
+    to.code = from.code;
+    to.raw = from.raw;
+}
+[[gnu::always_inline]] inline bool same_code(const Cell& x, const Cell& y) { return x.code == y.code && x.raw == y.raw; }
 
 // Whether the task just taken was the last of its queue.
 [[gnu::always_inline]] inline bool ended(const TaskQueue& q) { return q.head == q.tail; }
@@ -155,27 +165,25 @@ BRANT94_INLINE inline bool run_task(Cell* const core, const uint32_t size, const
 
     // The A operand: its cell, and that cell as read (the instruction as fetched for an
     // immediate); its fields are the A registers.
-    uint32_t ra;
-    Cell acell;
+    uint32_t ra, aa, ab;
     if (amode == IMMEDIATE) {
         ra = pc;
-        acell = ir;
+        aa = ir.a;
+        ab = ir.b;
     } else {
-        ra = evaluate(core, size, wrap(pc + ir.a, size), amode, acell, obs);
+        ra = evaluate(core, size, wrap(pc + ir.a, size), amode, aa, ab, obs);
     }
-    const uint32_t aa = acell.a, ab = acell.b;
     // The B operand: an immediate designates the instruction's cell, read as it stands now.
     // DAT makes its side effects too.
-    uint32_t rb;
-    Cell bcell;
+    uint32_t rb, ba, bb;
     if (bmode == IMMEDIATE) {
         rb = pc;
-        bcell = core[pc];
+        ba = core[pc].a;
+        bb = core[pc].b;
     } else {
-        rb = evaluate(core, size, wrap(pc + ir.b, size), bmode, bcell, obs);
+        rb = evaluate(core, size, wrap(pc + ir.b, size), bmode, ba, bb, obs);
     }
     if (code94_opcode(static_cast<uint16_t>(code)) == DAT) return ended(q);
-    const uint32_t ba = bcell.a, bb = bcell.b;
     Cell& dst = core[rb];
     auto stored = [&]() BRANT94_LAMBDA_INLINE {
         if constexpr (Observer::kActive) obs.wrote(rb, dst);
@@ -188,7 +196,11 @@ BRANT94_INLINE inline bool run_task(Cell* const core, const uint32_t size, const
     using enum Modifier;
     switch (om) {
         // MOV
-        case opmod(MOV, I): dst = acell; break;  // its code as it stands: no evaluation changes one
+        case opmod(MOV, I):  // the A cell's code as it stands: no evaluation changes a code
+            dst.a = static_cast<uint16_t>(aa);
+            dst.b = static_cast<uint16_t>(ab);
+            copy_code(dst, core[ra]);
+            break;
         case opmod(MOV, A): dst.a = static_cast<uint16_t>(aa); break;
         case opmod(MOV, B): dst.b = static_cast<uint16_t>(ab); break;
         case opmod(MOV, AB): dst.b = static_cast<uint16_t>(aa); break;
@@ -265,7 +277,7 @@ BRANT94_INLINE inline bool run_task(Cell* const core, const uint32_t size, const
     case opmod(OP, F): skip((ba == aa && bb == ab) == yes); return false;                       \
     case opmod(OP, X): skip((bb == aa && ba == ab) == yes); return false;                       \
     case opmod(OP, I):                                                                          \
-        skip((bcell == acell) == yes); /* codes as they stand: no evaluation changes one */   \
+        skip((same_code(core[rb], core[ra]) && ba == aa && bb == ab) == yes);                      \
         return false;
         BRANT_COMPARE(CMP, true)
         BRANT_COMPARE(SEQ, true)
