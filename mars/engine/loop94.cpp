@@ -60,7 +60,7 @@ TurnTargets94 targets_of(const void* const* labels) {
 // as run_turns ends it. Each turn jumps from its cell's code to the label of its instance in that
 // turn (kHot: one of the hot codes, with a copy of the instruction for it, or the copy that reads
 // the code from the cell), so that each turn's jump has a target of its own to learn.
-template <int First, uint32_t FixedSize>
+template <int First>
 RoundEnd run_pair(Mars& mars, uint64_t cycles) {
     using rules94::kAnyCode;
     using rules94::kHotCodes;
@@ -79,7 +79,7 @@ RoundEnd run_pair(Mars& mars, uint64_t cycles) {
     const rules94::Machine m = machine_of(mars);
     __asm__ volatile("" : : "r"(&m) : "memory");
     Cell* const core = mars.core.data();
-    const uint32_t size = FixedSize != 0 ? FixedSize : mars.coresize;
+    const uint32_t size = mars.coresize;
     constexpr int pa = First, pb = First ^ 1;
     // Each queue with its first task taken into `front`: every program has a task at the start.
     // Both rings from one pointer, the second program's ring right after the first's.
@@ -149,12 +149,8 @@ RoundEnd run_round94(Mars& m, std::size_t first, uint64_t cycles) {
     RoundEnd end;
     if (m.tasks.size() == 2 && m.tasks[0].mask == rules94::PairQueue::mask &&
         m.tasks[1].slots == m.tasks[0].slots + kPlainRing) {
-        // A copy of the loop for each program moving first, and one for the usual core of
-        // 8,000 cells, whose size is then a constant.
-        constexpr uint32_t kUsualCore = 8000;
-        const bool usual = m.coresize == kUsualCore;
-        if (first == 0) end = usual ? run_pair<0, kUsualCore>(m, cycles) : run_pair<0, 0>(m, cycles);
-        else end = usual ? run_pair<1, kUsualCore>(m, cycles) : run_pair<1, 0>(m, cycles);
+        // A copy of the loop for each program moving first.
+        end = first == 0 ? run_pair<0>(m, cycles) : run_pair<1>(m, cycles);
     } else {
         NoObserver none;
         const rules94::Machine machine = machine_of(m);

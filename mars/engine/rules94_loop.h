@@ -348,107 +348,171 @@ constexpr uint16_t hot(int opcode, Modifier mod, int amode, int bmode) {
 }
 
 // The codes with an instance of their own in the loop of two programs, the commonest first: the
-// 96 commonest instances run in the sample battles of today's '94 hills (the rows of
-// ../shared/warriors/battles.tsv but the '88 hill's, counted by an observer), 95% of the
-// instructions run there. Every other code runs
-// through the instance that reads its code from the cell.
+// 160 commonest instances run in the sample battles of today's '94 hills (the rows of
+// ../shared/warriors/battles.tsv but the '88 hill's, counted by an observer, each hill's share
+// weighed alike), 98% of the instructions run there. Every other code runs through the instance
+// that reads its code from the cell.
 inline constexpr uint16_t kHotCodes[] = {
+    hot(MOV, Modifier::I, IMMEDIATE, DIRECT),  // MOV.I # $
     hot(SPL, Modifier::B, IMMEDIATE, DIRECT),  // SPL.B # $
     hot(DAT, Modifier::F, DIRECT, DIRECT),  // DAT.F $ $
-    hot(MOV, Modifier::I, IMMEDIATE, DIRECT),  // MOV.I # $
-    hot(MOV, Modifier::I, DIRECT, B_POSTINCREMENT),  // MOV.I $ >
     hot(MOV, Modifier::I, IMMEDIATE, A_INDIRECT),  // MOV.I # *
+    hot(MOV, Modifier::I, DIRECT, B_POSTINCREMENT),  // MOV.I $ >
     hot(SPL, Modifier::B, IMMEDIATE, PREDECREMENT),  // SPL.B # <
     hot(MOV, Modifier::I, INDIRECT, B_POSTINCREMENT),  // MOV.I @ >
+    hot(MOV, Modifier::I, IMMEDIATE, A_POSTINCREMENT),  // MOV.I # }
     hot(SPL, Modifier::B, DIRECT, DIRECT),  // SPL.B $ $
-    hot(SPL, Modifier::B, IMMEDIATE, A_PREDECREMENT),  // SPL.B # {
+    hot(MOV, Modifier::I, DIRECT, DIRECT),  // MOV.I $ $
     hot(MOV, Modifier::I, A_POSTINCREMENT, B_POSTINCREMENT),  // MOV.I } >
     hot(MOV, Modifier::I, DIRECT, PREDECREMENT),  // MOV.I $ <
-    hot(DJN, Modifier::F, DIRECT, B_POSTINCREMENT),  // DJN.F $ >
-    hot(DJN, Modifier::B, DIRECT, A_PREDECREMENT),  // DJN.B $ {
-    hot(SPL, Modifier::B, IMMEDIATE, B_POSTINCREMENT),  // SPL.B # >
-    hot(MOV, Modifier::I, A_INDIRECT, B_POSTINCREMENT),  // MOV.I * >
-    hot(MOV, Modifier::I, DIRECT, DIRECT),  // MOV.I $ $
-    hot(MOV, Modifier::I, A_PREDECREMENT, PREDECREMENT),  // MOV.I { <
-    hot(JMP, Modifier::B, DIRECT, DIRECT),  // JMP.B $ $
-    hot(JMP, Modifier::B, DIRECT, PREDECREMENT),  // JMP.B $ <
-    hot(SPL, Modifier::B, INDIRECT, A_POSTINCREMENT),  // SPL.B @ }
-    hot(DAT, Modifier::F, PREDECREMENT, PREDECREMENT),  // DAT.F < <
-    hot(MOV, Modifier::I, IMMEDIATE, A_POSTINCREMENT),  // MOV.I # }
-    hot(DJN, Modifier::F, DIRECT, PREDECREMENT),  // DJN.F $ <
-    hot(MOV, Modifier::I, DIRECT, A_POSTINCREMENT),  // MOV.I $ }
-    hot(SPL, Modifier::B, DIRECT, PREDECREMENT),  // SPL.B $ <
-    hot(ADD, Modifier::F, DIRECT, DIRECT),  // ADD.F $ $
-    hot(DJN, Modifier::F, DIRECT, A_PREDECREMENT),  // DJN.F $ {
-    hot(DAT, Modifier::F, PREDECREMENT, DIRECT),  // DAT.F < $
-    hot(SPL, Modifier::B, INDIRECT, PREDECREMENT),  // SPL.B @ <
-    hot(ADD, Modifier::AB, IMMEDIATE, DIRECT),  // ADD.AB # $
-    hot(JMP, Modifier::B, INDIRECT, B_POSTINCREMENT),  // JMP.B @ >
-    hot(DJN, Modifier::B, DIRECT, PREDECREMENT),  // DJN.B $ <
-    hot(DJN, Modifier::B, DIRECT, IMMEDIATE),  // DJN.B $ #
-    hot(DAT, Modifier::F, B_POSTINCREMENT, B_POSTINCREMENT),  // DAT.F > >
-    hot(JMZ, Modifier::F, DIRECT, PREDECREMENT),  // JMZ.F $ <
-    hot(MOV, Modifier::I, DIRECT, INDIRECT),  // MOV.I $ @
-    hot(SPL, Modifier::B, IMMEDIATE, A_POSTINCREMENT),  // SPL.B # }
     hot(JMP, Modifier::B, IMMEDIATE, DIRECT),  // JMP.B # $
-    hot(ADD, Modifier::AB, IMMEDIATE, INDIRECT),  // ADD.AB # @
-    hot(MOV, Modifier::I, PREDECREMENT, PREDECREMENT),  // MOV.I < <
+    hot(DJN, Modifier::F, DIRECT, B_POSTINCREMENT),  // DJN.F $ >
+    hot(SPL, Modifier::B, IMMEDIATE, A_PREDECREMENT),  // SPL.B # {
+    hot(JMP, Modifier::B, DIRECT, DIRECT),  // JMP.B $ $
+    hot(MOV, Modifier::I, A_INDIRECT, B_POSTINCREMENT),  // MOV.I * >
+    hot(JMP, Modifier::B, DIRECT, PREDECREMENT),  // JMP.B $ <
+    hot(SPL, Modifier::B, IMMEDIATE, B_POSTINCREMENT),  // SPL.B # >
+    hot(DJN, Modifier::F, DIRECT, A_PREDECREMENT),  // DJN.F $ {
+    hot(MOV, Modifier::I, DIRECT, A_POSTINCREMENT),  // MOV.I $ }
     hot(DJN, Modifier::F, IMMEDIATE, PREDECREMENT),  // DJN.F # <
-    hot(MOV, Modifier::I, IMMEDIATE, PREDECREMENT),  // MOV.I # <
-    hot(MOV, Modifier::I, INDIRECT, A_POSTINCREMENT),  // MOV.I @ }
-    hot(DAT, Modifier::F, B_POSTINCREMENT, DIRECT),  // DAT.F > $
-    hot(MOV, Modifier::I, IMMEDIATE, A_PREDECREMENT),  // MOV.I # {
-    hot(MOV, Modifier::I, DIRECT, A_PREDECREMENT),  // MOV.I $ {
-    hot(MOV, Modifier::I, DIRECT, A_INDIRECT),  // MOV.I $ *
-    hot(SPL, Modifier::B, INDIRECT, B_POSTINCREMENT),  // SPL.B @ >
-    hot(MOV, Modifier::I, B_POSTINCREMENT, DIRECT),  // MOV.I > $
-    hot(MOV, Modifier::I, B_POSTINCREMENT, A_POSTINCREMENT),  // MOV.I > }
-    hot(DAT, Modifier::F, DIRECT, B_POSTINCREMENT),  // DAT.F $ >
-    hot(JMZ, Modifier::F, DIRECT, INDIRECT),  // JMZ.F $ @
-    hot(JMN, Modifier::B, DIRECT, DIRECT),  // JMN.B $ $
-    hot(ADD, Modifier::AB, IMMEDIATE, IMMEDIATE),  // ADD.AB # #
-    hot(MOV, Modifier::I, INDIRECT, PREDECREMENT),  // MOV.I @ <
-    hot(MOV, Modifier::I, INDIRECT, A_PREDECREMENT),  // MOV.I @ {
-    hot(STP, Modifier::AB, IMMEDIATE, IMMEDIATE),  // STP.AB # #
-    hot(JMP, Modifier::B, DIRECT, A_POSTINCREMENT),  // JMP.B $ }
+    hot(SPL, Modifier::B, DIRECT, PREDECREMENT),  // SPL.B $ <
+    hot(MOV, Modifier::I, PREDECREMENT, PREDECREMENT),  // MOV.I < <
+    hot(DJN, Modifier::F, DIRECT, PREDECREMENT),  // DJN.F $ <
+    hot(DJN, Modifier::B, DIRECT, A_PREDECREMENT),  // DJN.B $ {
+    hot(SPL, Modifier::B, IMMEDIATE, A_POSTINCREMENT),  // SPL.B # }
     hot(MOV, Modifier::I, PREDECREMENT, A_PREDECREMENT),  // MOV.I < {
-    hot(SUB, Modifier::F, DIRECT, DIRECT),  // SUB.F $ $
-    hot(SPL, Modifier::B, INDIRECT, DIRECT),  // SPL.B @ $
-    hot(JMZ, Modifier::B, DIRECT, INDIRECT),  // JMZ.B $ @
-    hot(MOV, Modifier::I, A_PREDECREMENT, DIRECT),  // MOV.I { $
-    hot(DJN, Modifier::A, DIRECT, PREDECREMENT),  // DJN.A $ <
-    hot(ADD, Modifier::A, IMMEDIATE, DIRECT),  // ADD.A # $
-    hot(MOV, Modifier::I, B_POSTINCREMENT, B_POSTINCREMENT),  // MOV.I > >
-    hot(JMP, Modifier::B, DIRECT, B_POSTINCREMENT),  // JMP.B $ >
+    hot(ADD, Modifier::F, DIRECT, DIRECT),  // ADD.F $ $
+    hot(MOV, Modifier::I, A_PREDECREMENT, PREDECREMENT),  // MOV.I { <
+    hot(JMN, Modifier::B, DIRECT, DIRECT),  // JMN.B $ $
+    hot(DAT, Modifier::F, PREDECREMENT, PREDECREMENT),  // DAT.F < <
+    hot(ADD, Modifier::AB, IMMEDIATE, DIRECT),  // ADD.AB # $
+    hot(SPL, Modifier::B, INDIRECT, PREDECREMENT),  // SPL.B @ <
+    hot(MOV, Modifier::I, IMMEDIATE, PREDECREMENT),  // MOV.I # <
+    hot(DAT, Modifier::F, PREDECREMENT, DIRECT),  // DAT.F < $
+    hot(MOV, Modifier::I, DIRECT, INDIRECT),  // MOV.I $ @
+    hot(DJN, Modifier::B, DIRECT, IMMEDIATE),  // DJN.B $ #
     hot(JMP, Modifier::B, IMMEDIATE, PREDECREMENT),  // JMP.B # <
-    hot(SPL, Modifier::B, DIRECT, A_PREDECREMENT),  // SPL.B $ {
-    hot(SPL, Modifier::B, INDIRECT, A_PREDECREMENT),  // SPL.B @ {
-    hot(DAT, Modifier::F, DIRECT, A_PREDECREMENT),  // DAT.F $ {
-    hot(DJN, Modifier::F, IMMEDIATE, A_PREDECREMENT),  // DJN.F # {
-    hot(DJN, Modifier::F, DIRECT, A_POSTINCREMENT),  // DJN.F $ }
-    hot(SNE, Modifier::I, DIRECT, DIRECT),  // SNE.I $ $
-    hot(JMZ, Modifier::F, DIRECT, A_INDIRECT),  // JMZ.F $ *
-    hot(JMN, Modifier::F, DIRECT, B_POSTINCREMENT),  // JMN.F $ >
+    hot(SPL, Modifier::B, INDIRECT, A_POSTINCREMENT),  // SPL.B @ }
     hot(MOV, Modifier::I, A_PREDECREMENT, A_PREDECREMENT),  // MOV.I { {
-    hot(MOV, Modifier::I, PREDECREMENT, DIRECT),  // MOV.I < $
-    hot(SUB, Modifier::X, IMMEDIATE, DIRECT),  // SUB.X # $
+    hot(MOV, Modifier::I, B_POSTINCREMENT, A_POSTINCREMENT),  // MOV.I > }
+    hot(JMZ, Modifier::F, DIRECT, INDIRECT),  // JMZ.F $ @
+    hot(MOV, Modifier::I, IMMEDIATE, A_PREDECREMENT),  // MOV.I # {
+    hot(MOV, Modifier::I, A_POSTINCREMENT, A_POSTINCREMENT),  // MOV.I } }
+    hot(DJN, Modifier::B, DIRECT, PREDECREMENT),  // DJN.B $ <
+    hot(JMP, Modifier::B, IMMEDIATE, B_POSTINCREMENT),  // JMP.B # >
+    hot(JMN, Modifier::B, DIRECT, INDIRECT),  // JMN.B $ @
+    hot(DJN, Modifier::F, DIRECT, A_POSTINCREMENT),  // DJN.F $ }
+    hot(MOV, Modifier::I, DIRECT, A_PREDECREMENT),  // MOV.I $ {
+    hot(JMP, Modifier::B, DIRECT, A_POSTINCREMENT),  // JMP.B $ }
+    hot(MOV, Modifier::I, B_POSTINCREMENT, DIRECT),  // MOV.I > $
+    hot(MOV, Modifier::I, DIRECT, A_INDIRECT),  // MOV.I $ *
+    hot(DAT, Modifier::F, B_POSTINCREMENT, DIRECT),  // DAT.F > $
+    hot(SPL, Modifier::B, INDIRECT, DIRECT),  // SPL.B @ $
+    hot(DAT, Modifier::F, B_POSTINCREMENT, B_POSTINCREMENT),  // DAT.F > >
+    hot(MOV, Modifier::I, INDIRECT, PREDECREMENT),  // MOV.I @ <
+    hot(MOV, Modifier::I, INDIRECT, A_POSTINCREMENT),  // MOV.I @ }
+    hot(SPL, Modifier::B, INDIRECT, B_POSTINCREMENT),  // SPL.B @ >
+    hot(JMP, Modifier::B, DIRECT, B_POSTINCREMENT),  // JMP.B $ >
     hot(MOV, Modifier::I, A_INDIRECT, PREDECREMENT),  // MOV.I * <
     hot(JMP, Modifier::B, DIRECT, A_PREDECREMENT),  // JMP.B $ {
-    hot(DJN, Modifier::B, DIRECT, DIRECT),  // DJN.B $ $
-    hot(DAT, Modifier::F, A_POSTINCREMENT, B_POSTINCREMENT),  // DAT.F } >
-    hot(DJN, Modifier::A, DIRECT, DIRECT),  // DJN.A $ $
+    hot(JMP, Modifier::B, INDIRECT, B_POSTINCREMENT),  // JMP.B @ >
+    hot(ADD, Modifier::AB, IMMEDIATE, IMMEDIATE),  // ADD.AB # #
+    hot(JMZ, Modifier::F, DIRECT, PREDECREMENT),  // JMZ.F $ <
     hot(SPL, Modifier::B, DIRECT, B_POSTINCREMENT),  // SPL.B $ >
-    hot(JMN, Modifier::B, DIRECT, INDIRECT),  // JMN.B $ @
-    hot(MOV, Modifier::I, A_POSTINCREMENT, A_POSTINCREMENT),  // MOV.I } }
-    hot(MOV, Modifier::I, A_INDIRECT, INDIRECT),  // MOV.I * @
-    hot(JMZ, Modifier::B, DIRECT, IMMEDIATE),  // JMZ.B $ #
-    hot(DAT, Modifier::F, A_PREDECREMENT, B_POSTINCREMENT),  // DAT.F { >
+    hot(ADD, Modifier::A, IMMEDIATE, DIRECT),  // ADD.A # $
+    hot(SPL, Modifier::B, INDIRECT, A_PREDECREMENT),  // SPL.B @ {
+    hot(SUB, Modifier::F, DIRECT, DIRECT),  // SUB.F $ $
+    hot(MOV, Modifier::I, A_POSTINCREMENT, PREDECREMENT),  // MOV.I } <
+    hot(SPL, Modifier::B, DIRECT, A_PREDECREMENT),  // SPL.B $ {
+    hot(MOV, Modifier::I, INDIRECT, A_PREDECREMENT),  // MOV.I @ {
+    hot(MOV, Modifier::I, PREDECREMENT, DIRECT),  // MOV.I < $
+    hot(ADD, Modifier::AB, IMMEDIATE, INDIRECT),  // ADD.AB # @
+    hot(DJN, Modifier::A, DIRECT, DIRECT),  // DJN.A $ $
+    hot(DJN, Modifier::F, IMMEDIATE, A_PREDECREMENT),  // DJN.F # {
+    hot(MOV, Modifier::I, B_POSTINCREMENT, A_PREDECREMENT),  // MOV.I > {
+    hot(MOV, Modifier::AB, IMMEDIATE, IMMEDIATE),  // MOV.AB # #
+    hot(DJN, Modifier::A, DIRECT, PREDECREMENT),  // DJN.A $ <
+    hot(JMZ, Modifier::B, DIRECT, INDIRECT),  // JMZ.B $ @
+    hot(MOV, Modifier::I, A_INDIRECT, A_PREDECREMENT),  // MOV.I * {
+    hot(DAT, Modifier::F, DIRECT, B_POSTINCREMENT),  // DAT.F $ >
+    hot(SNE, Modifier::I, DIRECT, DIRECT),  // SNE.I $ $
+    hot(SUB, Modifier::X, IMMEDIATE, DIRECT),  // SUB.X # $
+    hot(MOV, Modifier::I, A_INDIRECT, A_POSTINCREMENT),  // MOV.I * }
+    hot(MOV, Modifier::I, A_PREDECREMENT, DIRECT),  // MOV.I { $
+    hot(DJN, Modifier::B, DIRECT, DIRECT),  // DJN.B $ $
+    hot(MOV, Modifier::I, B_POSTINCREMENT, B_POSTINCREMENT),  // MOV.I > >
+    hot(MOV, Modifier::I, B_POSTINCREMENT, PREDECREMENT),  // MOV.I > <
+    hot(JMP, Modifier::B, IMMEDIATE, A_PREDECREMENT),  // JMP.B # {
+    hot(STP, Modifier::AB, IMMEDIATE, IMMEDIATE),  // STP.AB # #
     hot(ADD, Modifier::F, DIRECT, INDIRECT),  // ADD.F $ @
-    hot(JMZ, Modifier::B, DIRECT, DIRECT),  // JMZ.B $ $
-    hot(DAT, Modifier::F, PREDECREMENT, B_POSTINCREMENT),  // DAT.F < >
-    hot(STP, Modifier::B, IMMEDIATE, A_PREDECREMENT),  // STP.B # {
-    hot(JMP, Modifier::B, IMMEDIATE, B_POSTINCREMENT),  // JMP.B # >
+    hot(SPL, Modifier::B, IMMEDIATE, INDIRECT),  // SPL.B # @
+    hot(JMZ, Modifier::F, DIRECT, A_INDIRECT),  // JMZ.F $ *
+    hot(MOV, Modifier::I, A_INDIRECT, INDIRECT),  // MOV.I * @
+    hot(JMZ, Modifier::F, DIRECT, B_POSTINCREMENT),  // JMZ.F $ >
     hot(SUB, Modifier::F, DIRECT, INDIRECT),  // SUB.F $ @
+    hot(DAT, Modifier::F, PREDECREMENT, A_PREDECREMENT),  // DAT.F < {
+    hot(MOV, Modifier::I, PREDECREMENT, A_POSTINCREMENT),  // MOV.I < }
+    hot(JMP, Modifier::B, A_PREDECREMENT, A_POSTINCREMENT),  // JMP.B { }
+    hot(MOV, Modifier::AB, IMMEDIATE, DIRECT),  // MOV.AB # $
+    hot(DJN, Modifier::I, IMMEDIATE, PREDECREMENT),  // DJN.I # <
+    hot(ADD, Modifier::AB, A_PREDECREMENT, A_POSTINCREMENT),  // ADD.AB { }
+    hot(MOV, Modifier::I, IMMEDIATE, B_POSTINCREMENT),  // MOV.I # >
+    hot(JMZ, Modifier::B, INDIRECT, DIRECT),  // JMZ.B @ $
+    hot(DJN, Modifier::BA, IMMEDIATE, IMMEDIATE),  // DJN.BA # #
+    hot(JMN, Modifier::F, DIRECT, INDIRECT),  // JMN.F $ @
+    hot(SPL, Modifier::B, DIRECT, A_POSTINCREMENT),  // SPL.B $ }
+    hot(DJN, Modifier::F, IMMEDIATE, DIRECT),  // DJN.F # $
+    hot(MOV, Modifier::I, PREDECREMENT, B_POSTINCREMENT),  // MOV.I < >
+    hot(JMZ, Modifier::B, DIRECT, A_INDIRECT),  // JMZ.B $ *
+    hot(JMZ, Modifier::B, DIRECT, DIRECT),  // JMZ.B $ $
+    hot(DAT, Modifier::F, DIRECT, A_PREDECREMENT),  // DAT.F $ {
+    hot(SPL, Modifier::B, IMMEDIATE, A_INDIRECT),  // SPL.B # *
+    hot(CMP, Modifier::I, DIRECT, DIRECT),  // CMP.I $ $
+    hot(MOV, Modifier::I, INDIRECT, INDIRECT),  // MOV.I @ @
+    hot(ADD, Modifier::BA, A_PREDECREMENT, A_PREDECREMENT),  // ADD.BA { {
+    hot(DJN, Modifier::A, DIRECT, A_POSTINCREMENT),  // DJN.A $ }
+    hot(JMN, Modifier::F, DIRECT, B_POSTINCREMENT),  // JMN.F $ >
+    hot(DAT, Modifier::F, A_PREDECREMENT, B_POSTINCREMENT),  // DAT.F { >
+    hot(DAT, Modifier::F, DIRECT, A_POSTINCREMENT),  // DAT.F $ }
+    hot(STP, Modifier::B, IMMEDIATE, A_PREDECREMENT),  // STP.B # {
+    hot(MOV, Modifier::I, A_POSTINCREMENT, A_PREDECREMENT),  // MOV.I } {
+    hot(SUB, Modifier::AB, IMMEDIATE, DIRECT),  // SUB.AB # $
+    hot(DAT, Modifier::F, PREDECREMENT, B_POSTINCREMENT),  // DAT.F < >
+    hot(MOV, Modifier::I, A_PREDECREMENT, A_POSTINCREMENT),  // MOV.I { }
+    hot(JMP, Modifier::B, INDIRECT, DIRECT),  // JMP.B @ $
+    hot(DAT, Modifier::F, B_POSTINCREMENT, A_PREDECREMENT),  // DAT.F > {
+    hot(DJN, Modifier::B, DIRECT, B_POSTINCREMENT),  // DJN.B $ >
+    hot(DAT, Modifier::F, A_POSTINCREMENT, B_POSTINCREMENT),  // DAT.F } >
+    hot(DJN, Modifier::I, DIRECT, PREDECREMENT),  // DJN.I $ <
+    hot(MOV, Modifier::I, A_PREDECREMENT, B_POSTINCREMENT),  // MOV.I { >
+    hot(STP, Modifier::B, B_POSTINCREMENT, IMMEDIATE),  // STP.B > #
+    hot(SPL, Modifier::B, A_PREDECREMENT, A_POSTINCREMENT),  // SPL.B { }
+    hot(SEQ, Modifier::I, A_INDIRECT, INDIRECT),  // SEQ.I * @
+    hot(JMZ, Modifier::B, DIRECT, IMMEDIATE),  // JMZ.B $ #
+    hot(DJN, Modifier::BA, IMMEDIATE, PREDECREMENT),  // DJN.BA # <
+    hot(SPL, Modifier::B, A_POSTINCREMENT, A_PREDECREMENT),  // SPL.B } {
+    hot(DJN, Modifier::X, DIRECT, A_PREDECREMENT),  // DJN.X $ {
+    hot(JMP, Modifier::B, DIRECT, INDIRECT),  // JMP.B $ @
+    hot(DJN, Modifier::F, DIRECT, DIRECT),  // DJN.F $ $
+    hot(DAT, Modifier::F, B_POSTINCREMENT, A_POSTINCREMENT),  // DAT.F > }
+    hot(DAT, Modifier::F, DIRECT, A_INDIRECT),  // DAT.F $ *
+    hot(SLT, Modifier::A, IMMEDIATE, DIRECT),  // SLT.A # $
+    hot(SUB, Modifier::AB, IMMEDIATE, IMMEDIATE),  // SUB.AB # #
+    hot(SNE, Modifier::I, A_INDIRECT, INDIRECT),  // SNE.I * @
+    hot(ADD, Modifier::F, IMMEDIATE, DIRECT),  // ADD.F # $
+    hot(DJN, Modifier::A, IMMEDIATE, PREDECREMENT),  // DJN.A # <
+    hot(SUB, Modifier::X, A_INDIRECT, INDIRECT),  // SUB.X * @
+    hot(MOV, Modifier::I, A_POSTINCREMENT, INDIRECT),  // MOV.I } @
+    hot(CMP, Modifier::I, PREDECREMENT, PREDECREMENT),  // CMP.I < <
+    hot(JMZ, Modifier::F, DIRECT, DIRECT),  // JMZ.F $ $
+    hot(MUL, Modifier::F, PREDECREMENT, A_INDIRECT),  // MUL.F < *
+    hot(ADD, Modifier::X, DIRECT, DIRECT),  // ADD.X $ $
+    hot(DJN, Modifier::F, INDIRECT, A_PREDECREMENT),  // DJN.F @ {
+    hot(SEQ, Modifier::I, DIRECT, DIRECT),  // SEQ.I $ $
+    hot(JMZ, Modifier::A, DIRECT, A_INDIRECT),  // JMZ.A $ *
+    hot(MOV, Modifier::I, INDIRECT, A_INDIRECT),  // MOV.I @ *
+    hot(ADD, Modifier::X, IMMEDIATE, A_PREDECREMENT),  // ADD.X # {
+    hot(MOV, Modifier::I, B_POSTINCREMENT, INDIRECT),  // MOV.I > @
 };
 constexpr int kHotCount = static_cast<int>(std::size(kHotCodes));
 
@@ -459,22 +523,27 @@ struct HotTable {
 
 constexpr HotTable make_hot_table() {
     HotTable t{};
-    for (uint32_t code = 0; code <= kIllegalCode94; ++code)
+    for (uint32_t code = 0; code <= kIllegalCode94; ++code) {
+        const uint16_t instance = instance_code94(static_cast<uint16_t>(code));
         for (int k = 0; k < kHotCount; ++k)
-            if (instance_code94(static_cast<uint16_t>(code)) == kHotCodes[k]) t.of_code[code] = static_cast<uint8_t>(k + 1);
+            if (instance == kHotCodes[k]) t.of_code[code] = static_cast<uint8_t>(k + 1);
+    }
     return t;
 }
 
 inline constexpr HotTable kHot = make_hot_table();
 
 // The places in kHotCodes, for the loop's labels.
-#define BRANT94_EACH_HOT(X)                                                                  \
-    X(0) X(1) X(2) X(3) X(4) X(5) X(6) X(7) X(8) X(9) X(10) X(11) X(12) X(13) X(14) X(15)     \
-    X(16) X(17) X(18) X(19) X(20) X(21) X(22) X(23) X(24) X(25) X(26) X(27) X(28) X(29)      \
-    X(30) X(31) X(32) X(33) X(34) X(35) X(36) X(37) X(38) X(39) X(40) X(41) X(42) X(43)      \
-    X(44) X(45) X(46) X(47) X(48) X(49) X(50) X(51) X(52) X(53) X(54) X(55) X(56) X(57)      \
-    X(58) X(59) X(60) X(61) X(62) X(63) X(64) X(65) X(66) X(67) X(68) X(69) X(70) X(71)      \
-    X(72) X(73) X(74) X(75) X(76) X(77) X(78) X(79) X(80) X(81) X(82) X(83) X(84) X(85)      \
-    X(86) X(87) X(88) X(89) X(90) X(91) X(92) X(93) X(94) X(95)
+#define BRANT94_EACH_HOT(X) \
+    X(0) X(1) X(2) X(3) X(4) X(5) X(6) X(7) X(8) X(9) X(10) X(11) X(12) X(13) X(14) X(15) \
+    X(16) X(17) X(18) X(19) X(20) X(21) X(22) X(23) X(24) X(25) X(26) X(27) X(28) X(29) X(30) X(31) \
+    X(32) X(33) X(34) X(35) X(36) X(37) X(38) X(39) X(40) X(41) X(42) X(43) X(44) X(45) X(46) X(47) \
+    X(48) X(49) X(50) X(51) X(52) X(53) X(54) X(55) X(56) X(57) X(58) X(59) X(60) X(61) X(62) X(63) \
+    X(64) X(65) X(66) X(67) X(68) X(69) X(70) X(71) X(72) X(73) X(74) X(75) X(76) X(77) X(78) X(79) \
+    X(80) X(81) X(82) X(83) X(84) X(85) X(86) X(87) X(88) X(89) X(90) X(91) X(92) X(93) X(94) X(95) \
+    X(96) X(97) X(98) X(99) X(100) X(101) X(102) X(103) X(104) X(105) X(106) X(107) X(108) X(109) X(110) X(111) \
+    X(112) X(113) X(114) X(115) X(116) X(117) X(118) X(119) X(120) X(121) X(122) X(123) X(124) X(125) X(126) X(127) \
+    X(128) X(129) X(130) X(131) X(132) X(133) X(134) X(135) X(136) X(137) X(138) X(139) X(140) X(141) X(142) X(143) \
+    X(144) X(145) X(146) X(147) X(148) X(149) X(150) X(151) X(152) X(153) X(154) X(155) X(156) X(157) X(158) X(159)
 
 }  // namespace brant::rules94
