@@ -387,6 +387,38 @@ TEST(Rules94, PlainAndObservedRoundsAgree) {
     }
 }
 
+// The turns of any number of programs (three here, or two whose task limit takes longer rings
+// than the loop of two programs has) against the observed round.
+TEST(Rules94, RoundsOfAnyNumberAgreeWithTheObservedRound) {
+    const std::vector<std::vector<const char*>> programs = {
+        {"SPL.B $2, <-10", "MOV.I }3, >3", "DJN.F $-1, {2", "SLT.AB #3, $-20", "JMP.B $-4, $0"},
+        {"ADD.AB #7, $1", "MOV.I *-1, @0", "SNE.X $-2, }-1", "JMP.B $-3, {-3", "STP.AB #9, #9"},
+        {"SPL.B $0, >5", "MOV.I #1, }4", "MUL.X $-1, $3", "DIV.F #2, #0"},
+    };
+    struct Setting {
+        std::size_t count;
+        uint32_t limit;
+    };
+    for (const Setting& setting : {Setting{3, kTaskLimit94}, Setting{2, 20000}}) {
+        Mars plain, observed;
+        for (Mars* m : {&plain, &observed}) {
+            mars_init(*m, k8000, setting.limit, setting.count);
+            begin_pspace_battle(m->pspace, 500, setting.count, k8000);
+            clear_core(*m, kEmptyCell94);
+            for (std::size_t i = 0; i < setting.count; ++i)
+                place_program(*m, i, cells_of(programs[i], k8000), static_cast<uint32_t>(i * 2500), 0);
+        }
+        RoundObserver none;
+        const RoundEnd p = kRules94.round(plain, 1, 30000);
+        const RoundEnd o = kRules94.observed_round(observed, 1, 30000, none);
+        EXPECT_EQ(p.died_among, o.died_among) << setting.count;
+        EXPECT_EQ(p.alive, o.alive) << setting.count;
+        EXPECT_EQ(p.cycle, o.cycle) << setting.count;
+        EXPECT_EQ(plain.core, observed.core) << setting.count;
+        EXPECT_EQ(plain.pspace.result, observed.pspace.result) << setting.count;
+    }
+}
+
 // Cells: the '94 code keeps eight modes and nineteen opcodes; one out of range ends the task.
 TEST(Rules94, CellsAndWhatEndsATask) {
     const Instruction in = parse("STP.X }-1, >2");
