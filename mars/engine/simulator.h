@@ -10,6 +10,7 @@
 #include "mars/engine/clock.h"
 #include "mars/engine/core.h"
 #include "mars/engine/observer.h"
+#include "mars/engine/pspace.h"
 
 namespace brant {
 
@@ -45,6 +46,7 @@ struct Mars {
     std::vector<TaskQueue> tasks;  // one per program
     std::vector<uint16_t> rings;   // the queues' slots, one ring after another
     std::vector<uint32_t> next;    // during a round: the program that moves after each
+    PSpace pspace;                 // under the '94 rules: each program's P-space for the battle
 
     Mars() = default;
     Mars(const Mars&) = delete;

@@ -1,0 +1,549 @@
+// The '94 rules' instruction and rounds: operands evaluated into registers, A before B, then one
+// switch on opcode and modifier. Private to the '94 loop's one translation unit,
+// mars/engine/loop94.cpp.
+#pragma once
+
+#ifndef BRANT_LOOP94_TU
+#error "mars/engine/rules94_loop.h is private to mars/engine/loop94.cpp, the one file that compiles the '94 loop: run a round through mars/engine/rules94.h or a RuleSet (mars/engine/ruleset.h)"
+#endif
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+
+#include "common/instruction.h"
+#include "common/opcodes.h"
+#include "mars/engine/observer.h"
+#include "mars/engine/pspace.h"
+#include "mars/engine/rules94.h"
+#include "mars/engine/simulator.h"
+
+// The loop's instructions are forced inline into the turns that run them, unless a build that
+// instruments every access (sanitizers, fuzzing) asks the compiler to choose (as the '88 loop).
+#ifdef BRANT_NO_FORCED_INLINE
+#define BRANT94_INLINE
+#define BRANT94_LAMBDA_INLINE
+#else
+#define BRANT94_INLINE [[gnu::always_inline]]
+#define BRANT94_LAMBDA_INLINE __attribute__((always_inline))
+#endif
+
+namespace brant::rules94 {
+
+// What one instruction works on: the core, the limits of the round and the P-spaces.
+struct Machine {
+    Cell* core;
+    uint32_t size;   // cells in the core
+    uint32_t limit;  // the most tasks one program may have
+    PSpace* pspace;
+};
+
+// x modulo the core size, for x below twice the size.
+[[gnu::always_inline]] inline uint32_t wrap(uint32_t x, uint32_t size) {
+    uint32_t less;
+    return __builtin_sub_overflow(x, size, &less) ? x : less;
+}
+[[gnu::always_inline]] inline uint32_t less_one(uint32_t x, uint32_t size) { return (x == 0 ? size : x) - 1; }
+[[gnu::always_inline]] inline uint32_t plus_one(uint32_t x, uint32_t size) { return x + 1 == size ? 0 : x + 1; }
+
+// Whether a mode's pointer is the A field of the cell its field names (* { }), rather than the B field.
+[[gnu::always_inline]] inline bool points_through_a(uint32_t mode) { return mode - A_INDIRECT < 3u; }
+
+// One operand, evaluated as the reference simulator does: the cell its field names; through a
+// pointer, that cell's A or B field, lowered first for a predecrement ({ <); the cell it
+// designates, whose two fields are read into the registers `ra` and `rb` now; then the pointer
+// raised for a postincrement (} >). Returns the cell designated. Not for an immediate operand.
+// (Fields rather than the whole cell: a cell built in a register of 16-bit parts went through
+// the stack, and a load of the whole of it waited for the stores of its parts.)
+template <class Observer>
+[[gnu::always_inline]] inline uint32_t evaluate(Cell* const core, const uint32_t size, uint32_t at, uint32_t mode,
+                                                uint32_t& ra, uint32_t& rb, Observer& obs) {
+    if (mode != DIRECT) {
+        Cell& holder = core[at];
+        uint16_t& pointer = points_through_a(mode) ? holder.a : holder.b;
+        uint32_t t = pointer;
+        if (mode == PREDECREMENT || mode == A_PREDECREMENT) {
+            t = less_one(t, size);
+            pointer = static_cast<uint16_t>(t);
+            if constexpr (Observer::kActive) {
+                if (mode == PREDECREMENT) obs.decremented(at, holder);
+                else obs.wrote(at, holder);
+            }
+        }
+        const uint32_t target = wrap(at + t, size);
+        ra = core[target].a;
+        rb = core[target].b;
+        if (mode == B_POSTINCREMENT || mode == A_POSTINCREMENT) {
+            pointer = static_cast<uint16_t>(plus_one(t, size));
+            if constexpr (Observer::kActive) obs.wrote(at, holder);
+        }
+        return target;
+    }
+    ra = core[at].a;
+    rb = core[at].b;
+    return at;
+}
+
+// A cell's code and raw bytes: what MOV.I copies besides the values, and CMP.I compares.
+[[gnu::always_inline]] inline void copy_code(Cell& to, const Cell& from) {
+    to.code = from.code;
+    to.raw = from.raw;
+}
+[[gnu::always_inline]] inline bool same_code(const Cell& x, const Cell& y) { return x.code == y.code && x.raw == y.raw; }
+
+// Whether the task just taken was the last of its queue.
+[[gnu::always_inline]] inline bool ended(const TaskQueue& q) { return q.head == q.tail; }
+
+// The queue of the loop of two programs, whose rings are kPlainRing long (a constant mask leaves a
+// register free), with its next task apart in a register (`front`), as the '88 loop's FrontQueue:
+// taking a task loads the one after it a turn before it runs, and a program with one task hands
+// its next location from turn to turn in the register.
+struct PairQueue {
+    uint16_t* slots;
+    uint32_t head, tail;  // of the ring, without `front`; head is one past tail when a turn took the last task
+    uint32_t front;       // the next task
+    static constexpr uint32_t mask = kPlainRing - 1;
+
+    [[gnu::always_inline]] uint32_t take() {
+        const uint32_t pc = front;
+        front = slots[head++ & mask];
+        return pc;
+    }
+    [[gnu::always_inline]] void push(uint32_t at) {
+        if (head == tail + 1) {
+            // The turn took the last task: this is the next. A branch, not a selection, so that
+            // the next turn need not wait for the load of a slot the ring did not hold.
+            __asm__ volatile("" : "+r"(at));
+            front = at;
+        }
+        slots[tail++ & mask] = static_cast<uint16_t>(at);
+    }
+    [[gnu::always_inline]] uint32_t size() const { return tail - head + 1; }
+};
+[[gnu::always_inline]] inline bool ended(const PairQueue& q) { return q.head == q.tail + 1; }
+
+// The `Fixed` of run_task for a code read from the cell.
+constexpr int kAnyCode = -1;
+
+constexpr unsigned opmod(int opcode, Modifier mod) { return static_cast<unsigned>(opcode) * 8 + static_cast<unsigned>(mod); }
+
+// Runs the instruction at `pc`, which `program` took from the front of `q`. The A operand is
+// evaluated with its side effects, then the B operand (an immediate B reads the instruction's
+// own cell as it stands then); the instruction acts on the registers and writes the cell the B
+// operand designates; what comes next is queued at the back of `q`. Returns true when the
+// program has no task left.
+//
+template <int Fixed, class Observer, class Queue>
+bool run_task(Cell* core, uint32_t size, const Machine& m, Queue& q, uint32_t pc, Observer& obs, int program);
+
+// `Fixed` is the cell's code when the caller knows it (a hot instance, kHotCodes), which turns
+// every test of a mode or a modifier below into a constant; kAnyCode reads it from the cell.
+template <int Fixed, class Observer, class Queue>
+BRANT94_INLINE inline bool run_task(const Machine& m, Queue& q, const uint32_t pc, Observer& obs,
+                                    const int program) {
+    return run_task<Fixed>(m.core, m.size, m, q, pc, obs, program);
+}
+
+// The same with the core and its size apart from the rest of the Machine, which the instructions
+// read seldom (SPL's limit, LDP's and STP's P-space): the loop of two programs keeps those two in
+// registers and the Machine in memory.
+template <int Fixed, class Observer, class Queue>
+BRANT94_INLINE inline bool run_task(Cell* const core, const uint32_t size, const Machine& m, Queue& q,
+                                    const uint32_t pc, Observer& obs, const int program) {
+    const Cell ir = core[pc];
+    if constexpr (Observer::kActive) obs.executed(program, pc, ir);
+    const uint32_t code = Fixed == kAnyCode ? ir.code : static_cast<uint32_t>(Fixed);
+    auto push = [&](uint32_t at) BRANT94_LAMBDA_INLINE {
+        q.push(at);
+        if constexpr (Observer::kActive) obs.queued(program, at, false);
+    };
+    const uint32_t next = plus_one(pc, size);
+    const unsigned om = code94_opmod(static_cast<uint16_t>(code));
+    if (code >= kIllegalCode94) return ended(q);
+    const uint32_t amode = code94_amode(static_cast<uint16_t>(code));
+    const uint32_t bmode = code94_bmode(static_cast<uint16_t>(code));
+
+    // The A operand: its cell, and that cell as read (the instruction as fetched for an
+    // immediate); its fields are the A registers.
+    uint32_t ra, aa, ab;
+    if (amode == IMMEDIATE) {
+        ra = pc;
+        aa = ir.a;
+        ab = ir.b;
+    } else {
+        ra = evaluate(core, size, wrap(pc + ir.a, size), amode, aa, ab, obs);
+    }
+    // The B operand: an immediate designates the instruction's cell, read as it stands now.
+    // DAT makes its side effects too.
+    uint32_t rb, ba, bb;
+    if (bmode == IMMEDIATE) {
+        rb = pc;
+        ba = core[pc].a;
+        bb = core[pc].b;
+    } else {
+        rb = evaluate(core, size, wrap(pc + ir.b, size), bmode, ba, bb, obs);
+    }
+    if (code94_opcode(static_cast<uint16_t>(code)) == DAT) return ended(q);
+    Cell& dst = core[rb];
+    auto stored = [&]() BRANT94_LAMBDA_INLINE {
+        if constexpr (Observer::kActive) obs.wrote(rb, dst);
+    };
+    auto add = [size](uint32_t x, uint32_t y) BRANT94_LAMBDA_INLINE { return wrap(x + y, size); };
+    auto sub = [size](uint32_t x, uint32_t y) BRANT94_LAMBDA_INLINE { return x >= y ? x - y : x + size - y; };
+    auto mul = [size](uint32_t x, uint32_t y) BRANT94_LAMBDA_INLINE { return static_cast<uint32_t>(static_cast<uint64_t>(x) * y % size); };
+    auto skip = [&](bool yes) BRANT94_LAMBDA_INLINE { push(yes ? plus_one(next, size) : next); };
+    auto pspace = [&](uint32_t index) BRANT94_LAMBDA_INLINE -> uint16_t& { return m.pspace->at(static_cast<std::size_t>(program), index); };
+    using enum Modifier;
+    switch (om) {
+        // MOV
+        case opmod(MOV, I):  // the A cell's code as it stands: no evaluation changes a code
+            dst.a = static_cast<uint16_t>(aa);
+            dst.b = static_cast<uint16_t>(ab);
+            copy_code(dst, core[ra]);
+            break;
+        case opmod(MOV, A): dst.a = static_cast<uint16_t>(aa); break;
+        case opmod(MOV, B): dst.b = static_cast<uint16_t>(ab); break;
+        case opmod(MOV, AB): dst.b = static_cast<uint16_t>(aa); break;
+        case opmod(MOV, BA): dst.a = static_cast<uint16_t>(ab); break;
+        case opmod(MOV, F): dst.a = static_cast<uint16_t>(aa); dst.b = static_cast<uint16_t>(ab); break;
+        case opmod(MOV, X): dst.b = static_cast<uint16_t>(aa); dst.a = static_cast<uint16_t>(ab); break;
+
+#define BRANT_ARITHMETIC(OP, f)                                                                     \
+    case opmod(OP, A): dst.a = static_cast<uint16_t>(f(ba, aa)); break;                             \
+    case opmod(OP, B): dst.b = static_cast<uint16_t>(f(bb, ab)); break;                             \
+    case opmod(OP, AB): dst.b = static_cast<uint16_t>(f(bb, aa)); break;                            \
+    case opmod(OP, BA): dst.a = static_cast<uint16_t>(f(ba, ab)); break;                            \
+    case opmod(OP, F): case opmod(OP, I):                                                           \
+        dst.a = static_cast<uint16_t>(f(ba, aa)); dst.b = static_cast<uint16_t>(f(bb, ab)); break; \
+    case opmod(OP, X): dst.b = static_cast<uint16_t>(f(bb, aa)); dst.a = static_cast<uint16_t>(f(ba, ab)); break;
+        BRANT_ARITHMETIC(ADD, add)
+        BRANT_ARITHMETIC(SUB, sub)
+        BRANT_ARITHMETIC(MUL, mul)
+#undef BRANT_ARITHMETIC
+
+        // DIV and MOD: a zero divisor ends the task; under .F, .I and .X the half whose
+        // divisor is not zero is written first.
+#define BRANT_DIVISION(OP, f)                                                        \
+    case opmod(OP, A): if (aa == 0) return ended(q); dst.a = static_cast<uint16_t>(f(ba, aa)); break;  \
+    case opmod(OP, B): if (ab == 0) return ended(q); dst.b = static_cast<uint16_t>(f(bb, ab)); break;  \
+    case opmod(OP, AB): if (aa == 0) return ended(q); dst.b = static_cast<uint16_t>(f(bb, aa)); break; \
+    case opmod(OP, BA): if (ab == 0) return ended(q); dst.a = static_cast<uint16_t>(f(ba, ab)); break; \
+    case opmod(OP, F): case opmod(OP, I):                                            \
+        if (aa != 0) dst.a = static_cast<uint16_t>(f(ba, aa));                       \
+        if (ab != 0) dst.b = static_cast<uint16_t>(f(bb, ab));                       \
+        if (aa == 0 || ab == 0) { stored(); return ended(q); }                       \
+        break;                                                                       \
+    case opmod(OP, X):                                                               \
+        if (ab != 0) dst.a = static_cast<uint16_t>(f(ba, ab));                       \
+        if (aa != 0) dst.b = static_cast<uint16_t>(f(bb, aa));                       \
+        if (aa == 0 || ab == 0) { stored(); return ended(q); }                       \
+        break;
+        BRANT_DIVISION(DIV, [](uint32_t x, uint32_t y) BRANT94_LAMBDA_INLINE { return x / y; })
+        BRANT_DIVISION(MOD, [](uint32_t x, uint32_t y) BRANT94_LAMBDA_INLINE { return x % y; })
+#undef BRANT_DIVISION
+
+        // The jumps that test: their B operand's registers.
+        case opmod(JMZ, A): case opmod(JMZ, BA): push(ba == 0 ? ra : next); return false;
+        case opmod(JMZ, B): case opmod(JMZ, AB): push(bb == 0 ? ra : next); return false;
+        case opmod(JMZ, F): case opmod(JMZ, X): case opmod(JMZ, I): push(ba == 0 && bb == 0 ? ra : next); return false;
+        case opmod(JMN, A): case opmod(JMN, BA): push(ba != 0 ? ra : next); return false;
+        case opmod(JMN, B): case opmod(JMN, AB): push(bb != 0 ? ra : next); return false;
+        case opmod(JMN, F): case opmod(JMN, X): case opmod(JMN, I): push(ba != 0 || bb != 0 ? ra : next); return false;
+        // DJN lowers the cell as it stands and tests the register, lowered.
+        case opmod(DJN, A): case opmod(DJN, BA):
+            dst.a = static_cast<uint16_t>(less_one(dst.a, size));
+            stored();
+            push(ba != 1 ? ra : next);
+            return false;
+        case opmod(DJN, B): case opmod(DJN, AB):
+            dst.b = static_cast<uint16_t>(less_one(dst.b, size));
+            stored();
+            push(bb != 1 ? ra : next);
+            return false;
+        case opmod(DJN, F): case opmod(DJN, X): case opmod(DJN, I):
+            dst.b = static_cast<uint16_t>(less_one(dst.b, size));
+            dst.a = static_cast<uint16_t>(less_one(dst.a, size));
+            stored();
+            push(ba != 1 || bb != 1 ? ra : next);
+            return false;
+
+        // CMP (SEQ) and SNE skip the next instruction when the registers are equal, or not;
+        // under .I the cells' opcodes, modifiers and modes count too.
+#define BRANT_COMPARE(OP, yes)                                                                  \
+    case opmod(OP, A): skip((ba == aa) == yes); return false;                                   \
+    case opmod(OP, B): skip((bb == ab) == yes); return false;                                   \
+    case opmod(OP, AB): skip((bb == aa) == yes); return false;                                  \
+    case opmod(OP, BA): skip((ba == ab) == yes); return false;                                  \
+    case opmod(OP, F): skip((ba == aa && bb == ab) == yes); return false;                       \
+    case opmod(OP, X): skip((bb == aa && ba == ab) == yes); return false;                       \
+    case opmod(OP, I):                                                                          \
+        skip((same_code(core[rb], core[ra]) && ba == aa && bb == ab) == yes);                      \
+        return false;
+        BRANT_COMPARE(CMP, true)
+        BRANT_COMPARE(SEQ, true)
+        BRANT_COMPARE(SNE, false)
+#undef BRANT_COMPARE
+
+        // SLT skips when the A register is below the B register.
+        case opmod(SLT, A): skip(aa < ba); return false;
+        case opmod(SLT, B): skip(ab < bb); return false;
+        case opmod(SLT, AB): skip(aa < bb); return false;
+        case opmod(SLT, BA): skip(ab < ba); return false;
+        case opmod(SLT, F): case opmod(SLT, I): skip(aa < ba && ab < bb); return false;
+        case opmod(SLT, X): skip(aa < bb && ab < ba); return false;
+
+        // LDP and STP: the P-space cell named modulo its size; .F, .X and .I act as .B.
+        case opmod(LDP, A): dst.a = pspace(aa); break;
+        case opmod(LDP, B): case opmod(LDP, F): case opmod(LDP, X): case opmod(LDP, I): dst.b = pspace(ab); break;
+        case opmod(LDP, AB): dst.b = pspace(aa); break;
+        case opmod(LDP, BA): dst.a = pspace(ab); break;
+        case opmod(STP, A): pspace(ba) = static_cast<uint16_t>(aa); push(next); return false;
+        case opmod(STP, B): case opmod(STP, F): case opmod(STP, X): case opmod(STP, I):
+            pspace(bb) = static_cast<uint16_t>(ab);
+            push(next);
+            return false;
+        case opmod(STP, AB): pspace(bb) = static_cast<uint16_t>(aa); push(next); return false;
+        case opmod(STP, BA): pspace(ba) = static_cast<uint16_t>(ab); push(next); return false;
+
+        case opmod(JMP, A): case opmod(JMP, B): case opmod(JMP, AB): case opmod(JMP, BA):
+        case opmod(JMP, F): case opmod(JMP, X): case opmod(JMP, I):
+            push(ra);
+            return false;
+        case opmod(SPL, A): case opmod(SPL, B): case opmod(SPL, AB): case opmod(SPL, BA):
+        case opmod(SPL, F): case opmod(SPL, X): case opmod(SPL, I):
+            push(next);
+            if (q.size() < m.limit) push(ra);
+            return false;
+        case opmod(NOP, A): case opmod(NOP, B): case opmod(NOP, AB): case opmod(NOP, BA):
+        case opmod(NOP, F): case opmod(NOP, X): case opmod(NOP, I):
+            push(next);
+            return false;
+        default:  // a modifier beyond the seven: no instruction
+            return ended(q);
+    }
+    // The instructions that write the B operand's cell and go on to the next.
+    stored();
+    push(next);
+    return false;
+}
+
+// The code that runs a cell code as it does: the modifier of DAT, JMP, SPL and NOP changes
+// nothing, nor does an immediate rather than a direct operand whose registers they never read.
+constexpr uint16_t instance_code94(uint16_t code) {
+    const int op = code94_opcode(code);
+    if (code >= kIllegalCode94 || code94_modifier(code) >= kModifierCount) return kIllegalCode94;
+    int am = code94_amode(code), bm = code94_bmode(code);
+    auto unread = [](int mode) { return mode == IMMEDIATE ? static_cast<int>(DIRECT) : mode; };
+    const int F = static_cast<int>(Modifier::F), B = static_cast<int>(Modifier::B);
+    switch (op) {
+        case DAT: return cell_code94(op, F, unread(am), unread(bm));
+        case JMP: case SPL: return cell_code94(op, B, am, unread(bm));
+        case NOP: return cell_code94(op, B, unread(am), unread(bm));
+        default: return code;
+    }
+}
+
+constexpr uint16_t hot(int opcode, Modifier mod, int amode, int bmode) {
+    return cell_code94(opcode, static_cast<int>(mod), amode, bmode);
+}
+
+// The codes with an instance of their own in the loop of two programs, the commonest first: the
+// 160 commonest instances run in the sample battles of today's '94 hills (the rows of
+// ../shared/warriors/battles.tsv but the '88 hill's, counted by an observer, each hill's share
+// weighed alike), 98% of the instructions run there. Every other code runs through the instance
+// that reads its code from the cell.
+inline constexpr uint16_t kHotCodes[] = {
+    hot(MOV, Modifier::I, IMMEDIATE, DIRECT),  // MOV.I # $
+    hot(SPL, Modifier::B, IMMEDIATE, DIRECT),  // SPL.B # $
+    hot(DAT, Modifier::F, DIRECT, DIRECT),  // DAT.F $ $
+    hot(MOV, Modifier::I, IMMEDIATE, A_INDIRECT),  // MOV.I # *
+    hot(MOV, Modifier::I, DIRECT, B_POSTINCREMENT),  // MOV.I $ >
+    hot(SPL, Modifier::B, IMMEDIATE, PREDECREMENT),  // SPL.B # <
+    hot(MOV, Modifier::I, INDIRECT, B_POSTINCREMENT),  // MOV.I @ >
+    hot(MOV, Modifier::I, IMMEDIATE, A_POSTINCREMENT),  // MOV.I # }
+    hot(SPL, Modifier::B, DIRECT, DIRECT),  // SPL.B $ $
+    hot(MOV, Modifier::I, DIRECT, DIRECT),  // MOV.I $ $
+    hot(MOV, Modifier::I, A_POSTINCREMENT, B_POSTINCREMENT),  // MOV.I } >
+    hot(MOV, Modifier::I, DIRECT, PREDECREMENT),  // MOV.I $ <
+    hot(JMP, Modifier::B, IMMEDIATE, DIRECT),  // JMP.B # $
+    hot(DJN, Modifier::F, DIRECT, B_POSTINCREMENT),  // DJN.F $ >
+    hot(SPL, Modifier::B, IMMEDIATE, A_PREDECREMENT),  // SPL.B # {
+    hot(JMP, Modifier::B, DIRECT, DIRECT),  // JMP.B $ $
+    hot(MOV, Modifier::I, A_INDIRECT, B_POSTINCREMENT),  // MOV.I * >
+    hot(JMP, Modifier::B, DIRECT, PREDECREMENT),  // JMP.B $ <
+    hot(SPL, Modifier::B, IMMEDIATE, B_POSTINCREMENT),  // SPL.B # >
+    hot(DJN, Modifier::F, DIRECT, A_PREDECREMENT),  // DJN.F $ {
+    hot(MOV, Modifier::I, DIRECT, A_POSTINCREMENT),  // MOV.I $ }
+    hot(DJN, Modifier::F, IMMEDIATE, PREDECREMENT),  // DJN.F # <
+    hot(SPL, Modifier::B, DIRECT, PREDECREMENT),  // SPL.B $ <
+    hot(MOV, Modifier::I, PREDECREMENT, PREDECREMENT),  // MOV.I < <
+    hot(DJN, Modifier::F, DIRECT, PREDECREMENT),  // DJN.F $ <
+    hot(DJN, Modifier::B, DIRECT, A_PREDECREMENT),  // DJN.B $ {
+    hot(SPL, Modifier::B, IMMEDIATE, A_POSTINCREMENT),  // SPL.B # }
+    hot(MOV, Modifier::I, PREDECREMENT, A_PREDECREMENT),  // MOV.I < {
+    hot(ADD, Modifier::F, DIRECT, DIRECT),  // ADD.F $ $
+    hot(MOV, Modifier::I, A_PREDECREMENT, PREDECREMENT),  // MOV.I { <
+    hot(JMN, Modifier::B, DIRECT, DIRECT),  // JMN.B $ $
+    hot(DAT, Modifier::F, PREDECREMENT, PREDECREMENT),  // DAT.F < <
+    hot(ADD, Modifier::AB, IMMEDIATE, DIRECT),  // ADD.AB # $
+    hot(SPL, Modifier::B, INDIRECT, PREDECREMENT),  // SPL.B @ <
+    hot(MOV, Modifier::I, IMMEDIATE, PREDECREMENT),  // MOV.I # <
+    hot(DAT, Modifier::F, PREDECREMENT, DIRECT),  // DAT.F < $
+    hot(MOV, Modifier::I, DIRECT, INDIRECT),  // MOV.I $ @
+    hot(DJN, Modifier::B, DIRECT, IMMEDIATE),  // DJN.B $ #
+    hot(JMP, Modifier::B, IMMEDIATE, PREDECREMENT),  // JMP.B # <
+    hot(SPL, Modifier::B, INDIRECT, A_POSTINCREMENT),  // SPL.B @ }
+    hot(MOV, Modifier::I, A_PREDECREMENT, A_PREDECREMENT),  // MOV.I { {
+    hot(MOV, Modifier::I, B_POSTINCREMENT, A_POSTINCREMENT),  // MOV.I > }
+    hot(JMZ, Modifier::F, DIRECT, INDIRECT),  // JMZ.F $ @
+    hot(MOV, Modifier::I, IMMEDIATE, A_PREDECREMENT),  // MOV.I # {
+    hot(MOV, Modifier::I, A_POSTINCREMENT, A_POSTINCREMENT),  // MOV.I } }
+    hot(DJN, Modifier::B, DIRECT, PREDECREMENT),  // DJN.B $ <
+    hot(JMP, Modifier::B, IMMEDIATE, B_POSTINCREMENT),  // JMP.B # >
+    hot(JMN, Modifier::B, DIRECT, INDIRECT),  // JMN.B $ @
+    hot(DJN, Modifier::F, DIRECT, A_POSTINCREMENT),  // DJN.F $ }
+    hot(MOV, Modifier::I, DIRECT, A_PREDECREMENT),  // MOV.I $ {
+    hot(JMP, Modifier::B, DIRECT, A_POSTINCREMENT),  // JMP.B $ }
+    hot(MOV, Modifier::I, B_POSTINCREMENT, DIRECT),  // MOV.I > $
+    hot(MOV, Modifier::I, DIRECT, A_INDIRECT),  // MOV.I $ *
+    hot(DAT, Modifier::F, B_POSTINCREMENT, DIRECT),  // DAT.F > $
+    hot(SPL, Modifier::B, INDIRECT, DIRECT),  // SPL.B @ $
+    hot(DAT, Modifier::F, B_POSTINCREMENT, B_POSTINCREMENT),  // DAT.F > >
+    hot(MOV, Modifier::I, INDIRECT, PREDECREMENT),  // MOV.I @ <
+    hot(MOV, Modifier::I, INDIRECT, A_POSTINCREMENT),  // MOV.I @ }
+    hot(SPL, Modifier::B, INDIRECT, B_POSTINCREMENT),  // SPL.B @ >
+    hot(JMP, Modifier::B, DIRECT, B_POSTINCREMENT),  // JMP.B $ >
+    hot(MOV, Modifier::I, A_INDIRECT, PREDECREMENT),  // MOV.I * <
+    hot(JMP, Modifier::B, DIRECT, A_PREDECREMENT),  // JMP.B $ {
+    hot(JMP, Modifier::B, INDIRECT, B_POSTINCREMENT),  // JMP.B @ >
+    hot(ADD, Modifier::AB, IMMEDIATE, IMMEDIATE),  // ADD.AB # #
+    hot(JMZ, Modifier::F, DIRECT, PREDECREMENT),  // JMZ.F $ <
+    hot(SPL, Modifier::B, DIRECT, B_POSTINCREMENT),  // SPL.B $ >
+    hot(ADD, Modifier::A, IMMEDIATE, DIRECT),  // ADD.A # $
+    hot(SPL, Modifier::B, INDIRECT, A_PREDECREMENT),  // SPL.B @ {
+    hot(SUB, Modifier::F, DIRECT, DIRECT),  // SUB.F $ $
+    hot(MOV, Modifier::I, A_POSTINCREMENT, PREDECREMENT),  // MOV.I } <
+    hot(SPL, Modifier::B, DIRECT, A_PREDECREMENT),  // SPL.B $ {
+    hot(MOV, Modifier::I, INDIRECT, A_PREDECREMENT),  // MOV.I @ {
+    hot(MOV, Modifier::I, PREDECREMENT, DIRECT),  // MOV.I < $
+    hot(ADD, Modifier::AB, IMMEDIATE, INDIRECT),  // ADD.AB # @
+    hot(DJN, Modifier::A, DIRECT, DIRECT),  // DJN.A $ $
+    hot(DJN, Modifier::F, IMMEDIATE, A_PREDECREMENT),  // DJN.F # {
+    hot(MOV, Modifier::I, B_POSTINCREMENT, A_PREDECREMENT),  // MOV.I > {
+    hot(MOV, Modifier::AB, IMMEDIATE, IMMEDIATE),  // MOV.AB # #
+    hot(DJN, Modifier::A, DIRECT, PREDECREMENT),  // DJN.A $ <
+    hot(JMZ, Modifier::B, DIRECT, INDIRECT),  // JMZ.B $ @
+    hot(MOV, Modifier::I, A_INDIRECT, A_PREDECREMENT),  // MOV.I * {
+    hot(DAT, Modifier::F, DIRECT, B_POSTINCREMENT),  // DAT.F $ >
+    hot(SNE, Modifier::I, DIRECT, DIRECT),  // SNE.I $ $
+    hot(SUB, Modifier::X, IMMEDIATE, DIRECT),  // SUB.X # $
+    hot(MOV, Modifier::I, A_INDIRECT, A_POSTINCREMENT),  // MOV.I * }
+    hot(MOV, Modifier::I, A_PREDECREMENT, DIRECT),  // MOV.I { $
+    hot(DJN, Modifier::B, DIRECT, DIRECT),  // DJN.B $ $
+    hot(MOV, Modifier::I, B_POSTINCREMENT, B_POSTINCREMENT),  // MOV.I > >
+    hot(MOV, Modifier::I, B_POSTINCREMENT, PREDECREMENT),  // MOV.I > <
+    hot(JMP, Modifier::B, IMMEDIATE, A_PREDECREMENT),  // JMP.B # {
+    hot(STP, Modifier::AB, IMMEDIATE, IMMEDIATE),  // STP.AB # #
+    hot(ADD, Modifier::F, DIRECT, INDIRECT),  // ADD.F $ @
+    hot(SPL, Modifier::B, IMMEDIATE, INDIRECT),  // SPL.B # @
+    hot(JMZ, Modifier::F, DIRECT, A_INDIRECT),  // JMZ.F $ *
+    hot(MOV, Modifier::I, A_INDIRECT, INDIRECT),  // MOV.I * @
+    hot(JMZ, Modifier::F, DIRECT, B_POSTINCREMENT),  // JMZ.F $ >
+    hot(SUB, Modifier::F, DIRECT, INDIRECT),  // SUB.F $ @
+    hot(DAT, Modifier::F, PREDECREMENT, A_PREDECREMENT),  // DAT.F < {
+    hot(MOV, Modifier::I, PREDECREMENT, A_POSTINCREMENT),  // MOV.I < }
+    hot(JMP, Modifier::B, A_PREDECREMENT, A_POSTINCREMENT),  // JMP.B { }
+    hot(MOV, Modifier::AB, IMMEDIATE, DIRECT),  // MOV.AB # $
+    hot(DJN, Modifier::I, IMMEDIATE, PREDECREMENT),  // DJN.I # <
+    hot(ADD, Modifier::AB, A_PREDECREMENT, A_POSTINCREMENT),  // ADD.AB { }
+    hot(MOV, Modifier::I, IMMEDIATE, B_POSTINCREMENT),  // MOV.I # >
+    hot(JMZ, Modifier::B, INDIRECT, DIRECT),  // JMZ.B @ $
+    hot(DJN, Modifier::BA, IMMEDIATE, IMMEDIATE),  // DJN.BA # #
+    hot(JMN, Modifier::F, DIRECT, INDIRECT),  // JMN.F $ @
+    hot(SPL, Modifier::B, DIRECT, A_POSTINCREMENT),  // SPL.B $ }
+    hot(DJN, Modifier::F, IMMEDIATE, DIRECT),  // DJN.F # $
+    hot(MOV, Modifier::I, PREDECREMENT, B_POSTINCREMENT),  // MOV.I < >
+    hot(JMZ, Modifier::B, DIRECT, A_INDIRECT),  // JMZ.B $ *
+    hot(JMZ, Modifier::B, DIRECT, DIRECT),  // JMZ.B $ $
+    hot(DAT, Modifier::F, DIRECT, A_PREDECREMENT),  // DAT.F $ {
+    hot(SPL, Modifier::B, IMMEDIATE, A_INDIRECT),  // SPL.B # *
+    hot(CMP, Modifier::I, DIRECT, DIRECT),  // CMP.I $ $
+    hot(MOV, Modifier::I, INDIRECT, INDIRECT),  // MOV.I @ @
+    hot(ADD, Modifier::BA, A_PREDECREMENT, A_PREDECREMENT),  // ADD.BA { {
+    hot(DJN, Modifier::A, DIRECT, A_POSTINCREMENT),  // DJN.A $ }
+    hot(JMN, Modifier::F, DIRECT, B_POSTINCREMENT),  // JMN.F $ >
+    hot(DAT, Modifier::F, A_PREDECREMENT, B_POSTINCREMENT),  // DAT.F { >
+    hot(DAT, Modifier::F, DIRECT, A_POSTINCREMENT),  // DAT.F $ }
+    hot(STP, Modifier::B, IMMEDIATE, A_PREDECREMENT),  // STP.B # {
+    hot(MOV, Modifier::I, A_POSTINCREMENT, A_PREDECREMENT),  // MOV.I } {
+    hot(SUB, Modifier::AB, IMMEDIATE, DIRECT),  // SUB.AB # $
+    hot(DAT, Modifier::F, PREDECREMENT, B_POSTINCREMENT),  // DAT.F < >
+    hot(MOV, Modifier::I, A_PREDECREMENT, A_POSTINCREMENT),  // MOV.I { }
+    hot(JMP, Modifier::B, INDIRECT, DIRECT),  // JMP.B @ $
+    hot(DAT, Modifier::F, B_POSTINCREMENT, A_PREDECREMENT),  // DAT.F > {
+    hot(DJN, Modifier::B, DIRECT, B_POSTINCREMENT),  // DJN.B $ >
+    hot(DAT, Modifier::F, A_POSTINCREMENT, B_POSTINCREMENT),  // DAT.F } >
+    hot(DJN, Modifier::I, DIRECT, PREDECREMENT),  // DJN.I $ <
+    hot(MOV, Modifier::I, A_PREDECREMENT, B_POSTINCREMENT),  // MOV.I { >
+    hot(STP, Modifier::B, B_POSTINCREMENT, IMMEDIATE),  // STP.B > #
+    hot(SPL, Modifier::B, A_PREDECREMENT, A_POSTINCREMENT),  // SPL.B { }
+    hot(SEQ, Modifier::I, A_INDIRECT, INDIRECT),  // SEQ.I * @
+    hot(JMZ, Modifier::B, DIRECT, IMMEDIATE),  // JMZ.B $ #
+    hot(DJN, Modifier::BA, IMMEDIATE, PREDECREMENT),  // DJN.BA # <
+    hot(SPL, Modifier::B, A_POSTINCREMENT, A_PREDECREMENT),  // SPL.B } {
+    hot(DJN, Modifier::X, DIRECT, A_PREDECREMENT),  // DJN.X $ {
+    hot(JMP, Modifier::B, DIRECT, INDIRECT),  // JMP.B $ @
+    hot(DJN, Modifier::F, DIRECT, DIRECT),  // DJN.F $ $
+    hot(DAT, Modifier::F, B_POSTINCREMENT, A_POSTINCREMENT),  // DAT.F > }
+    hot(DAT, Modifier::F, DIRECT, A_INDIRECT),  // DAT.F $ *
+    hot(SLT, Modifier::A, IMMEDIATE, DIRECT),  // SLT.A # $
+    hot(SUB, Modifier::AB, IMMEDIATE, IMMEDIATE),  // SUB.AB # #
+    hot(SNE, Modifier::I, A_INDIRECT, INDIRECT),  // SNE.I * @
+    hot(ADD, Modifier::F, IMMEDIATE, DIRECT),  // ADD.F # $
+    hot(DJN, Modifier::A, IMMEDIATE, PREDECREMENT),  // DJN.A # <
+    hot(SUB, Modifier::X, A_INDIRECT, INDIRECT),  // SUB.X * @
+    hot(MOV, Modifier::I, A_POSTINCREMENT, INDIRECT),  // MOV.I } @
+    hot(CMP, Modifier::I, PREDECREMENT, PREDECREMENT),  // CMP.I < <
+    hot(JMZ, Modifier::F, DIRECT, DIRECT),  // JMZ.F $ $
+    hot(MUL, Modifier::F, PREDECREMENT, A_INDIRECT),  // MUL.F < *
+    hot(ADD, Modifier::X, DIRECT, DIRECT),  // ADD.X $ $
+    hot(DJN, Modifier::F, INDIRECT, A_PREDECREMENT),  // DJN.F @ {
+    hot(SEQ, Modifier::I, DIRECT, DIRECT),  // SEQ.I $ $
+    hot(JMZ, Modifier::A, DIRECT, A_INDIRECT),  // JMZ.A $ *
+    hot(MOV, Modifier::I, INDIRECT, A_INDIRECT),  // MOV.I @ *
+    hot(ADD, Modifier::X, IMMEDIATE, A_PREDECREMENT),  // ADD.X # {
+    hot(MOV, Modifier::I, B_POSTINCREMENT, INDIRECT),  // MOV.I > @
+};
+constexpr int kHotCount = static_cast<int>(std::size(kHotCodes));
+
+// For each cell code, 1 + its place in kHotCodes, or 0 for the others.
+struct HotTable {
+    uint8_t of_code[kIllegalCode94 + 1];
+};
+
+constexpr HotTable make_hot_table() {
+    HotTable t{};
+    for (uint32_t code = 0; code <= kIllegalCode94; ++code) {
+        const uint16_t instance = instance_code94(static_cast<uint16_t>(code));
+        for (int k = 0; k < kHotCount; ++k)
+            if (instance == kHotCodes[k]) t.of_code[code] = static_cast<uint8_t>(k + 1);
+    }
+    return t;
+}
+
+inline constexpr HotTable kHot = make_hot_table();
+
+// The places in kHotCodes, for the loop's labels.
+#define BRANT94_EACH_HOT(X) \
+    X(0) X(1) X(2) X(3) X(4) X(5) X(6) X(7) X(8) X(9) X(10) X(11) X(12) X(13) X(14) X(15) \
+    X(16) X(17) X(18) X(19) X(20) X(21) X(22) X(23) X(24) X(25) X(26) X(27) X(28) X(29) X(30) X(31) \
+    X(32) X(33) X(34) X(35) X(36) X(37) X(38) X(39) X(40) X(41) X(42) X(43) X(44) X(45) X(46) X(47) \
+    X(48) X(49) X(50) X(51) X(52) X(53) X(54) X(55) X(56) X(57) X(58) X(59) X(60) X(61) X(62) X(63) \
+    X(64) X(65) X(66) X(67) X(68) X(69) X(70) X(71) X(72) X(73) X(74) X(75) X(76) X(77) X(78) X(79) \
+    X(80) X(81) X(82) X(83) X(84) X(85) X(86) X(87) X(88) X(89) X(90) X(91) X(92) X(93) X(94) X(95) \
+    X(96) X(97) X(98) X(99) X(100) X(101) X(102) X(103) X(104) X(105) X(106) X(107) X(108) X(109) X(110) X(111) \
+    X(112) X(113) X(114) X(115) X(116) X(117) X(118) X(119) X(120) X(121) X(122) X(123) X(124) X(125) X(126) X(127) \
+    X(128) X(129) X(130) X(131) X(132) X(133) X(134) X(135) X(136) X(137) X(138) X(139) X(140) X(141) X(142) X(143) \
+    X(144) X(145) X(146) X(147) X(148) X(149) X(150) X(151) X(152) X(153) X(154) X(155) X(156) X(157) X(158) X(159)
+
+}  // namespace brant::rules94
