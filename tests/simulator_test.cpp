@@ -378,7 +378,7 @@ TEST(RunRound, FillsTheQueuesToTheTaskLimitOnEitherSideOfThePlainRings) {
 // A program gains at most one task a turn, so the rings of a Mars are sized by the cycles of its
 // rounds when those are fewer than the task limit: a core full of SPLs gains one task every turn,
 // and its queue after the round is the one a ring sized by the task limit alone holds, on both
-// sides of a power of two. Two programs keep rings of kPlainRing for the plain loop.
+// sides of a power of two. Two programs keep rings of kPairRing for the plain loop.
 TEST(MarsInit, RingsHoldEveryTaskTheCyclesCanReach) {
     const uint32_t size = 64, processes = 1u << 17;
     const std::vector<Cell> spawners(size, cell("SPL.B $0, $0", size));

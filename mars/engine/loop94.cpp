@@ -24,7 +24,7 @@ PSpace& ready_pspace(Mars& m) {
     return m.pspace;
 }
 
-rules94::Machine machine_of(Mars& m) { return rules94::Machine{m.core.data(), m.coresize, m.processes, &ready_pspace(m)}; }
+rules94::Machine machine_of(Mars& m) { return rules94::Machine{m.core.data(), m.coresize, m.task_limit, &ready_pspace(m)}; }
 
 // One program's turn among any number: its next task, through one copy of the instruction.
 template <class Observer>
@@ -55,7 +55,7 @@ TurnTargets94 targets_of(const void* const* labels) {
     return t;
 }
 
-// Two programs' turns in pairs, with rings of kPlainRing slots (a task limit below it), each
+// Two programs' turns in pairs, with rings of kPairRing slots (a task limit below it), each
 // queue's ends held in locals: the first death ends the round,
 // as run_turns ends it. Each turn jumps from its cell's code to the label of its instance in that
 // turn (kHot: one of the hot codes, with a copy of the instruction for it, or the copy that reads
@@ -85,7 +85,7 @@ RoundEnd run_pair(Mars& mars, uint64_t cycles) {
     // Both rings from one pointer, the second program's ring right after the first's.
     uint16_t* const rings = mars.tasks[0].slots;
     auto pair_queue = [rings](const TaskQueue& t, int program) {
-        uint16_t* const slots = rings + static_cast<std::size_t>(program) * kPlainRing;
+        uint16_t* const slots = rings + static_cast<std::size_t>(program) * kPairRing;
         return rules94::PairQueue{slots, t.head + 1, t.tail, slots[t.head & rules94::PairQueue::mask]};
     };
     rules94::PairQueue qa = pair_queue(mars.tasks[pa], pa), qb = pair_queue(mars.tasks[pb], pb);
@@ -148,7 +148,7 @@ over:
 RoundEnd run_round94(Mars& m, std::size_t first, uint64_t cycles) {
     RoundEnd end;
     if (m.tasks.size() == 2 && m.tasks[0].mask == rules94::PairQueue::mask &&
-        m.tasks[1].slots == m.tasks[0].slots + kPlainRing) {
+        m.tasks[1].slots == m.tasks[0].slots + kPairRing) {
         // A copy of the loop for each program moving first.
         end = first == 0 ? run_pair<0>(m, cycles) : run_pair<1>(m, cycles);
     } else {

@@ -94,7 +94,7 @@ template <class Observer>
 // Whether the task just taken was the last of its queue.
 [[gnu::always_inline]] inline bool ended(const TaskQueue& q) { return q.head == q.tail; }
 
-// The queue of the loop of two programs, whose rings are kPlainRing long (a constant mask leaves a
+// The queue of the loop of two programs, whose rings are kPairRing long (a constant mask leaves a
 // register free), with its next task apart in a register (`front`), as the '88 loop's FrontQueue:
 // taking a task loads the one after it a turn before it runs, and a program with one task hands
 // its next location from turn to turn in the register.
@@ -102,7 +102,7 @@ struct PairQueue {
     uint16_t* slots;
     uint32_t head, tail;  // of the ring, without `front`; head is one past tail when a turn took the last task
     uint32_t front;       // the next task
-    static constexpr uint32_t mask = kPlainRing - 1;
+    static constexpr uint32_t mask = kPairRing - 1;
 
     [[gnu::always_inline]] uint32_t take() {
         const uint32_t pc = front;
