@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "common/readfile.h"
 #include "testutil.h"
 
 namespace badinput_test {
@@ -807,10 +808,13 @@ std::vector<Row> rows() {
         std::function<void(const TempDir&, const std::string& file)> make;
         const char* reason;
     };
-    const std::string kLimit(16u << 20, ';');  // 16 MiB of one comment, or of one object's bytes
     const auto fifo = [](const TempDir& d, const std::string& f) { EXPECT_EQ(::mkfifo(d.file(f).c_str(), 0644), 0); };
     const auto zero = [](const TempDir& d, const std::string& f) { EXPECT_EQ(::symlink("/dev/zero", d.file(f).c_str()), 0); };
-    const auto huge = [kLimit](const TempDir& d, const std::string& f) { write_file(d.file(f), kLimit + "\n"); };
+    // 16 MiB of one comment, or of one object's bytes, and a newline: made as each case runs, not
+    // held by every copy of the case from the start of the test program.
+    const auto huge = [](const TempDir& d, const std::string& f) {
+        write_file(d.file(f), std::string(brant::kProgramFileLimit, ';') + "\n");
+    };
     const Unread unread[] = {
         {"MarsSourceIsANamedPipe", "m", "p.rdc", fifo, "cannot be opened: not a regular file (a named pipe)"},
         {"MarsLoadFileIsANamedPipe", "m", "p.red", fifo, "cannot be opened: not a regular file (a named pipe)"},
