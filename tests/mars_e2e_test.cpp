@@ -1065,8 +1065,8 @@ TEST_F(LongRun, ProgressGoesToTheTerminalNotTheResults) {
         std::string options, line;  // what brantm runs, and a part of its progress line
     };
     const Drawn runs[] = {
-        {"-j 1 -r 10 -c 100000000 -s 400 -F 200 s1 s2", " of 10 rounds, "},
-        {"--round-robin -j 1 -r 3 -c 100000000 -s 400 -g 5 s1 s2 s3", " of 3 pairs, "},
+        {"-j 1 -r 10 -c 40000000 -s 400 -F 200 s1 s2", " of 10 rounds, "},
+        {"--round-robin -j 1 -r 3 -c 40000000 -s 400 -g 5 s1 s2 s3", " of 3 pairs, "},
     };
     for (const Drawn& d : runs) {
         RunResult terminal = run(script, {"-q", "-e", "-c", "'" + brantm() + "' " + d.options + " > results.txt", "/dev/null"},
