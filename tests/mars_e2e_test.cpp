@@ -470,6 +470,38 @@ TEST_F(BrantmRun, StaleObjectIsTold) {
     }
 }
 
+// An object that BRANTA wrote from a source with errors battles as it stands, but is told, with the
+// source's error count, whichever name found it; -q silences it. An object whose source assembles,
+// or has none beside it, is not.
+TEST_F(BrantmRun, ObjectOfASourceWithErrorsIsTold) {
+    write_file(dir.file("buggy.rdc"), "start\tMOV 0, 1\n\tJMP\n\tFOO 1\n\tDAT #1, #2, #3\n\tMOV\n");
+    RunResult assembled = run(branta(), {"buggy"}, dir.path());
+    ASSERT_EQ(assembled.status, 10) << assembled.out;
+    const std::map<std::string, std::string> objects = files_in(dir.path());
+    ASSERT_EQ(objects.count("BUGGY.MRS"), 1u) << "branta writes its object beside the errors";
+    ASSERT_NE(assembled.out.find(": 4 errors"), std::string::npos) << assembled.out;
+    const std::string as_buggy = brantm_run({"-k", "-r", "20", "-F", "4000", "-q", "buggy", "dwarf"}).out;
+    const Battle told[] = {
+        {{"-k", "-r", "20", "-F", "4000", "buggy", "dwarf"}, "brantm: buggy.mrs: its source buggy.rdc has 4 errors\n"},
+        {{"-k", "-r", "20", "-F", "4000", "BUGGY.MRS", "dwarf"}, "brantm: BUGGY.MRS: its source BUGGY.rdc has 4 errors\n"},
+        {{"-q", "-k", "-r", "20", "-F", "4000", "buggy", "dwarf"}, ""},
+        {{"-k", "-r", "20", "-F", "4000", "imp", "dwarf"}, ""},
+    };
+    for (const Battle& b : told) {
+        RunResult r = brantm_run(b.args);
+        EXPECT_EQ(r.err, b.out) << b.args[4];
+        EXPECT_EQ(r.status, 0) << b.args[4];
+        if (b.args[4] != "imp") {
+            EXPECT_EQ(r.out, as_buggy);
+        }
+    }
+    // Mended, the source assembles: nothing to tell of the old object but that it is older.
+    write_file(dir.file("buggy.rdc"), "start\tMOV 0, 1\n");
+    RunResult r = brantm_run({"-k", "-r", "20", "-F", "4000", "buggy", "dwarf"});
+    EXPECT_EQ(r.err.find(": its source "), std::string::npos) << r.err;
+    EXPECT_EQ(files_in(dir.path()).size(), objects.size()) << "brantm writes nothing beside them";
+}
+
 // Results that go nowhere are lost: a full device, or a standard output closed at the start.
 TEST_F(BrantmRun, LostOutputFails) {
     RunOptions closed;
@@ -905,8 +937,27 @@ TEST_F(BrantmRun, RoundsAndBenchmarkRefusedCombinations) {
          "brantm: --measures cannot go with --replay or --trace\n" + std::string(kUsageHint)},
         {{"--rounds", "", "imp"}, "brantm: the file name of --replay, --trace or --rounds is empty\n" + std::string(kUsageHint)},
         {{"--rounds", "x.txt", "--trace", "x.txt", "imp"}, "brantm: x.txt: cannot be written: the same file as x.txt\n"},
+        // A number, as a guess at "5 rounds", is refused with the hint to -r, whichever way written.
+        {{"--rounds=5", "imp"},
+         "brantm: --rounds 5: --rounds names the file of one line per round: for 5 rounds give -r 5 (a file named 5: "
+         "./5)\n" + std::string(kUsageHint)},
+        {{"imp", "--rounds", "20000000000000"},
+         "brantm: --rounds 20000000000000: --rounds names the file of one line per round: for 20000000000000 rounds "
+         "give -r 20000000000000 (a file named 20000000000000: ./20000000000000)\n" + std::string(kUsageHint)},
     };
-    for (const Failure& f : failures) expect_refused(f);
+    for (const Failure& f : failures) {
+        expect_refused(f);
+        EXPECT_EQ(files_in(dir.path()).size(), 2u) << "only the objects: " << f.args.front();
+    }
+}
+
+// A file named by digits alone is written when its name is a path.
+TEST_F(BrantmRun, RoundsToAFileNamedByDigitsWrittenAsAPath) {
+    RunResult r = brantm_run({"-r", "2", "--rounds=./5", "imp", "DWARF"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(lines_of(read_file(dir.file("5"))).size(), 2u);
+    EXPECT_EQ(files_in(dir.path()).size(), 3u);
 }
 
 }  // namespace

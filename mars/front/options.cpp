@@ -121,6 +121,17 @@ bool set_path(Options& o, const Value& v, std::string& error) {
     return true;
 }
 
+// --rounds FILE: a path, but not a number as "--rounds=5" guesses one for "5 rounds"; "./5" names
+// a file 5.
+bool set_rounds_path(Options& o, const Value& v, std::string& error) {
+    const bool digits = !v.text.empty() && v.text.find_first_not_of("0123456789") == std::string::npos;
+    if (digits)
+        return refuse(error, "--rounds %s: --rounds names the file of one line per round: for %s rounds give -r %s "
+                             "(a file named %s: ./%s)",
+                      v.text.c_str(), v.text.c_str(), v.text.c_str(), v.text.c_str(), v.text.c_str());
+    return set_path<&Options::rounds_path>(o, v, error);
+}
+
 // --shard K/N: the K-th of N shares of a round robin's pairs.
 bool set_shard(Options& o, const Value& v, std::string& error) {
     std::size_t slash = v.text.find('/');
@@ -180,7 +191,7 @@ constexpr Row kRows[] = {
     {0, "round", Takes::number, Setting::recorded_round, nullptr, "the round --replay and --trace record",
      default_of<&Settings::recorded_round>, set_round, Merge::refuses},
     {0, "rounds", Takes::file, kNone, "file name", "also write one line per round (- for standard output)", nullptr,
-     set_path<&Options::rounds_path>, Merge::refuses},
+     set_rounds_path, Merge::refuses},
     {0, "measures", Takes::nothing, kNone, nullptr, "add each program's counts to the lines of --rounds", nullptr,
      set_flag<&Options::measures>, Merge::refuses},
     {0, "help", Takes::nothing, kNone, nullptr, "print this text", nullptr, set_flag<&Options::help>, Merge::takes},
