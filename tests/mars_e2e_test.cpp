@@ -872,10 +872,11 @@ TEST_F(RoundRobinRun, BenchmarkRunsTheChallengersPairs) {
     RunResult r = brantm_run({"--benchmark", "-r", "40", "-g", "1234", "sitter", "dies2", "dies"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
-              "rank program       wins     losses       ties      score  per round\n"
-              "   1 sitter          80          0          0        240       3.00\n"
-              "   2 dies2            0         40          0          0       0.00\n"
-              "   3 dies             0         40          0          0       0.00\n"
+              "challenger sitter, 40 rounds against each\n"
+              "against       wins     losses       ties      score  per round\n"
+              "dies2           40          0          0        120       3.00\n"
+              "dies            40          0          0        120       3.00\n"
+              "total           80          0          0        240       3.00\n"
               "seed 1234\n");
     std::string challenger_pairs;
     const std::vector<std::string> all = lines_of(brantm_run(with({"--round-robin", "-k", "-r", "25", "-f"}, six)).out);

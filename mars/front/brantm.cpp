@@ -121,13 +121,15 @@ int round_robin(const brant::Options& o, const brant::Settings& settings,
     for (std::size_t k = 0; k < run.pairs.size(); ++k)
         if (run.rounds_run[k] == settings.rounds) pairs.push_back(run.pairs[k]);
     const bool stopped = pairs.size() < run.pairs.size();
+    const std::string seed_line = seed ? "seed " + std::to_string(*seed) : std::string();
     if (o.shards)
         brant::write_shard(stdout, settings, o.shard, o.shards, programs, names, seed, pairs, stopped);
     else if (o.koth)
         brant::write_pair_koth(stdout, pairs);
+    else if (o.benchmark)
+        brant::write_benchmark(stdout, run.pairs, run.rounds_run, names, static_cast<uint32_t>(settings.rounds), seed_line);
     else
-        brant::write_ranking(stdout, brant::rank(programs.size(), pairs), names, settings.rounds,
-                             seed ? "seed " + std::to_string(*seed) : std::string());
+        brant::write_ranking(stdout, brant::rank(programs.size(), pairs), names, settings.rounds, seed_line);
     if (stopped && !o.shards) mark_incomplete(pairs.size(), run.pairs.size(), "pairs");
     return finish(stopped ? brant::kExitStopped : brant::kExitOk, stdout_closed);
 }

@@ -178,7 +178,7 @@ constexpr Row kRows[] = {
      set_number<&Settings::threads>, Merge::takes},
     {0, "round-robin", Takes::nothing, kNone, nullptr, "every pair of different programs, ranked by score", nullptr,
      set_flag<&Options::round_robin>, Merge::refuses},
-    {0, "benchmark", Takes::nothing, kNone, nullptr, "the first program against each of the others, ranked by score",
+    {0, "benchmark", Takes::nothing, kNone, nullptr, "the first program against each of the others: its table",
      nullptr, set_flag<&Options::benchmark>, Merge::refuses},
     {0, "shard", Takes::text, kNone, "K/N", "only the K-th of N shares of the round robin's pairs", nullptr,
      set_shard, Merge::refuses},
