@@ -11,6 +11,7 @@
 #include "mars/engine/rules88.h"
 #include "mars/engine/rulesets.h"
 #include "mars/output/recorder.h"
+#include "common/ascii.h"
 #include "common/reason.h"
 
 namespace brant {
@@ -70,10 +71,23 @@ bool set_optional(Options& o, const Value& v, std::string&) {
     return true;
 }
 
-bool set_round(Options& o, const Value& v, std::string&) {
-    o.settings.recorded_round = v.number;
+// --round N, or the round named by what happened in it: lost:NAME, won:NAME or tie.
+bool set_round(Options& o, const Value& v, std::string& error) {
     o.round_given = true;
-    return true;
+    if (parse_round_event(v.text, o.round_event)) return true;
+    int64_t number = 0;
+    if (parse_number(v.text, number) && !check_range(Setting::recorded_round, number)) {
+        o.settings.recorded_round = number;
+        return true;
+    }
+    // A number out of range, or not quite a number, is told as a number's fault.
+    if (!v.text.empty() && (is_digit(static_cast<unsigned char>(v.text[0])) || v.text[0] == '-' || v.text[0] == '+')) {
+        error = fault_message(out_of_range(Setting::recorded_round, v.text), kOptionNames);
+        return false;
+    }
+    return refuse(error, "--round %s: the round is a number, lost:NAME or won:NAME (the first round that the program "
+                         "NAME lost or won) or tie (the first tie)",
+                  v.text.c_str());
 }
 
 // --rules NAME: a rule set of the registry; -8 is --rules 88.
@@ -188,7 +202,8 @@ constexpr Row kRows[] = {
      set_path<&Options::replay_path>, Merge::refuses},
     {0, "trace", Takes::file, kNone, "file name", "also write the round's events as text (- for standard output)",
      nullptr, set_path<&Options::trace_path>, Merge::refuses},
-    {0, "round", Takes::number, Setting::recorded_round, nullptr, "the round --replay and --trace record",
+    {0, "round", Takes::text, Setting::recorded_round, "N|lost:NAME|won:NAME|tie",
+     "the round --replay and --trace record: its number, the first that NAME lost or won, or the first tie",
      default_of<&Settings::recorded_round>, set_round, Merge::refuses},
     {0, "rounds", Takes::file, kNone, "file name", "also write one line per round (- for standard output)", nullptr,
      set_rounds_path, Merge::refuses},

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "mars/battle/roundevent.h"
 #include "mars/battle/settings.h"
 
 namespace brant {
@@ -23,6 +24,7 @@ struct Options {
     std::string replay_path;      // --replay: the replay page to write, or ""
     std::string trace_path;       // --trace: the trace to write, "-" for standard output, or ""
     bool round_given = false;     // --round was given
+    RoundEvent round_event;       // --round lost:NAME, won:NAME or tie; else its kind is none
     std::string rounds_path;      // --rounds: the file of one line per round, "-" for standard output, or ""
     bool measures = false;        // --measures: each program's counts on each --rounds line
     std::vector<std::string> files;
