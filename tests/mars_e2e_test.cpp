@@ -1158,6 +1158,21 @@ TEST_F(BrantmRun, BattleStoppedBySignal) {
     EXPECT_EQ(r.err, "brantm: stopped before round 999999 had run: page.html not written\n");
     EXPECT_EQ(read_file(dir.file("page.html")), "old");
     EXPECT_EQ(files_in(dir.path()).size(), 7u);
+
+    // A round chosen by what happened in it: found among the rounds that ran, or not.
+    r = run(brantm(), {"-r", "1000000", "-F", "4000", "--round", "tie", "--trace", "t.txt", "sitter", "sitter"}, dir.path(), stop);
+    EXPECT_EQ(r.status, 130);
+    EXPECT_EQ(r.err, "brantm: stopped: t.txt holds round 1, which had finished, the first tie (--round tie)\n");
+    EXPECT_EQ(read_file(dir.file("t.txt")), trace);
+    ::unlink(dir.file("t.txt").c_str());
+    r = run(brantm(), {"-r", "1000000", "-F", "4000", "--round", "lost:sitter", "--replay", "page.html", "sitter", "sitter"},
+            dir.path(), stop);
+    EXPECT_EQ(r.status, 130);
+    const long k = incomplete_count(r.out, "1000000 rounds");
+    EXPECT_EQ(r.err, "brantm: stopped: sitter lost none of the " + std::to_string(k) + (k == 1 ? " round" : " rounds") +
+                         " that ran: page.html not written\n");
+    EXPECT_EQ(read_file(dir.file("page.html")), "old");
+    EXPECT_EQ(files_in(dir.path()).size(), 7u);
 }
 
 // Programs that loop in place and run every cycle, for runs long enough to stop in the middle or
