@@ -81,7 +81,7 @@ bool set_round(Options& o, const Value& v, std::string& error) {
         return true;
     }
     // A number out of range, or not quite a number, is told as a number's fault.
-    if (!v.text.empty() && (is_digit(static_cast<unsigned char>(v.text[0])) || v.text[0] == '-' || v.text[0] == '+')) {
+    if (v.text.empty() || is_digit(static_cast<unsigned char>(v.text[0])) || v.text[0] == '-' || v.text[0] == '+') {
         error = fault_message(out_of_range(Setting::recorded_round, v.text), kOptionNames);
         return false;
     }
@@ -181,7 +181,7 @@ constexpr Row kRows[] = {
     {'f', nullptr, Takes::nothing, kNone, nullptr, "seed from the programs", nullptr, set_fixed_series, Merge::refuses},
     {'k', nullptr, Takes::nothing, kNone, nullptr, "wins and ties, one line per program", nullptr,
      set_flag<&Options::koth>, Merge::takes},
-    {'q', nullptr, Takes::nothing, kNone, nullptr, "no warnings: the assembler's, nor of a stale object",
+    {'q', nullptr, Takes::nothing, kNone, nullptr, "no warnings: the assembler's, nor on an object and its source",
      nullptr, set_flag<&Options::quiet>, Merge::takes},
     {'b', nullptr, Takes::nothing, kNone, nullptr, "accepted: results are always brief", nullptr, ignore, Merge::takes},
     {'8', nullptr, Takes::nothing, kNone, nullptr, "the ICWS'88 rules, as --rules 88", nullptr,
@@ -203,7 +203,7 @@ constexpr Row kRows[] = {
     {0, "trace", Takes::file, kNone, "file name", "also write the round's events as text (- for standard output)",
      nullptr, set_path<&Options::trace_path>, Merge::refuses},
     {0, "round", Takes::text, Setting::recorded_round, "round",
-     "to record: N, or the first lost:NAME, won:NAME or tie",
+     "round to record: N, the first lost:NAME, won:NAME or tie",
      default_of<&Settings::recorded_round>, set_round, Merge::refuses},
     {0, "rounds", Takes::file, kNone, "file name", "also write one line per round (- for standard output)", nullptr,
      set_rounds_path, Merge::refuses},

@@ -13,7 +13,7 @@ namespace brant {
 struct Options {
     Settings settings;            // -r -s -c -p -l -d -F -g -f --rules -j --round: the battle's settings
     bool koth = false;            // -k: one line of wins and ties per program
-    bool quiet = false;           // -q: no warnings (the assembler's, and of an object older than its source)
+    bool quiet = false;           // -q: no warnings (the assembler's, and of an object older than its source or whose source has errors)
     bool eighty_eight = false;    // -8: the '88 rules, as --rules 88
     bool round_robin = false;     // --round-robin: every pair of different programs in turn
     bool benchmark = false;       // --benchmark: the first program against each of the others
