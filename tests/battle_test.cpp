@@ -155,6 +155,51 @@ TEST(Battle, ThreadsGiveTheSameTally) {
     }
 }
 
+// An observer that keeps what it was told of a round: where it began, each event, how it ended.
+struct EventLog final : RoundObserver {
+    std::vector<std::string> events;
+    void began(const RoundStart& start) override {
+        std::string e = "began first=" + std::to_string(start.first) + " at";
+        for (uint32_t p : start.positions) e += " " + std::to_string(p);
+        events.push_back(e);
+    }
+    void ended(const RoundEnd& end) override { events.push_back("ended cycle=" + std::to_string(end.cycle)); }
+    void executed(int program, uint32_t address, Cell) override {
+        events.push_back("x" + std::to_string(program) + "@" + std::to_string(address));
+    }
+    void wrote(uint32_t address, Cell cell) override {
+        events.push_back("w" + std::to_string(address) + "=" + std::to_string(cell.a) + "," + std::to_string(cell.b));
+    }
+    void died(int program) override { events.push_back("died " + std::to_string(program)); }
+};
+
+// A round run alone from the battle's seed is the round the battle ran as that number, whatever its
+// threads: the same record, and told to its observer step for step as the battle's recorded round,
+// with three programs taking turns to move first.
+TEST(Battle, OneRoundRunAloneIsTheBattlesRound) {
+    const LoadedProgram dwarf = code_of({kBomb, kDwarfAdd, kDwarfMov, kDwarfJmp}, 1), imp = code_of({kImp});
+    const std::vector<LoadedProgram> programs = {dwarf, imp, dwarf};
+    Settings s;
+    s.rounds = 9;
+    s.cycles = 3000;
+    s.seed = 4242;
+    s.threads = 3;
+    std::vector<RoundRecord> records;
+    RunHooks hooks;
+    hooks.on_round = [&](std::size_t, RoundRecord&& r) { records.push_back(std::move(r)); };
+    const int32_t seed = run_one_battle(s, programs, nullptr, hooks).seed;
+    ASSERT_EQ(records.size(), 9u);
+    for (uint32_t round : {1u, 2u, 6u, 9u}) {
+        EventLog alone, in_battle;
+        const RoundRecord r = run_round_observed(s, programs, seed, round, alone);
+        EXPECT_EQ(round_line(r), round_line(records[round - 1]));
+        s.recorded_round = round;
+        run_one_battle(s, programs, &in_battle);
+        EXPECT_EQ(alone.events, in_battle.events) << "round " << round;
+        EXPECT_GT(alone.events.size(), 3u);
+    }
+}
+
 // What ends one thread of a run ends the run at its caller, once every thread is joined (a thread
 // left unjoined ends the process): a hook that throws, on one thread or several, is called no
 // more and leaves rounds unrun.

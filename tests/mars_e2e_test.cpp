@@ -345,6 +345,78 @@ TEST_F(BrantmRun, ReplayAndTraceKeepTheResults) {
     EXPECT_EQ(r.status, 0);
 }
 
+// --round names a round by what happened in it: the first that a program lost or won, by the name
+// the table shows or its file as given, in any case, or the first tie. Its page and trace are
+// those of --round N for that round, the page saying why it was chosen; the results are those of
+// the battle. No round of the kind: the results, the lines of --rounds, no page, and why. A name
+// of no program is refused before any round; a word of no kind, as an option.
+TEST_F(BrantmRun, RoundChosenByWhatHappened) {
+    const std::vector<std::string> battle = {"-r", "20", "-g", "5", "dwarf", "imp.mrs"};
+    auto with = [](std::vector<std::string> options, const std::vector<std::string>& after) {
+        options.insert(options.end(), after.begin(), after.end());
+        return options;
+    };
+    const RunResult plain = brantm_run(battle);
+    const std::string with_lines = brantm_run(with({"--rounds", "-"}, battle)).out;
+    const std::vector<std::string> lines = lines_of(with_lines);
+    auto first_ending = [&](const std::string& survivors) {
+        for (std::size_t i = 0; i < 20; ++i)
+            if (lines[i].size() > survivors.size() &&
+                lines[i].compare(lines[i].size() - survivors.size(), survivors.size(), survivors) == 0)
+                return std::to_string(i + 1);
+        return std::string();
+    };
+    const std::string imp_lost = first_ending(" survivors=0"), tie = first_ending(" survivors=0,1");
+    ASSERT_FALSE(imp_lost.empty() || tie.empty()) << "the battle has a win and a tie";
+    ASSERT_EQ(first_ending(" survivors=1"), "") << "the dwarf loses no round";
+    const struct {
+        const char* given;
+        std::string round;
+        const char* chosen;
+    } chosen[] = {
+        {"lost:IMP.MRS", imp_lost, "the first round that imp lost (--round lost:IMP.MRS)"},
+        {"won:dwarf", imp_lost, "the first round that DWARF won (--round won:dwarf)"},
+        {"Lost:Imp", imp_lost, "the first round that imp lost (--round Lost:Imp)"},
+        {"tie", tie, "the first tie (--round tie)"},
+    };
+    for (const auto& c : chosen) {
+        RunResult by_number = brantm_run(with({"--round", c.round, "--replay", "n.html", "--trace", "n.txt"}, battle));
+        RunResult r = brantm_run(with({"-j", "3", "--round", c.given, "--replay", "e.html", "--trace", "e.txt"}, battle));
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "") << c.given;
+        EXPECT_EQ(r.out, plain.out) << c.given;
+        std::map<std::string, std::string> files = files_in(dir.path());
+        EXPECT_EQ(files.size(), 6u) << c.given;
+        EXPECT_EQ(files["e.txt"], files["n.txt"]) << c.given;
+        std::string page = files["e.html"];
+        const std::string field = "\"chosen\":\"" + std::string(c.chosen) + "\"";
+        ASSERT_NE(page.find(field), std::string::npos) << c.given;
+        page.replace(page.find(field), field.size(), "\"chosen\":\"\"");
+        EXPECT_EQ(page, files["n.html"]) << c.given;
+        for (const char* name : {"e.html", "e.txt", "n.html", "n.txt"}) ::unlink(dir.file(name).c_str());
+    }
+
+    RunResult none = brantm_run(with({"--round", "lost:dwarf", "--replay", "e.html", "--rounds", "r.txt"}, battle));
+    EXPECT_EQ(none.status, 0);
+    EXPECT_EQ(none.err, "brantm: --round lost:dwarf: DWARF lost none of the 20 rounds: e.html not written\n");
+    EXPECT_EQ(none.out, plain.out);
+    std::map<std::string, std::string> files = files_in(dir.path());
+    EXPECT_EQ(files.size(), 3u) << "the objects and the lines";
+    EXPECT_EQ(files["r.txt"] + plain.out, with_lines);
+    ::unlink(dir.file("r.txt").c_str());
+
+    expect_refused(Failure{with({"--round", "won:nobody", "--replay", "e.html"}, battle),
+                    "brantm: --round won:nobody: no program of the battle is named nobody (DWARF, imp; or give a file "
+                    "as on the command line)\n"});
+    expect_refused(Failure{with({"--round", "lost", "--replay", "e.html"}, battle),
+                    "brantm: --round lost: the round is a number, lost:NAME or won:NAME (the first round that the "
+                    "program NAME lost or won) or tie (the first tie)\n" + std::string(kUsageHint)});
+    expect_refused(Failure{{"--round", "tie", "-r", "3", "imp"},
+                    "brantm: --round names the round of --replay or --trace, and neither is given\n" +
+                        std::string(kUsageHint)});
+    EXPECT_EQ(files_in(dir.path()).size(), 2u);
+}
+
 // A page or trace that cannot be written is found before the battle; a run that fails leaves
 // the file it would have replaced as it was, and the path is taken as given, case and all.
 TEST_F(BrantmRun, ReplayOutputs) {
@@ -468,6 +540,38 @@ TEST_F(BrantmRun, StaleObjectIsTold) {
         EXPECT_EQ(r.err, "") << object;
         EXPECT_EQ(r.out, as_imp);
     }
+}
+
+// An object that BRANTA wrote from a source with errors battles as it stands, but is told, with the
+// source's error count, whichever name found it; -q silences it. An object whose source assembles,
+// or has none beside it, is not.
+TEST_F(BrantmRun, ObjectOfASourceWithErrorsIsTold) {
+    write_file(dir.file("buggy.rdc"), "start\tMOV 0, 1\n\tJMP\n\tFOO 1\n\tDAT #1, #2, #3\n\tMOV\n");
+    RunResult assembled = run(branta(), {"buggy"}, dir.path());
+    ASSERT_EQ(assembled.status, 10) << assembled.out;
+    const std::map<std::string, std::string> objects = files_in(dir.path());
+    ASSERT_EQ(objects.count("BUGGY.MRS"), 1u) << "branta writes its object beside the errors";
+    ASSERT_NE(assembled.out.find(": 4 errors"), std::string::npos) << assembled.out;
+    const std::string as_buggy = brantm_run({"-k", "-r", "20", "-F", "4000", "-q", "buggy", "dwarf"}).out;
+    const Battle told[] = {
+        {{"-k", "-r", "20", "-F", "4000", "buggy", "dwarf"}, "brantm: buggy.mrs: its source buggy.rdc has 4 errors\n"},
+        {{"-k", "-r", "20", "-F", "4000", "BUGGY.MRS", "dwarf"}, "brantm: BUGGY.MRS: its source BUGGY.rdc has 4 errors\n"},
+        {{"-q", "-k", "-r", "20", "-F", "4000", "buggy", "dwarf"}, ""},
+        {{"-k", "-r", "20", "-F", "4000", "imp", "dwarf"}, ""},
+    };
+    for (const Battle& b : told) {
+        RunResult r = brantm_run(b.args);
+        EXPECT_EQ(r.err, b.out) << b.args[4];
+        EXPECT_EQ(r.status, 0) << b.args[4];
+        if (b.args[4] != "imp") {
+            EXPECT_EQ(r.out, as_buggy);
+        }
+    }
+    // Mended, the source assembles: nothing to tell of the old object but that it is older.
+    write_file(dir.file("buggy.rdc"), "start\tMOV 0, 1\n");
+    RunResult r = brantm_run({"-k", "-r", "20", "-F", "4000", "buggy", "dwarf"});
+    EXPECT_EQ(r.err.find(": its source "), std::string::npos) << r.err;
+    EXPECT_EQ(files_in(dir.path()).size(), objects.size()) << "brantm writes nothing beside them";
 }
 
 // Results that go nowhere are lost: a full device, or a standard output closed at the start.
@@ -840,10 +944,11 @@ TEST_F(RoundRobinRun, BenchmarkRunsTheChallengersPairs) {
     RunResult r = brantm_run({"--benchmark", "-r", "40", "-g", "1234", "sitter", "dies2", "dies"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
-              "rank program       wins     losses       ties      score  per round\n"
-              "   1 sitter          80          0          0        240       3.00\n"
-              "   2 dies2            0         40          0          0       0.00\n"
-              "   3 dies             0         40          0          0       0.00\n"
+              "challenger sitter, 40 rounds against each\n"
+              "against       wins     losses       ties      score  per round\n"
+              "dies2           40          0          0        120       3.00\n"
+              "dies            40          0          0        120       3.00\n"
+              "total           80          0          0        240       3.00\n"
               "seed 1234\n");
     std::string challenger_pairs;
     const std::vector<std::string> all = lines_of(brantm_run(with({"--round-robin", "-k", "-r", "25", "-f"}, six)).out);
@@ -905,8 +1010,27 @@ TEST_F(BrantmRun, RoundsAndBenchmarkRefusedCombinations) {
          "brantm: --measures cannot go with --replay or --trace\n" + std::string(kUsageHint)},
         {{"--rounds", "", "imp"}, "brantm: the file name of --replay, --trace or --rounds is empty\n" + std::string(kUsageHint)},
         {{"--rounds", "x.txt", "--trace", "x.txt", "imp"}, "brantm: x.txt: cannot be written: the same file as x.txt\n"},
+        // A number, as a guess at "5 rounds", is refused with the hint to -r, whichever way written.
+        {{"--rounds=5", "imp"},
+         "brantm: --rounds 5: --rounds names the file of one line per round: for 5 rounds give -r 5 (a file named 5: "
+         "./5)\n" + std::string(kUsageHint)},
+        {{"imp", "--rounds", "20000000000000"},
+         "brantm: --rounds 20000000000000: --rounds names the file of one line per round: for 20000000000000 rounds "
+         "give -r 20000000000000 (a file named 20000000000000: ./20000000000000)\n" + std::string(kUsageHint)},
     };
-    for (const Failure& f : failures) expect_refused(f);
+    for (const Failure& f : failures) {
+        expect_refused(f);
+        EXPECT_EQ(files_in(dir.path()).size(), 2u) << "only the objects: " << f.args.front();
+    }
+}
+
+// A file named by digits alone is written when its name is a path.
+TEST_F(BrantmRun, RoundsToAFileNamedByDigitsWrittenAsAPath) {
+    RunResult r = brantm_run({"-r", "2", "--rounds=./5", "imp", "DWARF"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(lines_of(read_file(dir.file("5"))).size(), 2u);
+    EXPECT_EQ(files_in(dir.path()).size(), 3u);
 }
 
 }  // namespace
@@ -988,29 +1112,67 @@ TEST_F(RoundRobinRun, StoppedBySignalPrintsTheFinishedPairs) {
                     "brantm: shard: the run of this shard was stopped after " + done + " of its 15 pairs: run it again\n"});
 }
 
-// A battle stopped by a signal prints the results of the rounds it ran, marked, with status 130,
-// and writes none of its files: those it would replace stay as they were.
+// A battle stopped by a signal prints the results of the rounds it ran, marked, with status 130.
+// Its recorded round finished, its page and trace are written, and standard error says so; the
+// lines of --rounds are not, and the file they would replace stays as it was. Stopped before its
+// recorded round ran, it writes neither, and says so.
 TEST_F(BrantmRun, BattleStoppedBySignal) {
     write_file(dir.file("sitter.mrs"), kBusySitter);
+    write_file(dir.file("r.txt"), "old");
+    // What the page and trace of round 1 are, from a battle of one round.
+    RunResult whole = brantm_run({"-r", "1", "-F", "4000", "--replay", "one.html", "--trace", "one.txt", "sitter", "sitter"});
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    const std::string page = read_file(dir.file("one.html")), trace = read_file(dir.file("one.txt"));
+    for (int signal : {SIGINT, SIGTERM}) {
+        RunOptions stop;
+        stop.meanwhile = signal_after_a_while(signal);
+        RunResult r = run(brantm(), {"-r", "1000000", "-F", "4000", "--rounds", "r.txt", "--replay", "page.html", "--trace",
+                                     "t.txt", "sitter", "sitter"},
+                          dir.path(), stop);
+        EXPECT_EQ(r.status, 130) << signal;
+        EXPECT_EQ(r.err, "brantm: stopped: page.html and t.txt hold round 1, which had finished\n") << signal;
+        const long k = incomplete_count(r.out, "1000000 rounds");
+        ASSERT_GE(k, 1) << r.out;
+        char row[128], table[512] = "";
+        for (const char* side : {"sitter", "sitter"}) {
+            std::snprintf(row, sizeof row, "%-7s %10d %10d %10ld %10ld\n", side, 0, 0, k, k);
+            std::strcat(table, row);
+        }
+        EXPECT_EQ(r.out, "program       wins     losses       ties      score\n" + std::string(table) +
+                             "seed 3900\nincomplete: " + std::to_string(k) + " of 1000000 rounds\n");
+        std::map<std::string, std::string> files = files_in(dir.path());
+        EXPECT_EQ(files.size(), 8u) << "the objects, the old lines, the two pages and traces, and nothing else";
+        EXPECT_EQ(files["r.txt"], "old");
+        EXPECT_EQ(files["page.html"], page);
+        EXPECT_EQ(files["t.txt"], trace);
+        ::unlink(dir.file("page.html").c_str());
+        ::unlink(dir.file("t.txt").c_str());
+    }
+    // The recorded round far beyond the rounds that ran: no page.
     write_file(dir.file("page.html"), "old");
     RunOptions stop;
     stop.meanwhile = signal_after_a_while(SIGINT);
-    RunResult r = run(brantm(), {"-r", "1000000", "-F", "4000", "--rounds", "r.txt", "--replay", "page.html", "sitter", "sitter"},
+    RunResult r = run(brantm(), {"-r", "1000000", "-F", "4000", "--round", "999999", "--replay", "page.html", "sitter", "sitter"},
                       dir.path(), stop);
     EXPECT_EQ(r.status, 130);
-    EXPECT_EQ(r.err, "");
-    const long k = incomplete_count(r.out, "1000000 rounds");
-    ASSERT_GE(k, 1) << r.out;
-    char row[128], table[512] = "";
-    for (const char* side : {"sitter", "sitter"}) {
-        std::snprintf(row, sizeof row, "%-7s %10d %10d %10ld %10ld\n", side, 0, 0, k, k);
-        std::strcat(table, row);
-    }
-    EXPECT_EQ(r.out, "program       wins     losses       ties      score\n" + std::string(table) +
-                         "seed 3900\nincomplete: " + std::to_string(k) + " of 1000000 rounds\n");
-    const std::map<std::string, std::string> files = files_in(dir.path());
-    EXPECT_EQ(files.size(), 4u) << "the objects and the old page, and nothing else";
+    EXPECT_EQ(r.err, "brantm: stopped before round 999999 had run: page.html not written\n");
     EXPECT_EQ(read_file(dir.file("page.html")), "old");
+    EXPECT_EQ(files_in(dir.path()).size(), 7u);
+
+    // A round chosen by what happened in it: found among the rounds that ran, or not.
+    r = run(brantm(), {"-r", "1000000", "-F", "4000", "--round", "tie", "--trace", "t.txt", "sitter", "sitter"}, dir.path(), stop);
+    EXPECT_EQ(r.status, 130);
+    EXPECT_EQ(r.err, "brantm: stopped: t.txt holds round 1, which had finished, the first tie (--round tie)\n");
+    EXPECT_EQ(read_file(dir.file("t.txt")), trace);
+    ::unlink(dir.file("t.txt").c_str());
+    r = run(brantm(), {"-r", "1000000", "-F", "4000", "--round", "lost:sitter", "--replay", "page.html", "sitter", "sitter"},
+            dir.path(), stop);
+    EXPECT_EQ(r.status, 130);
+    const long k = incomplete_count(r.out, "1000000 rounds");
+    EXPECT_EQ(r.err, "brantm: stopped: sitter lost none of the " + std::to_string(k) + (k == 1 ? " round" : " rounds") +
+                         " that ran: page.html not written\n");
+    EXPECT_EQ(read_file(dir.file("page.html")), "old");
+    EXPECT_EQ(files_in(dir.path()).size(), 7u);
 }
 
 // Programs that loop in place and run every cycle, for runs long enough to stop in the middle or

@@ -158,8 +158,11 @@ const Refused kRefused[] = {
     // A long option is its whole name: neither -r's name nor a part of --round.
     {{"--rround", "3", "a"}, "unknown option --rround"},
     {{"--roun", "3", "a"}, "unknown option --roun"},
-    // --rounds takes a file name, not -r's number of rounds: "3" is that file, and no program is given.
-    {{"--rounds", "3"}, "no object file given"},
+    // --rounds takes a file name, not -r's number of rounds: digits alone are refused with the hint
+    // to -r, before the files are looked at; "./3" is that file, and no program is given.
+    {{"--rounds", "3"}, "--rounds 3: --rounds names the file of one line per round: for 3 rounds give -r 3 (a file named 3: ./3)"},
+    {{"a", "--rounds=10"}, "--rounds 10: --rounds names the file of one line per round: for 10 rounds give -r 10 (a file named 10: ./10)"},
+    {{"--rounds", "./3"}, "no object file given"},
     {{"--x=1", "a"}, "unknown option --x"},
     {{"a", "-r"}, "-r: the number of rounds is missing"},
     {{"a", "-kr"}, "-r: the number of rounds is missing"},

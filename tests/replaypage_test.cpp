@@ -122,6 +122,8 @@ TEST(ReplayPage, InChromium) {
         {"c-second-round", {"-r", "2", "--round", "2", "-c", "2000", "replica", "splitter"}},
         // An imp that moves first: its third step runs the cell that the round's first store wrote.
         {"d-imp-first", {"-F", "4000", "-c", "300", "imp", "splitter"}},
+        // A round chosen by what happened in it, which its panel says.
+        {"e-first-tie", {"-r", "3", "--round", "tie", "-g", "9", "-c", "2000", "replica", "splitter"}},
     };
     for (const Battle& b : battles) {
         std::vector<std::string> args = {"--replay", std::string("pages/") + b.name + ".html", "--trace",

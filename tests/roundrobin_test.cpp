@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <utility>
 
@@ -61,6 +63,53 @@ TEST(RoundRobin, RankByScoreThenInputOrder) {
     EXPECT_EQ(s[0].program, 0u);
     EXPECT_EQ(s[1].program, 1u);
     EXPECT_EQ(s[0].score, s[1].score);
+}
+
+// What a table writer writes, as text.
+template <class Write>
+std::string written(Write write) {
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = ::open_memstream(&text, &size);
+    write(out);
+    std::fclose(out);
+    std::string s(text, size);
+    std::free(text);
+    return s;
+}
+
+// A benchmark's table is the challenger's, against each program in the order given, with its total
+// and score per round over the pairs finished: the others are not ranked by their one pair. A pair
+// a stopped run did not finish shows "-" and counts nowhere; a long name widens the column.
+TEST(RoundRobin, BenchmarkTableIsTheChallengers) {
+    std::vector<PairTally> pairs = challenger_pairs(4);
+    pairs[0].tally = pair_tally(1, 1, 8);   // 11 points of 30 against imp
+    pairs[1].tally = pair_tally(0, 10, 0);  // none against dwarf
+    pairs[2].tally = pair_tally(10, 0, 0);  // 30 against the last
+    const std::vector<std::string> names = {"vampire", "imp", "dwarf", "stone"};
+    EXPECT_EQ(written([&](std::FILE* out) { write_benchmark(out, pairs, {10, 10, 10}, names, 10, "seed 7"); }),
+              "challenger vampire, 10 rounds against each\n"
+              "against       wins     losses       ties      score  per round\n"
+              "imp              1          1          8         11       1.10\n"
+              "dwarf            0         10          0          0       0.00\n"
+              "stone           10          0          0         30       3.00\n"
+              "total           11         11          8         41       1.37\n"
+              "seed 7\n");
+    const std::vector<std::string> long_names = {"vampire", "imp", "a_long_name_indeed", "stone"};
+    EXPECT_EQ(written([&](std::FILE* out) { write_benchmark(out, pairs, {10, 4, 0}, long_names, 10, ""); }),
+              "challenger vampire, 10 rounds against each\n"
+              "against                  wins     losses       ties      score  per round\n"
+              "imp                         1          1          8         11       1.10\n"
+              "a_long_name_indeed          -          -          -          -          -\n"
+              "stone                       -          -          -          -          -\n"
+              "total                       1          1          8         11       1.10\n");
+    EXPECT_EQ(written([&](std::FILE* out) { write_benchmark(out, pairs, {0, 0, 0}, names, 10, ""); }),
+              "challenger vampire, 10 rounds against each\n"
+              "against       wins     losses       ties      score  per round\n"
+              "imp              -          -          -          -          -\n"
+              "dwarf            -          -          -          -          -\n"
+              "stone            -          -          -          -          -\n"
+              "total            0          0          0          0          -\n");
 }
 
 }  // namespace

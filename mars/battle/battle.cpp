@@ -110,6 +110,31 @@ struct BothObservers final : RoundObserver {
     }
 };
 
+// Runs the round loaded in `m` observed by `recorded`, told first where it began, and by
+// `measurer` too when given; `programs` stand at `positions` and `first` moves first.
+RoundEnd run_observed(Mars& m, const Settings& s, const std::vector<const LoadedProgram*>& programs,
+                      const std::vector<uint32_t>& positions, std::size_t first, RoundObserver& recorded,
+                      RoundObserver* measurer) {
+    const RuleSet& rules = *s.rules;
+    std::vector<std::size_t> lengths;
+    for (const LoadedProgram* p : programs) lengths.push_back(p->records.size());
+    recorded.began(RoundStart{.mars = m,
+                              .positions = positions,
+                              .lengths = lengths,
+                              .first = first,
+                              .cycles = static_cast<uint64_t>(s.cycles),
+                              .modifiers_shown = rules.modifiers_shown});
+    RoundEnd end;
+    if (measurer) {
+        BothObservers both(recorded, *measurer);
+        end = rules.observed_round(m, first, s.cycles, both);
+    } else {
+        end = rules.observed_round(m, first, s.cycles, recorded);
+    }
+    recorded.ended(end);
+    return end;
+}
+
 // Rounds taken by one thread: their job, numbers and positions.
 struct Share {
     std::size_t job = 0;
@@ -229,21 +254,7 @@ void work(Dealer& d) {
             RoundEnd end;
             if (recorded) {
                 // Only the thread that draws this round touches its observer.
-                std::vector<std::size_t> lengths;
-                for (const LoadedProgram* p : job.programs) lengths.push_back(p->records.size());
-                d.recorded->began(RoundStart{.mars = m,
-                                             .positions = positions,
-                                             .lengths = lengths,
-                                             .first = first,
-                                             .cycles = static_cast<uint64_t>(d.s.cycles),
-                                             .modifiers_shown = rules.modifiers_shown});
-                if (measured) {
-                    BothObservers both(*d.recorded, measurer);
-                    end = rules.observed_round(m, first, d.s.cycles, both);
-                } else {
-                    end = rules.observed_round(m, first, d.s.cycles, *d.recorded);
-                }
-                d.recorded->ended(end);
+                end = run_observed(m, d.s, job.programs, positions, first, *d.recorded, measured ? &measurer : nullptr);
             } else {
                 end = rules.observed_round(m, first, d.s.cycles, measurer);
             }
@@ -293,6 +304,25 @@ int32_t first_seed(const Settings& s, const std::vector<LoadedProgram>& programs
     if (s.seed) return static_cast<int32_t>(*s.seed);
     if (!s.fixed_series) return drawn_seed();
     return next_seed(static_cast<int32_t>(checksum(programs, static_cast<uint32_t>(s.coresize)) & 0x7FFFFFFF));
+}
+
+RoundRecord run_round_observed(const Settings& s, const std::vector<LoadedProgram>& programs, int32_t seed,
+                               uint32_t round, RoundObserver& observer) {
+    const std::size_t n = programs.size();
+    Placement place{.seed = seed};
+    for (uint32_t r = 0; r < round; ++r) draw_positions(place, s, n);
+    Mars m;
+    mars_init(m, static_cast<uint32_t>(s.coresize), task_limit_of(s), n, s.cycles);
+    clear_core(m, s.rules->empty_cell);
+    std::vector<const LoadedProgram*> loaded;
+    for (std::size_t i = 0; i < n; ++i) {
+        loaded.push_back(&programs[i]);
+        place_program(m, i, program_cells(programs[i], *s.rules, static_cast<uint32_t>(s.coresize)),
+                      place.positions[i], programs[i].start);
+    }
+    const std::size_t first = (round - 1) % n;
+    const RoundEnd end = run_observed(m, s, loaded, place.positions, first, observer, nullptr);
+    return make_round_record(round, place.positions, static_cast<uint32_t>(first), end);
 }
 
 unsigned available_cores() {

@@ -56,6 +56,14 @@ struct RunHooks {
 void run_battles(const Settings& s, std::vector<BattleJob>& jobs, unsigned threads, RoundObserver* recorded = nullptr,
                  const RunHooks& hooks = {});
 
+// Runs round `round` (from 1) of `programs` alone, observed by `observer` as run_battles observes
+// the recorded round: the round that a battle of them under `s` from `seed` runs as its round
+// `round`, whatever its threads (its positions the round-th drawn, program (round - 1) mod N moving
+// first). Returns its record. So a battle may choose its recorded round from its records, then
+// record it.
+RoundRecord run_round_observed(const Settings& s, const std::vector<LoadedProgram>& programs, int32_t seed,
+                               uint32_t round, RoundObserver& observer);
+
 // The cores this process may run on.
 unsigned available_cores();
 

@@ -54,6 +54,17 @@ std::vector<Standing> rank(std::size_t programs, const std::vector<PairTally>& p
 void write_ranking(std::FILE* out, const std::vector<Standing>& standings, const std::vector<std::string>& names,
                    uint32_t rounds, const std::string& seed_line);
 
+// The label of a benchmark's last row: the challenger's totals.
+constexpr const char* kBenchmarkTotal = "total";
+
+// The table of a benchmark, the challenger's: "challenger NAME, R rounds against each"; then under
+// "against", for each of `pairs` (those of challenger_pairs) in order, the other program's name
+// and the challenger's wins, losses, ties, score and score per round against it ("-" in each for a
+// pair whose `rounds_run` fall short of `rounds`); then the row "total" over the pairs finished;
+// then, when `seed_line` is not empty, that line. The others are not ranked: each played one pair.
+void write_benchmark(std::FILE* out, const std::vector<PairTally>& pairs, const std::vector<uint32_t>& rounds_run,
+                     const std::vector<std::string>& names, uint32_t rounds, const std::string& seed_line);
+
 // For each pair in order, the two lines of `brantm -k` for that pair alone.
 void write_pair_koth(std::FILE* out, const std::vector<PairTally>& pairs);
 

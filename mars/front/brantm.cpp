@@ -1,6 +1,7 @@
 // BRANTM: the command line of the Redcode battle simulator.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "mars/battle/battle.h"
 #include "mars/battle/loader.h"
 #include "mars/battle/results.h"
+#include "mars/battle/roundevent.h"
 #include "mars/battle/roundrecord.h"
 #include "mars/battle/roundrobin.h"
 #include "mars/battle/settings.h"
@@ -121,13 +123,15 @@ int round_robin(const brant::Options& o, const brant::Settings& settings,
     for (std::size_t k = 0; k < run.pairs.size(); ++k)
         if (run.rounds_run[k] == settings.rounds) pairs.push_back(run.pairs[k]);
     const bool stopped = pairs.size() < run.pairs.size();
+    const std::string seed_line = seed ? "seed " + std::to_string(*seed) : std::string();
     if (o.shards)
         brant::write_shard(stdout, settings, o.shard, o.shards, programs, names, seed, pairs, stopped);
     else if (o.koth)
         brant::write_pair_koth(stdout, pairs);
+    else if (o.benchmark)
+        brant::write_benchmark(stdout, run.pairs, run.rounds_run, names, static_cast<uint32_t>(settings.rounds), seed_line);
     else
-        brant::write_ranking(stdout, brant::rank(programs.size(), pairs), names, settings.rounds,
-                             seed ? "seed " + std::to_string(*seed) : std::string());
+        brant::write_ranking(stdout, brant::rank(programs.size(), pairs), names, settings.rounds, seed_line);
     if (stopped && !o.shards) mark_incomplete(pairs.size(), run.pairs.size(), "pairs");
     return finish(stopped ? brant::kExitStopped : brant::kExitOk, stdout_closed);
 }
@@ -167,30 +171,46 @@ bool open_outputs(const brant::Options& o, Outputs& out) {
     return true;
 }
 
-// Writes the recorded round into the outputs that are open and puts them in place, with the
-// rounds' lines already written. On failure says why, and leaves the files they replace as they were.
-bool write_outputs(const brant::Options& o, Outputs& out, const brant::Recorder& recorder,
-                   const brant::RoundRecord& recorded, const std::vector<std::string>& names, int32_t seed) {
+// Writes the outputs that are open and puts them in place: with `round`, the recorded round's page
+// and trace (the page saying, when `chosen` is not empty, why its round was chosen); with `lines`,
+// the rounds' lines already written. Those left out are discarded. On failure says why, and leaves
+// the files they replace as they were.
+bool write_outputs(const brant::Options& o, Outputs& out, const brant::Recorder& recorder, const brant::RoundRecord& recorded,
+                   const std::vector<std::string>& names, int32_t seed, bool round, bool lines, const std::string& chosen) {
     const brant::Settings& s = o.settings;
     const brant::TraceHeader header{s.rules->name, brant::task_limit_of(s), s.fixed_position, seed};
-    const uint32_t round = static_cast<uint32_t>(s.recorded_round);
-    if (o.trace_path == "-" && !brant::write_trace(stdout, recorder, header, names, round)) return false;
+    if (round && o.trace_path == "-" && !brant::write_trace(stdout, recorder, header, names, recorded.round)) return false;
     struct Written {
         const std::string& path;
         brant::OutputFile& file;
         bool ok;
     };
     std::vector<Written> written;
-    if (!o.rounds_path.empty() && o.rounds_path != "-") written.push_back({o.rounds_path, out.rounds, true});
-    if (!o.trace_path.empty() && o.trace_path != "-")
-        written.push_back({o.trace_path, out.trace, brant::write_trace(out.trace.stream, recorder, header, names, round)});
-    if (!o.replay_path.empty()) {
+    if (lines && !o.rounds_path.empty() && o.rounds_path != "-") written.push_back({o.rounds_path, out.rounds, true});
+    if (round && !o.trace_path.empty() && o.trace_path != "-")
+        written.push_back(
+            {o.trace_path, out.trace, brant::write_trace(out.trace.stream, recorder, header, names, recorded.round)});
+    if (round && !o.replay_path.empty()) {
         // The page shows the recorded round's line of --rounds.
         std::string line = brant::round_line(recorded);
         line.pop_back();
         written.push_back({o.replay_path, out.replay,
-                           brant::write_replay_page(out.replay.stream, recorder, names, round, line)});
+                           brant::write_replay_page(out.replay.stream, recorder, names, recorded.round, line, chosen)});
     }
+    // The outputs left out are never put in place.
+    std::vector<brant::OutputFile*> kept;
+    std::vector<std::string> kept_paths;
+    for (std::size_t k = 0; k < out.open.size(); ++k) {
+        const bool writes = std::any_of(written.begin(), written.end(), [&](const Written& w) { return &w.file == out.open[k]; });
+        if (writes) {
+            kept.push_back(out.open[k]);
+            kept_paths.push_back(out.paths[k]);
+        } else {
+            brant::discard_output(*out.open[k]);
+        }
+    }
+    out.open = std::move(kept);
+    out.paths = std::move(kept_paths);
     for (Written& w : written) {
         std::string why = brant::close_output(w.file);
         if (!w.ok && why.empty()) why = w.file.write_error ? std::strerror(w.file.write_error) : "write error";
@@ -207,6 +227,15 @@ bool write_outputs(const brant::Options& o, Outputs& out, const brant::Recorder&
         return false;
     }
     return true;
+}
+
+// The files that record a round, as messages name them: "page.html and t.txt".
+std::string recorded_files(const brant::Options& o) {
+    std::vector<std::string> files;
+    if (!o.replay_path.empty()) files.push_back(o.replay_path);
+    if (o.trace_path == "-") files.push_back("the trace on standard output");
+    else if (!o.trace_path.empty()) files.push_back(o.trace_path);
+    return files.size() == 2 ? files[0] + " and " + files[1] : files[0];
 }
 
 // The run of BRANTM with its arguments; its status.
@@ -247,6 +276,22 @@ int run(int argc, char** argv) {
         names.push_back(brant::base_name(brant::resolve_path(path)));
     }
     if (o.round_robin || o.benchmark) return round_robin(o, settings, programs, names, stdout_closed);
+    // --round lost:NAME, won:NAME or tie: the round recorded is found among the rounds' records,
+    // then run again, observed. The program named is found before any round.
+    const brant::RoundEvent& event = o.round_event;
+    const bool by_event = event.kind != brant::RoundEvent::Kind::none;
+    std::size_t named = 0;
+    if (!event.name.empty()) {
+        const std::optional<std::size_t> found = brant::find_program_by_name(event.name, names, o.files);
+        if (!found) {
+            std::string known;
+            for (std::size_t i = 0; i < names.size(); ++i) known += (i ? ", " : "") + names[i];
+            fail("--round " + event.text + ": no program of the battle is named " + event.name + " (" + known +
+                 "; or give a file as on the command line)");
+            return kFailure;
+        }
+        named = *found;
+    }
     Outputs outputs;
     if (!open_outputs(o, outputs)) return kFailure;
     const bool recording = !o.replay_path.empty() || !o.trace_path.empty();
@@ -256,25 +301,50 @@ int run(int argc, char** argv) {
     // The records of the rounds: each written as its line of --rounds, and the recorded round's
     // kept for the replay page, which shows its line.
     brant::RoundRecord recorded;
+    bool found = false;
     std::FILE* lines = o.rounds_path.empty() ? nullptr : o.rounds_path == "-" ? stdout : outputs.rounds.stream;
     if (lines || recording) {
-        hooks.on_round = [lines, &recorded, &settings](std::size_t, brant::RoundRecord&& r) {
+        hooks.on_round = [&, lines](std::size_t, brant::RoundRecord&& r) {
             if (lines) {
                 const std::string line = brant::round_line(r);
                 std::fwrite(line.data(), 1, line.size(), lines);
             }
-            if (r.round == settings.recorded_round) recorded = std::move(r);
+            if (found) return;
+            found = by_event ? brant::round_shows(r, event.kind, named, programs.size())
+                             : r.round == settings.recorded_round;
+            if (found) recorded = std::move(r);
         };
         hooks.measures = o.measures;
     }
-    brant::BattleRun run = brant::run_one_battle(settings, programs, recording ? &recorder : nullptr, hooks);
+    brant::BattleRun run = brant::run_one_battle(settings, programs, recording && !by_event ? &recorder : nullptr, hooks);
     brant::clear_progress(progress);
     const int32_t seed = run.seed;
     const brant::Tally& t = run.tally;
-    // A stopped battle writes no file: those it would replace stay as they were.
     const bool stopped = run.rounds_run < settings.rounds;
-    if (!stopped && (recording || !o.rounds_path.empty()) && !write_outputs(o, outputs, recorder, recorded, names, seed))
+    // The round chosen by what happened in it runs again, as it ran in the battle, now recorded.
+    if (recording && by_event && found) recorded = brant::run_round_observed(settings, programs, seed, recorded.round, recorder);
+    const std::string chosen = by_event ? brant::event_words(event.kind, names[named]) + " (--round " + event.text + ")" : "";
+    // A stopped battle writes the page and trace of its recorded round if that round finished,
+    // and no other file: those it would replace stay as they were.
+    const bool round_written = recording && found;
+    if ((recording || !o.rounds_path.empty()) &&
+        !write_outputs(o, outputs, recorder, recorded, names, seed, round_written, !stopped, chosen))
         return kFailure;
+    if (recording) {
+        const std::string files = recorded_files(o);
+        const std::string missed = brant::event_missed_words(event.kind, names[named], run.rounds_run);
+        if (stopped && round_written)
+            brant::tell(kProgram, "stopped: " + files + (o.replay_path.empty() || o.trace_path.empty() ? " holds" : " hold") +
+                                      " round " + std::to_string(recorded.round) + ", which had finished" +
+                                      (by_event ? ", " + chosen : ""));
+        else if (stopped && by_event)
+            brant::tell(kProgram, "stopped: " + missed + " that ran: " + files + " not written");
+        else if (stopped)
+            brant::tell(kProgram, "stopped before round " + std::to_string(settings.recorded_round) + " had run: " + files +
+                                      " not written");
+        else if (!round_written)
+            brant::tell(kProgram, "--round " + event.text + ": " + missed + ": " + files + " not written");
+    }
     if (o.koth) {
         brant::write_koth(stdout, t);
     } else {

@@ -11,6 +11,7 @@
 #include "mars/engine/rules88.h"
 #include "mars/engine/rulesets.h"
 #include "mars/output/recorder.h"
+#include "common/ascii.h"
 #include "common/reason.h"
 
 namespace brant {
@@ -70,10 +71,23 @@ bool set_optional(Options& o, const Value& v, std::string&) {
     return true;
 }
 
-bool set_round(Options& o, const Value& v, std::string&) {
-    o.settings.recorded_round = v.number;
+// --round N, or the round named by what happened in it: lost:NAME, won:NAME or tie.
+bool set_round(Options& o, const Value& v, std::string& error) {
     o.round_given = true;
-    return true;
+    if (parse_round_event(v.text, o.round_event)) return true;
+    int64_t number = 0;
+    if (parse_number(v.text, number) && !check_range(Setting::recorded_round, number)) {
+        o.settings.recorded_round = number;
+        return true;
+    }
+    // A number out of range, or not quite a number, is told as a number's fault.
+    if (v.text.empty() || is_digit(static_cast<unsigned char>(v.text[0])) || v.text[0] == '-' || v.text[0] == '+') {
+        error = fault_message(out_of_range(Setting::recorded_round, v.text), kOptionNames);
+        return false;
+    }
+    return refuse(error, "--round %s: the round is a number, lost:NAME or won:NAME (the first round that the program "
+                         "NAME lost or won) or tie (the first tie)",
+                  v.text.c_str());
 }
 
 // --rules NAME: a rule set of the registry; -8 is --rules 88.
@@ -121,6 +135,17 @@ bool set_path(Options& o, const Value& v, std::string& error) {
     return true;
 }
 
+// --rounds FILE: a path, but not a number as "--rounds=5" guesses one for "5 rounds"; "./5" names
+// a file 5.
+bool set_rounds_path(Options& o, const Value& v, std::string& error) {
+    const bool digits = !v.text.empty() && v.text.find_first_not_of("0123456789") == std::string::npos;
+    if (digits)
+        return refuse(error, "--rounds %s: --rounds names the file of one line per round: for %s rounds give -r %s "
+                             "(a file named %s: ./%s)",
+                      v.text.c_str(), v.text.c_str(), v.text.c_str(), v.text.c_str(), v.text.c_str());
+    return set_path<&Options::rounds_path>(o, v, error);
+}
+
 // --shard K/N: the K-th of N shares of a round robin's pairs.
 bool set_shard(Options& o, const Value& v, std::string& error) {
     std::size_t slash = v.text.find('/');
@@ -156,7 +181,7 @@ constexpr Row kRows[] = {
     {'f', nullptr, Takes::nothing, kNone, nullptr, "seed from the programs", nullptr, set_fixed_series, Merge::refuses},
     {'k', nullptr, Takes::nothing, kNone, nullptr, "wins and ties, one line per program", nullptr,
      set_flag<&Options::koth>, Merge::takes},
-    {'q', nullptr, Takes::nothing, kNone, nullptr, "no warnings: the assembler's, nor of a stale object",
+    {'q', nullptr, Takes::nothing, kNone, nullptr, "no warnings: the assembler's, nor on an object and its source",
      nullptr, set_flag<&Options::quiet>, Merge::takes},
     {'b', nullptr, Takes::nothing, kNone, nullptr, "accepted: results are always brief", nullptr, ignore, Merge::takes},
     {'8', nullptr, Takes::nothing, kNone, nullptr, "the ICWS'88 rules, as --rules 88", nullptr,
@@ -167,7 +192,7 @@ constexpr Row kRows[] = {
      set_number<&Settings::threads>, Merge::takes},
     {0, "round-robin", Takes::nothing, kNone, nullptr, "every pair of different programs, ranked by score", nullptr,
      set_flag<&Options::round_robin>, Merge::refuses},
-    {0, "benchmark", Takes::nothing, kNone, nullptr, "the first program against each of the others, ranked by score",
+    {0, "benchmark", Takes::nothing, kNone, nullptr, "the first program against each of the others: its table",
      nullptr, set_flag<&Options::benchmark>, Merge::refuses},
     {0, "shard", Takes::text, kNone, "K/N", "only the K-th of N shares of the round robin's pairs", nullptr,
      set_shard, Merge::refuses},
@@ -177,10 +202,11 @@ constexpr Row kRows[] = {
      set_path<&Options::replay_path>, Merge::refuses},
     {0, "trace", Takes::file, kNone, "file name", "also write the round's events as text (- for standard output)",
      nullptr, set_path<&Options::trace_path>, Merge::refuses},
-    {0, "round", Takes::number, Setting::recorded_round, nullptr, "the round --replay and --trace record",
+    {0, "round", Takes::text, Setting::recorded_round, "round",
+     "round to record: N, the first lost:NAME, won:NAME or tie",
      default_of<&Settings::recorded_round>, set_round, Merge::refuses},
     {0, "rounds", Takes::file, kNone, "file name", "also write one line per round (- for standard output)", nullptr,
-     set_path<&Options::rounds_path>, Merge::refuses},
+     set_rounds_path, Merge::refuses},
     {0, "measures", Takes::nothing, kNone, nullptr, "add each program's counts to the lines of --rounds", nullptr,
      set_flag<&Options::measures>, Merge::refuses},
     {0, "help", Takes::nothing, kNone, nullptr, "print this text", nullptr, set_flag<&Options::help>, Merge::takes},

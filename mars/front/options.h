@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "mars/battle/roundevent.h"
 #include "mars/battle/settings.h"
 
 namespace brant {
@@ -12,7 +13,7 @@ namespace brant {
 struct Options {
     Settings settings;            // -r -s -c -p -l -d -F -g -f --rules -j --round: the battle's settings
     bool koth = false;            // -k: one line of wins and ties per program
-    bool quiet = false;           // -q: no warnings (the assembler's, and of an object older than its source)
+    bool quiet = false;           // -q: no warnings (the assembler's, and of an object older than its source or whose source has errors)
     bool eighty_eight = false;    // -8: the '88 rules, as --rules 88
     bool round_robin = false;     // --round-robin: every pair of different programs in turn
     bool benchmark = false;       // --benchmark: the first program against each of the others
@@ -23,6 +24,7 @@ struct Options {
     std::string replay_path;      // --replay: the replay page to write, or ""
     std::string trace_path;       // --trace: the trace to write, "-" for standard output, or ""
     bool round_given = false;     // --round was given
+    RoundEvent round_event;       // --round lost:NAME, won:NAME or tie; else its kind is none
     std::string rounds_path;      // --rounds: the file of one line per round, "-" for standard output, or ""
     bool measures = false;        // --measures: each program's counts on each --rounds line
     std::vector<std::string> files;

@@ -1,6 +1,7 @@
 // BRANTM's files: each read through the library's one path from a file to a program
 // (mars/api/sources.h), with what the command line adds: the reports of a source on standard
-// error, and the hints on a fault (a stale object, a source under another name).
+// error, the warnings on an object (older than its source, or whose source has errors), and the
+// hints on a fault (a stale object, a source under another name).
 #include "mars/front/programfile.h"
 
 #include <sys/stat.h>
@@ -38,6 +39,22 @@ void warn_if_stale(const std::string& object) {
         return;
     say(object + ": older than its source " + source + ", changed since it was assembled: the battle runs the "
         "object (branta " + source + " makes it anew, or give " + source + ")");
+}
+
+// Tells when the object `object` has a source beside it that does not assemble cleanly: what
+// BRANTA wrote despite the errors battles as it stands.
+void warn_if_source_fails(const std::string& object) {
+    const std::string source = source_of_object(object);
+    if (source.empty() || !modified(source)) return;
+    ProgramFile file;
+    std::string error;
+    if (!read_program_file(source, file, error)) return;
+    const SourceAssembly a = assemble_for_battle(file.bytes, file.path);
+    if (a.failure.empty()) return;
+    std::size_t errors = 0;
+    for (const SourceReport& report : a.reports) errors += report.error;
+    say(object + ": its source " + source +
+        (errors == 0 ? " " + a.failure : " has " + std::to_string(errors) + (errors == 1 ? " error" : " errors")));
 }
 
 // The hint on a file that did not load as `form`: a load file that assembles cleanly as a
@@ -95,7 +112,10 @@ bool read_program(const std::string& name, const RuleSet& rules, uint32_t max_le
         say(file.path + ": " + error);
         return false;
     }
-    if (form == ProgramForm::object && warnings) warn_if_stale(file.path);
+    if (form == ProgramForm::object && warnings) {
+        warn_if_stale(file.path);
+        warn_if_source_fails(file.path);
+    }
     bool line_fault = false;
     if (load_for_battle(form, file.bytes, rules, max_length, out, error, &line_fault)) return true;
     // The hints are for a file named as what it is not: an object's fault, or a load file's line.

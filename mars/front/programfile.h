@@ -29,8 +29,8 @@ std::string assemble_in_memory(const std::string& text, const std::string& shown
 // "brantm: NAME: ..." with the name that was tried (a load file's fault as "brantm: NAME: line N:
 // ..."), have gone to standard error (common/reason.h), a source's error reports to `reports`, and
 // the result is false. With `warnings`, a source's warnings go to `reports` as assemble_in_memory
-// says, and an object whose source (source_of_object) is newer than it is told on standard error,
-// naming both. On success `path` is the name that was found, as written (resolve_path gives the
+// says, and an object whose source (source_of_object) is newer than it, or does not assemble
+// cleanly ("brantm: OBJECT: its source SOURCE has N errors"), is told on standard error, naming both. On success `path` is the name that was found, as written (resolve_path gives the
 // file's own spelling).
 bool read_program(const std::string& name, const RuleSet& rules, uint32_t max_length, LoadedProgram& out,
                   std::string& path, std::FILE* reports, bool warnings = false);

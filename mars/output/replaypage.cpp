@@ -301,7 +301,7 @@ std::string json_string(const std::string& text) {
 }
 
 bool write_replay_page(std::FILE* out, const Recorder& r, const std::vector<std::string>& names, uint32_t round,
-                       const std::string& round_line) {
+                       const std::string& round_line, const std::string& chosen) {
     const std::string page(kReplayTemplate, kReplayTemplateSize);
     const std::size_t at = page.find(kPlaceholder);
     auto list = [](auto begin, auto end, auto item) {
@@ -366,6 +366,7 @@ bool write_replay_page(std::FILE* out, const Recorder& r, const std::vector<std:
     field("version", json_string(BRANT_VERSION));
     field("round", number(round));
     field("roundLine", json_string(round_line));
+    field("chosen", json_string(chosen));
     field("coresize", number(r.coresize));
     field("cycles", number(r.cycles));
     field("first", number(r.first));

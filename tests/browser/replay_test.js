@@ -293,6 +293,10 @@ async function roundInWords(page, name, trace) {
     "ended in cycle " + Number(fields.cycle).toLocaleString("en") + (survivors.length > (trace.names.length > 1 ? 1 : 0) ? ", the limit" : "") +
       "; " + (survivors.length ? survivors.map(named).join(", ") + " survived" : "no program survived"),
   ];
+  // A round chosen by what happened in it says why, below its number.
+  const chosen = await page.evaluate(() => window.brantReplay.chosen);
+  if (name.startsWith("e-first-tie")) check(chosen === "the first tie (--round tie)", name + ": chosen as " + chosen);
+  if (chosen) want.splice(1, 0, "chosen as " + chosen);
   const shown = await page.$$eval("#roundline div", ds => ds.map(d => d.textContent));
   check(JSON.stringify(shown) === JSON.stringify(want), name + ": the round in words " + JSON.stringify(shown) + ", the trace's " + JSON.stringify(want));
   const title = await page.$eval("#roundline", el => el.title);
