@@ -16,6 +16,20 @@ BattleRun run_one_battle(const Settings& s, const std::vector<LoadedProgram>& pr
     return run;
 }
 
+std::vector<BattleRun> run_many_battles(const Settings& s, const std::vector<std::vector<LoadedProgram>>& battles,
+                                        const RunHooks& hooks) {
+    std::vector<BattleJob> jobs(battles.size());
+    for (std::size_t k = 0; k < jobs.size(); ++k) {
+        for (const LoadedProgram& p : battles[k]) jobs[k].programs.push_back(&p);
+        jobs[k].seed = first_seed(s, battles[k]);
+    }
+    run_battles(s, jobs, threads_of(s), nullptr, hooks);
+    std::vector<BattleRun> out(jobs.size());
+    for (std::size_t k = 0; k < jobs.size(); ++k)
+        out[k] = BattleRun{.tally = std::move(jobs[k].tally), .rounds_run = jobs[k].rounds_run, .seed = jobs[k].seed};
+    return out;
+}
+
 PairsRun run_pair_battles(const Settings& s, const std::vector<LoadedProgram>& programs, std::vector<PairTally> pairs,
                           const RunHooks& hooks) {
     PairsRun run;
