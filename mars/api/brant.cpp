@@ -160,16 +160,24 @@ BattleResult battle(const std::vector<Program>& programs, const Settings& settin
     return result_of(ran.tally, ran.rounds_run, s.rounds, ran.seed, std::move(kept[0]));
 }
 
-std::vector<BattleResult> battles(const std::vector<std::vector<Program>>& battles, const Settings& settings,
+std::vector<BattleResult> battles(const std::vector<Program>& programs,
+                                  const std::vector<std::vector<std::size_t>>& battles, const Settings& settings,
                                   const Run& run) {
     const Settings& s = settings;
-    std::vector<std::vector<brant::LoadedProgram>> loaded;
-    for (const std::vector<Program>& programs : battles) {
-        check(s, programs.size(), nullptr);
-        loaded.push_back(load_all(programs, s));
+    std::vector<bool> checked;  // by the number of programs: the settings are checked once for each
+    for (std::size_t k = 0; k < battles.size(); ++k) {
+        const std::size_t n = battles[k].size();
+        if (n >= checked.size()) checked.resize(n + 1, false);
+        if (!checked[n]) check(s, n, nullptr);
+        checked[n] = true;
+        for (std::size_t index : battles[k])
+            if (index >= programs.size())
+                throw Error("battles[" + std::to_string(k) + "]: program " + std::to_string(index) + " of " +
+                            std::to_string(programs.size()));
     }
+    const std::vector<brant::LoadedProgram> loaded = load_all(programs, s);
     std::vector<std::vector<RoundRecord>> kept(battles.size());
-    std::vector<BattleRun> ran = run_many_battles(s, loaded, hooks_for(run, kept));
+    std::vector<BattleRun> ran = run_many_battles(s, loaded, battles, hooks_for(run, kept));
     std::vector<BattleResult> out;
     for (std::size_t k = 0; k < ran.size(); ++k)
         out.push_back(result_of(ran[k].tally, ran[k].rounds_run, s.rounds, ran[k].seed, std::move(kept[k])));

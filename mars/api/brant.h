@@ -185,12 +185,14 @@ TableResult round_robin(const std::vector<Program>& programs, const Settings& se
 TableResult benchmark(const Program& challenger, const std::vector<Program>& others, const Settings& settings,
                       const Run& run = {});
 
-// Many battles in one call: each entry of `battles` is a battle's programs, run with `settings`;
-// the rounds of them all are shared out over `settings.threads` threads together. The results
-// are in the order given, each as battle(battles[k], settings, run) gives it (a battle whose seed
-// the settings do not fix draws its own). `run.on_round` numbers the battles as given. Throws
-// before any round, as battle() does, for the first battle that cannot run.
-std::vector<BattleResult> battles(const std::vector<std::vector<Program>>& battles, const Settings& settings,
+// Many battles in one call: each entry of `battles` lists a battle's programs by their indexes in
+// `programs`, each of which is loaded once; the battles run with `settings`, the rounds of them
+// all shared out over `settings.threads` threads together. The results are in the order given,
+// each as battle() of the same programs gives it (a battle whose seed the settings do not fix
+// draws its own). `run.on_round` numbers the battles as given. Throws before any round, as
+// battle() does, for the first program or battle that cannot run, or an index past `programs`.
+std::vector<BattleResult> battles(const std::vector<Program>& programs,
+                                  const std::vector<std::vector<std::size_t>>& battles, const Settings& settings,
                                   const Run& run = {});
 
 // What one step of a Simulator did: whose turn it was, the cell its task ran and the instruction

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -132,7 +133,42 @@ void def_run(py::module_& m, const char* name, const char* doc, Body body, LeadN
         setting_args());
 }
 
+// Many battles' programs: each distinct program once, and each battle's as indexes among them.
+struct ManyBattles {
+    std::vector<Program> programs;
+    std::vector<std::vector<std::size_t>> lists;
+};
+
 }  // namespace
+
+namespace pybind11::detail {
+
+// A sequence of sequences of brant.Program as ManyBattles: each object is cast the first time it
+// is met and found by its identity after that.
+template <>
+struct type_caster<ManyBattles> {
+    PYBIND11_TYPE_CASTER(ManyBattles, const_name("Sequence[Sequence[Program]]"));
+    bool load(handle src, bool) {
+        if (!isinstance<sequence>(src) || isinstance<str>(src)) return false;
+        std::map<PyObject*, std::size_t> seen;
+        for (handle battle : reinterpret_borrow<sequence>(src)) {
+            if (!isinstance<sequence>(battle) || isinstance<str>(battle)) return false;
+            std::vector<std::size_t>& list = value.lists.emplace_back();
+            for (handle program : reinterpret_borrow<sequence>(battle)) {
+                auto [at, added] = seen.try_emplace(program.ptr(), value.programs.size());
+                if (added) {
+                    make_caster<const Program&> caster;
+                    if (!caster.load(program, true)) return false;
+                    value.programs.push_back(cast_op<const Program&>(caster));
+                }
+                list.push_back(at->second);
+            }
+        }
+        return true;
+    }
+};
+
+}  // namespace pybind11::detail
 
 PYBIND11_MODULE(brant, m) {
     m.doc() = "BRANTM's engine: Redcode programs in battle, round robins and benchmarks.";
@@ -239,11 +275,15 @@ PYBIND11_MODULE(brant, m) {
             return benchmark(challenger, others, s, run);
         },
         py::arg("challenger"), py::arg("others"));
-    using Battles = const std::vector<std::vector<Program>>&;
-    def_run<Battles>(
+    // The programs of many battles, each program loaded once however many battles it is in: its
+    // object is cast once, the first time it is met (run_many, below).
+    def_run<const ManyBattles&>(
         m, "battles",
         "Runs many battles in one call, their rounds shared out over `threads` together; a list of\n"
         "BattleResults in the order given, each as brant.battle(programs, ...) gives it.",
-        [](Battles all, const Settings& s, const Run& run) { return battles(all, s, run); }, py::arg("battles"));
+        [](const ManyBattles& many, const Settings& s, const Run& run) {
+            return battles(many.programs, many.lists, s, run);
+        },
+        py::arg("battles"));
     brant::api::python::def_simulator(m);
 }

@@ -16,12 +16,17 @@ BattleRun run_one_battle(const Settings& s, const std::vector<LoadedProgram>& pr
     return run;
 }
 
-std::vector<BattleRun> run_many_battles(const Settings& s, const std::vector<std::vector<LoadedProgram>>& battles,
-                                        const RunHooks& hooks) {
+std::vector<BattleRun> run_many_battles(const Settings& s, const std::vector<LoadedProgram>& programs,
+                                        const std::vector<std::vector<std::size_t>>& battles, const RunHooks& hooks) {
     std::vector<BattleJob> jobs(battles.size());
     for (std::size_t k = 0; k < jobs.size(); ++k) {
-        for (const LoadedProgram& p : battles[k]) jobs[k].programs.push_back(&p);
-        jobs[k].seed = first_seed(s, battles[k]);
+        jobs[k].programs.reserve(battles[k].size());
+        for (std::size_t index : battles[k]) jobs[k].programs.push_back(&programs[index]);
+        // Only a seed of the programs' own (fixed_series) reads them.
+        std::vector<LoadedProgram> own;
+        if (s.fixed_series)
+            for (std::size_t index : battles[k]) own.push_back(programs[index]);
+        jobs[k].seed = first_seed(s, own);
     }
     run_battles(s, jobs, threads_of(s), nullptr, hooks);
     std::vector<BattleRun> out(jobs.size());
