@@ -510,3 +510,47 @@ def test_battles_are_each_the_battle_alone(folder):
     assert brant.battles([]) == []
     with pytest.raises(ValueError, match="bomber"):
         brant.battles([[imp, imp], [bomber, imp]], max_length=1)
+
+
+# The module's stubs and docstrings.
+
+def test_the_stubs_beside_the_module_name_everything_it_holds():
+    import ast
+    stubs = pathlib.Path(brant.__file__).with_name("brant.pyi")
+    assert stubs.read_text() == (SOURCE / "mars" / "api" / "brant.pyi").read_text()
+    tree = ast.parse(stubs.read_text())
+    top = {n.name for n in tree.body if isinstance(n, (ast.FunctionDef, ast.ClassDef))} | \
+          {t.id for n in tree.body if isinstance(n, ast.AnnAssign) for t in [n.target]}
+    public = {n for n in dir(brant) if not n.startswith("_")} | {"__version__"}
+    assert public <= top
+    for node in tree.body:
+        if not isinstance(node, ast.ClassDef) or node.name == "AssemblyError":
+            continue
+        declared = {n.name for n in node.body if isinstance(n, ast.FunctionDef)} | \
+                   {n.target.id for n in node.body if isinstance(n, ast.AnnAssign)}
+        cls = getattr(brant, node.name)
+        members = {n for n, v in vars(cls).items() if not n.startswith("_")}
+        assert members <= declared, node.name
+
+
+def test_every_function_and_property_has_a_docstring():
+    undocumented = []
+    for name in dir(brant):
+        o = getattr(brant, name)
+        if name.startswith("_") or not callable(o):
+            continue
+        if not (o.__doc__ or "").strip():
+            undocumented.append(name)
+        if isinstance(o, type):
+            for member, v in vars(o).items():
+                if member.startswith("_"):
+                    continue
+                doc = v.__doc__ if isinstance(v, property) else getattr(v, "__doc__", "")
+                # pybind11 writes a method's signature first: a docstring follows it.
+                if isinstance(v, property):
+                    text = (doc or "").strip()
+                else:
+                    text = "\n".join((doc or "").strip().splitlines()[1:]).strip()
+                if not text:
+                    undocumented.append(f"{name}.{member}")
+    assert undocumented == []

@@ -175,6 +175,7 @@ PYBIND11_MODULE(brant, m) {
     m.attr("__version__") = BRANT_VERSION;
 
     static py::exception<AssemblyError> assembly_error(m, "AssemblyError", PyExc_ValueError);
+    assembly_error.attr("__doc__") = "A source with errors (a ValueError); .reports holds the assembler's error lines.";
     py::register_exception_translator([](std::exception_ptr p) {
         try {
             if (p) std::rethrow_exception(p);
