@@ -43,8 +43,8 @@ void def_simulator(py::module_& m) {
                 .def("step", &Simulator::step,
                      "Runs one instruction of the program whose turn it is; returns a brant.Step.\n"
                      "Raises RuntimeError once the round is over.")
-                .def("run", &Simulator::run, py::call_guard<py::gil_scoped_release>(),
-                     "Steps to the round's end; returns its brant.RoundRecord.")
+                // With the interpreter's lock held: another thread could step the same round meanwhile.
+                .def("run", &Simulator::run, "Steps to the round's end; returns its brant.RoundRecord.")
                 .def_property_readonly("over", &Simulator::over, "Whether the round is over.")
                 .def_property_readonly("cycle", &Simulator::cycle,
                                        "The cycle of the next turn, from 1; once over, the cycle it ended in.")
