@@ -12,6 +12,7 @@ from setuptools.command.build_ext import build_ext
 SOURCE_DIR = Path(__file__).resolve().parent
 MODULE_TARGET = "brant_python"  # the module's target in CMakeLists.txt
 MODULE_OUTPUT_DIR = "python"  # where CMake puts it, in its build folder
+STUBS = "brant.pyi"  # the module's type stubs, which CMake copies beside it
 
 
 class CMakeBuild(build_ext):
@@ -30,6 +31,8 @@ class CMakeBuild(build_ext):
             sys.exit(f"CMake built no {built}")
         wanted.parent.mkdir(parents=True, exist_ok=True)
         shutil.copyfile(built, wanted)
+        # The type stubs CMake puts beside the module go beside it too.
+        shutil.copyfile(built.parent / STUBS, wanted.parent / STUBS)
 
 
 setup(

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "common/objectfile.h"
+#include "objectfile.h"  // relative, so that the library's installed copy finds its own
 
 namespace brant {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/opcodes.h"
+#include "opcodes.h"  // relative, so that the library's installed copy finds its own
 
 namespace brant {
 

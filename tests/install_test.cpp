@@ -208,6 +208,7 @@ TEST_F(InstallTree, LibraryAndModuleWork) {
     for (const auto& [name, bytes] : files_in(modules)) module = module || name.rfind("brant.", 0) == 0;
     if (*MODULE_SKIP) GTEST_SKIP() << MODULE_SKIP;
     ASSERT_TRUE(module) << "no module brant.* in " << modules;
+    EXPECT_EQ(read_file(modules + "/brant.pyi"), read_file(source_dir() + "/mars/api/brant.pyi"));
     RunResult imported = run("/usr/bin/env", {"PYTHONPATH=" + modules, PYTHON_EXE, "-c",
                                               "import brant; print(brant.battle([brant.load('imp')] * 2, rounds=2).ties)"},
                              dir.path());

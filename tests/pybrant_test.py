@@ -1,6 +1,8 @@
 """The Python module brant: its results are brantm's, wrong input raises with brantm's message,
 round records and measures, and a run that Python code stops."""
 import os
+import pickle
+import re
 import pathlib
 import signal
 import subprocess
@@ -296,3 +298,259 @@ def test_battles_in_threads_of_python(folder):
 
 def test_version_is_the_one_of_the_file_VERSION():
     assert brant.__version__ == (SOURCE / "VERSION").read_text().splitlines()[0].strip()
+
+
+# Programs as data: instructions, programs made of them, their fields whatever their source.
+
+IMP = brant.Instruction("MOV", "I", "$", 0, "$", 1)
+
+
+@pytest.mark.parametrize("fields, text", [
+    (("MOV", "I", "$", 0, "$", 1), "MOV.I $0, $1"),
+    (("dat", "f", "#", -1, "#", 0), "DAT.F #-1, #0"),
+    (("SPL", "B", "$", 2, "$", 0), "SPL.B $2, $0"),
+    (("SNE", "X", "*", 32767, "{", -32767), "SNE.X *32767, {-32767"),
+    (("LDP", "AB", "}", 3, ">", -4), "LDP.AB }3, >-4"),
+])
+def test_an_instruction_made_printed_parsed_and_pickled(fields, text):
+    i = brant.Instruction(*fields)
+    assert str(i) == text
+    assert (i.opcode, i.modifier, i.a_mode, i.a, i.b_mode, i.b) == \
+           (fields[0].upper(), fields[1].upper(), *fields[2:4], *fields[4:])
+    assert brant.Instruction.parse(text.lower(), coresize=65535) == i
+    assert pickle.loads(pickle.dumps(i)) == i and hash(pickle.loads(pickle.dumps(i))) == hash(i)
+    assert eval(repr(i), {"brant": brant}) == i
+
+
+def test_parse_reads_the_hills_dialect():
+    assert brant.Instruction.parse("mov.i $0, $1") == IMP
+    assert brant.Instruction.parse("mov 0, 1") == IMP  # the default modifier and mode
+    assert brant.Instruction.parse("x equ 3\n dat #x*2, <-1") == brant.Instruction("DAT", "F", "#", 6, "<", -1)
+    # Values reduced into (-coresize/2, coresize/2].
+    assert brant.Instruction.parse("jmp 4001").a == -3999
+    assert brant.Instruction.parse("jmp 4001", coresize=10000).a == 4001
+
+
+@pytest.mark.parametrize("make, named", [
+    (lambda: brant.Instruction("FOO", "I", "$", 0, "$", 1), 'opcode "FOO"'),
+    (lambda: brant.Instruction("MOV", "Q", "$", 0, "$", 1), 'modifier "Q"'),
+    (lambda: brant.Instruction("MOV", "I", "%", 0, "$", 1), 'a_mode "%"'),
+    (lambda: brant.Instruction("MOV", "I", "$", 0, "$$", 1), 'b_mode "$$"'),
+    (lambda: brant.Instruction("MOV", "I", "$", 40000, "$", 1), "a=40000"),
+    (lambda: brant.Instruction("MOV", "I", "$", 0, "$", -40000), "b=-40000"),
+    (lambda: brant.Instruction.parse("mov.i $0, "), '"mov.i $0, "'),
+    (lambda: brant.Instruction.parse("frob 1"), '"frob 1"'),
+    (lambda: brant.Instruction.parse("mov 0, 1\nmov 0, 1"), "holds 2 instructions"),
+    (lambda: brant.Instruction.parse(""), "holds 0 instructions"),
+    (lambda: brant.Program([IMP], start=-1), "start=-1"),
+])
+def test_a_bad_instruction_raises_naming_it(make, named):
+    with pytest.raises(ValueError, match=re.escape(named)):
+        make()
+
+
+def test_programs_from_every_source_give_the_same_fields(folder):
+    imp = brant.Program([IMP], start=0, name="imp", author="A. K. Dewdney")
+    assert (imp.instructions, imp.start, imp.name, imp.author, imp.pin) == ([IMP], 0, "imp", "A. K. Dewdney", None)
+    assert brant.Program([IMP], pin=7).pin == 7
+    loaded = brant.load(str(folder / "imp.rdc"))
+    assembled = brant.assemble((folder / "imp.rdc").read_text(), name="imp")
+    from_text = brant.from_load_text("ORG 0\nMOV.I $0, $1\nEND\n", name="imp")
+    for p in (loaded, assembled, from_text, brant.from_object(assembled.object)):
+        assert (p.instructions, p.start, p.author, p.pin) == ([IMP], 0, "", None)
+    bomber = brant.load(str(folder / "bomber.rdc"))
+    again = brant.Program(bomber.instructions, start=bomber.start, name="bomber")
+    assert again.start == bomber.start and len(again.instructions) > 1
+    # The same program, whatever its form, battles alike.
+    for seed in (1, 5):
+        a = brant.battle([bomber, loaded], rounds=30, seed=seed)
+        b = brant.battle([again, imp], rounds=30, seed=seed)
+        assert (a.wins, a.losses, a.ties) == (b.wins, b.losses, b.ties)
+
+
+def test_load_text_is_the_reference_mars_form():
+    p = brant.Program([IMP, brant.Instruction("DAT", "F", "#", 0, "#", -3)], start=1, pin=12)
+    assert p.load_text() == ("       ORG          1\n"
+                             "       MOV.I  $     0, $     1     \n"
+                             "       DAT.F  #     0, #    -3     \n"
+                             "       PIN         12\n"
+                             "       END\n")
+
+
+def test_programs_travel_by_pickle(folder):
+    made = brant.Program([IMP], start=0, name="imp", author="me", pin=3)
+    for p in (made, brant.load(str(folder / "bomber.rdc")), brant.from_load_text("MOV.I $0, $1\n", name="t")):
+        back = pickle.loads(pickle.dumps(p))
+        assert back == p and back.name == p.name and back.object == p.object
+    assert made != brant.Program([IMP], name="imp")
+    bomber = brant.load(str(folder / "bomber.rdc"))
+    r = brant.battle([pickle.loads(pickle.dumps(bomber)), made], rounds=20, seed=4)
+    assert (r.wins, r.ties) == (lambda s: (s.wins, s.ties))(brant.battle([bomber, made], rounds=20, seed=4))
+
+
+@pytest.mark.parametrize("program, keywords, message", [
+    (brant.Program([]), {}, "holds no instructions"),
+    (brant.Program([IMP] * 5), {"max_length": 4}, "4"),
+    (brant.Program([IMP], start=1), {}, "start"),
+    (brant.Program([IMP, brant.Instruction("SLT", "B", "#", 0, "$", 1)]), {}, "instructions[1]"),
+    (brant.Program([brant.Instruction("MOV", "I", "{", 0, "$", 1)]), {}, "instructions[0]"),
+    (brant.Program([brant.Instruction("MOV", "X", "$", 0, "$", 1)]), {"rules": "86"}, "instructions[0]"),
+])
+def test_a_program_of_instructions_is_checked_as_it_loads(program, keywords, message):
+    with pytest.raises(ValueError, match=re.escape(message)):
+        brant.battle([program, brant.Program([IMP])], seed=1, **keywords)
+
+
+def test_values_are_reduced_to_the_core():
+    bomb = [brant.Instruction("ADD", "AB", "#", 4, "$", 3), brant.Instruction("MOV", "I", "$", 2, "@", 2),
+            brant.Instruction("JMP", "B", "$", -2, "$", 0), brant.Instruction("DAT", "F", "#", 0, "#", 0)]
+    wide = [brant.Instruction(i.opcode, i.modifier, i.a_mode, i.a + 8000, i.b_mode, i.b - 8000) for i in bomb]
+    imp = brant.Program([IMP])
+    a = brant.battle([brant.Program(bomb), imp], rounds=20, seed=6)
+    b = brant.battle([brant.Program(wide), imp], rounds=20, seed=6)
+    assert (a.wins, a.ties) == (b.wins, b.ties) and a.wins[0] > 0
+
+
+# A round to step through.
+
+@pytest.mark.parametrize("keywords", [
+    {"seed": 5}, {"seed": 17, "rules": "86"}, {"fixed_position": 3000}, {"seed": 2, "coresize": 800, "cycles": 900,
+                                                                         "processes": 8, "max_length": 20},
+])
+def test_a_stepped_round_is_the_battles_round(folder, keywords):
+    names = ("bomber.rdc", "replica.rdc", "imp.rdc")
+    programs = [brant.load(str(folder / n)) for n in names]
+    for some in (programs[:2], programs[1:], programs):
+        record = brant.battle(some, rounds=1, rounds_detail=True, threads=1, **keywords).rounds[0]
+        sim = brant.Simulator(some, **keywords)
+        assert sim.positions == record.positions
+        stepped = sim.run()
+        assert (stepped.round, stepped.positions, stepped.first, stepped.survivors, stepped.cycles) == \
+               (record.round, record.positions, record.first, record.survivors, record.cycles)
+        assert sim.over and sim.alive == record.survivors and sim.cycle == record.cycles
+        # The same positions given.
+        again = brant.Simulator(some, positions=record.positions, **keywords).run()
+        assert (again.survivors, again.cycles) == (record.survivors, record.cycles)
+
+
+def test_a_stepped_round_is_brantms_round(folder):
+    bomber, replica = (brant.load(str(folder / n)) for n in ("bomber.rdc", "replica.rdc"))
+    for position in (150, 2345, 7800):
+        cli = brantm(["-r", "1", "-F", str(position), "--rounds", "-", "bomber.rdc", "replica.rdc"], folder)
+        fields = dict(f.split("=") for f in cli.stdout.splitlines()[0].split(" "))
+        r = brant.Simulator([bomber, replica], positions=[0, position]).run()
+        assert fields["cycle"] == str(r.cycles) and fields["survivors"] == ",".join(map(str, r.survivors))
+        assert fields["positions"] == f"0,{position}" and fields["first"] == "0"
+
+
+def test_each_step_tells_what_it_did():
+    bomb = brant.Program([brant.Instruction("SPL", "B", "$", 2, "$", 0), brant.Instruction("DAT", "F", "#", 0, "#", 0),
+                          brant.Instruction("MOV", "I", "$", -1, "$", 10)], name="bomb")
+    imp = brant.Program([IMP], name="imp")
+    sim = brant.Simulator([bomb, imp], positions=[100, 4000], first=1)
+    assert (sim.cycle, sim.alive, sim.tasks(0), sim.tasks(1), sim.pspace(1)) == (1, [0, 1], [100], [4000], [])
+    assert sim.cell(100) == bomb.instructions[0] and sim.cell(100 + 8000) == sim.cell(100 - 8000)
+    assert sim.cell(0) == brant.Instruction("DAT", "F", "$", 0, "$", 0)
+    s = sim.step()
+    assert (s.program, s.address, s.instruction, s.cycle, s.died, s.over) == (1, 4000, IMP, 1, False, False)
+    assert sim.cell(4001) == IMP and sim.tasks(1) == [4001]
+    s = sim.step()  # SPL: the next cell and the target
+    assert (s.program, s.address, s.instruction) == (0, 100, bomb.instructions[0])
+    assert sim.tasks(0) == [101, 102] and sim.cycle == 2
+    sim.step()
+    s = sim.step()  # the bomber's task at 101 runs DAT and ends; its other task lives on
+    assert (s.program, s.address, s.died) == (0, 101, False) and sim.tasks(0) == [102]
+    sim.step()
+    sim.step()  # MOV -1, 10 copies the DAT into 112
+    assert sim.cell(112) == bomb.instructions[1]
+    with pytest.raises(ValueError, match="program 2"):
+        sim.tasks(2)
+
+
+def test_a_round_of_one_death_ends_and_cannot_step_on():
+    dat = brant.Program([brant.Instruction("DAT", "F", "#", 0, "#", 0)])
+    sim = brant.Simulator([dat, brant.Program([IMP])], positions=[0, 10])
+    s = sim.step()
+    assert s.died and s.over and sim.over and sim.alive == [1] and sim.cycle == 1
+    assert sim.run().survivors == [1]
+    with pytest.raises(RuntimeError):
+        sim.step()
+
+
+@pytest.mark.parametrize("positions, first, message", [
+    ([0, 0], 0, "positions[0]=0 and positions[1]=0: the programs overlap"),
+    ([0, 2], 0, "positions[0]=0 and positions[1]=2: the programs overlap"),
+    ([7999, 0], 0, "positions[0]=7999 and positions[1]=0: the programs overlap"),
+    ([0, 8000], 0, "positions[1]=8000: outside the core"),
+    ([0], 0, "positions: 1 given for 2 programs"),
+    ([0, 100], 2, "first=2"),
+])
+def test_bad_positions_raise_naming_them(positions, first, message):
+    three = brant.Program([IMP] * 3)
+    with pytest.raises(ValueError, match=re.escape(message)):
+        brant.Simulator([three, three], positions=positions, first=first)
+    with pytest.raises(ValueError, match=re.escape("coresize=1")):
+        brant.Simulator([three, three], coresize=1)
+
+
+# Many battles in one call.
+
+def test_battles_are_each_the_battle_alone(folder):
+    bomber, replica, imp = (brant.load(str(folder / n)) for n in ("bomber.rdc", "replica.rdc", "imp.rdc"))
+    lists = [[bomber, imp], [replica, bomber, imp], [imp], [imp, replica]]
+    for keywords in ({"seed": 8}, {"fixed_series": True}, {"fixed_position": 1234, "rules": "86"}):
+        many = brant.battles(lists, rounds=25, threads=3, rounds_detail=True, **keywords)
+        assert len(many) == len(lists)
+        for programs, r in zip(lists, many):
+            alone = brant.battle(programs, rounds=25, threads=1, rounds_detail=True, **keywords)
+            assert (r.wins, r.losses, r.ties, r.scores, r.seed, r.rounds_run) == \
+                   (alone.wins, alone.losses, alone.ties, alone.scores, alone.seed, alone.rounds_run)
+            assert [(x.positions, x.survivors, x.cycles) for x in r.rounds] == \
+                   [(x.positions, x.survivors, x.cycles) for x in alone.rounds]
+    assert brant.battles([]) == []
+    with pytest.raises(ValueError, match="bomber"):
+        brant.battles([[imp, imp], [bomber, imp]], max_length=1)
+
+
+# The module's stubs and docstrings.
+
+def test_the_stubs_beside_the_module_name_everything_it_holds():
+    import ast
+    stubs = pathlib.Path(brant.__file__).with_name("brant.pyi")
+    assert stubs.read_text() == (SOURCE / "mars" / "api" / "brant.pyi").read_text()
+    tree = ast.parse(stubs.read_text())
+    top = {n.name for n in tree.body if isinstance(n, (ast.FunctionDef, ast.ClassDef))} | \
+          {t.id for n in tree.body if isinstance(n, ast.AnnAssign) for t in [n.target]}
+    public = {n for n in dir(brant) if not n.startswith("_")} | {"__version__"}
+    assert public <= top
+    for node in tree.body:
+        if not isinstance(node, ast.ClassDef) or node.name == "AssemblyError":
+            continue
+        declared = {n.name for n in node.body if isinstance(n, ast.FunctionDef)} | \
+                   {n.target.id for n in node.body if isinstance(n, ast.AnnAssign)}
+        cls = getattr(brant, node.name)
+        members = {n for n, v in vars(cls).items() if not n.startswith("_")}
+        assert members <= declared, node.name
+
+
+def test_every_function_and_property_has_a_docstring():
+    undocumented = []
+    for name in dir(brant):
+        o = getattr(brant, name)
+        if name.startswith("_") or not callable(o):
+            continue
+        if not (o.__doc__ or "").strip():
+            undocumented.append(name)
+        if isinstance(o, type):
+            for member, v in vars(o).items():
+                if member.startswith("_"):
+                    continue
+                doc = v.__doc__ if isinstance(v, property) else getattr(v, "__doc__", "")
+                # pybind11 writes a method's signature first: a docstring follows it.
+                if isinstance(v, property):
+                    text = (doc or "").strip()
+                else:
+                    text = "\n".join((doc or "").strip().splitlines()[1:]).strip()
+                if not text:
+                    undocumented.append(f"{name}.{member}")
+    assert undocumented == []

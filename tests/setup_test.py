@@ -67,8 +67,9 @@ def test_pip_installs_the_module_offline_from_a_clean_export():
         used = subprocess.run([python, "-c", "import brant, sysconfig\n"
                                "print(brant.__version__)\n"
                                "print(brant.__file__.startswith(sysconfig.get_path('platlib') + '/'))\n"
+                               "import os; print(os.path.isfile(os.path.join(os.path.dirname(brant.__file__), 'brant.pyi')))\n"
                                "print(brant.battle([brant.load('imp')] * 2, rounds=2).ties)\n"],
                               cwd=top, env=env, capture_output=True, text=True)
         assert used.returncode == 0, used.stderr
         version = (SOURCE / "VERSION").read_text().splitlines()[0].strip()
-        assert used.stdout.splitlines() == [version, "True", "[2, 2]"]
+        assert used.stdout.splitlines() == [version, "True", "True", "[2, 2]"]

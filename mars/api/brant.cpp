@@ -3,6 +3,7 @@
 #include "mars/api/brant.h"
 
 #include "common/filelookup.h"
+#include "mars/api/loading.h"
 #include "mars/api/runs.h"
 #include "mars/api/sources.h"
 #include "mars/battle/results.h"
@@ -20,20 +21,6 @@ enum class Kind { round_robin, benchmark };
 // the pairs of `pairs` (--round-robin, --benchmark) when it is given.
 void check(const Settings& s, std::size_t programs, const char* pairs) {
     if (std::optional<SettingFault> fault = check_settings(s, programs, pairs)) throw SettingError(std::move(*fault));
-}
-
-// Loads each program for the settings' length limit and rules; the first that cannot be loaded
-// throws, named as BRANTM names it.
-std::vector<brant::LoadedProgram> load_all(const std::vector<Program>& programs, const Settings& s) {
-    std::vector<brant::LoadedProgram> loaded(programs.size());
-    for (std::size_t i = 0; i < programs.size(); ++i) {
-        const std::string& shown = programs[i].path.empty() ? programs[i].name : programs[i].path;
-        const ProgramForm form = programs[i].form == Program::Form::object ? ProgramForm::object : ProgramForm::load_text;
-        std::string error;
-        if (!load_for_battle(form, programs[i].bytes, *s.rules, static_cast<uint32_t>(s.max_length), loaded[i], error))
-            throw Error(shown + ": " + error);
-    }
-    return loaded;
 }
 
 // The hooks of a run, delivering records to the run's function and into `kept` (one list per
@@ -100,6 +87,23 @@ TableResult table(const std::vector<Program>& programs, const Settings& settings
 
 }  // namespace
 
+std::vector<brant::LoadedProgram> load_all(const std::vector<Program>& programs, const Settings& s) {
+    std::vector<brant::LoadedProgram> loaded(programs.size());
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+        const std::string& shown = programs[i].path.empty() ? programs[i].name : programs[i].path;
+        const ProgramForm form = programs[i].form == Program::Form::object ? ProgramForm::object : ProgramForm::load_text;
+        std::string error;
+        if (programs[i].form == Program::Form::instructions) {
+            if (!load_instructions(programs[i], *s.rules, static_cast<uint32_t>(s.max_length), loaded[i], error))
+                throw Error(shown + ": " + error);
+            continue;
+        }
+        if (!load_for_battle(form, programs[i].bytes, *s.rules, static_cast<uint32_t>(s.max_length), loaded[i], error))
+            throw Error(shown + ": " + error);
+    }
+    return loaded;
+}
+
 const RuleSet* rules_named(const std::string& name) {
     const RuleSet* rules = find_rule_set(name);
     if (!rules)
@@ -123,15 +127,15 @@ Program assemble(const std::string& text, const std::string& name) {
         }
         throw AssemblyError(name + ": " + a.failure, std::move(reports));
     }
-    return Program{name, Program::Form::object, std::move(a.object), ""};
+    return Program{.name = name, .form = Program::Form::object, .bytes = std::move(a.object)};
 }
 
 Program from_object(std::string bytes, std::string name) {
-    return Program{std::move(name), Program::Form::object, std::move(bytes), ""};
+    return Program{.name = std::move(name), .form = Program::Form::object, .bytes = std::move(bytes)};
 }
 
 Program from_load_text(std::string text, std::string name) {
-    return Program{std::move(name), Program::Form::load_text, std::move(text), ""};
+    return Program{.name = std::move(name), .form = Program::Form::load_text, .bytes = std::move(text)};
 }
 
 Program load(const std::string& path) {
@@ -154,6 +158,30 @@ BattleResult battle(const std::vector<Program>& programs, const Settings& settin
     std::vector<std::vector<RoundRecord>> kept(1);
     BattleRun ran = run_one_battle(s, loaded, nullptr, hooks_for(run, kept));
     return result_of(ran.tally, ran.rounds_run, s.rounds, ran.seed, std::move(kept[0]));
+}
+
+std::vector<BattleResult> battles(const std::vector<Program>& programs,
+                                  const std::vector<std::vector<std::size_t>>& battles, const Settings& settings,
+                                  const Run& run) {
+    const Settings& s = settings;
+    std::vector<bool> checked;  // by the number of programs: the settings are checked once for each
+    for (std::size_t k = 0; k < battles.size(); ++k) {
+        const std::size_t n = battles[k].size();
+        if (n >= checked.size()) checked.resize(n + 1, false);
+        if (!checked[n]) check(s, n, nullptr);
+        checked[n] = true;
+        for (std::size_t index : battles[k])
+            if (index >= programs.size())
+                throw Error("battles[" + std::to_string(k) + "]: program " + std::to_string(index) + " of " +
+                            std::to_string(programs.size()));
+    }
+    const std::vector<brant::LoadedProgram> loaded = load_all(programs, s);
+    std::vector<std::vector<RoundRecord>> kept(battles.size());
+    std::vector<BattleRun> ran = run_many_battles(s, loaded, battles, hooks_for(run, kept));
+    std::vector<BattleResult> out;
+    for (std::size_t k = 0; k < ran.size(); ++k)
+        out.push_back(result_of(ran[k].tally, ran[k].rounds_run, s.rounds, ran[k].seed, std::move(kept[k])));
+    return out;
 }
 
 TableResult round_robin(const std::vector<Program>& programs, const Settings& settings, const Run& run) {

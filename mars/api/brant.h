@@ -6,11 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "common/instruction.h"
 #include "mars/battle/roundrecord.h"
 #include "mars/battle/settings.h"
 #include "mars/battle/standing.h"
@@ -46,15 +48,62 @@ private:
     SettingFault fault_;
 };
 
-// A program to battle: its name, and its object file's bytes or a load file's text. It is
-// loaded for each run's core size, length limit and rules.
+// One instruction as a MARS holds it: opcode (0..18: DAT..SPL, then SLT..STP), modifier, modes
+// (0..7: # $ @ <, then * { } >) and the two values (common/instruction.h).
+using Instruction = brant::Instruction;
+
+// A program to battle: its name, and its object file's bytes, a load file's text or its
+// instructions. It is loaded for each run's core size, length limit and rules.
 struct Program {
-    enum class Form { object, load_text };
-    std::string name;
+    enum class Form { object, load_text, instructions };
+    std::string name{};
     Form form = Form::object;
-    std::string bytes;  // the object file, or the load file's text
-    std::string path;   // the file it was read from, which messages name; else empty, and they name `name`
+    std::string bytes{};  // the object file, or the load file's text
+    std::string path{};   // the file it was read from, which messages name; else empty, and they name `name`
+    // Form::instructions: the program itself (from_instructions).
+    std::vector<Instruction> instructions{};
+    uint32_t start = 0;
+    std::string author{};
+    std::optional<int64_t> pin{};
+
+    friend bool operator==(const Program&, const Program&) = default;
 };
+
+// A program made of `instructions`, its first task at `start`. It is checked when it is loaded
+// for a run, as a load file is: its length and start, the opcodes and modes the run's rules run;
+// its values are reduced to the run's core.
+Program from_instructions(std::vector<Instruction> instructions, uint32_t start = 0, std::string name = "",
+                          std::string author = "", std::optional<int64_t> pin = std::nullopt);
+
+// What any program holds, whatever its form: its instructions as a MARS holds them (an object's
+// records through to_instruction, with the '88 programs' modifiers), its start, its author and its
+// PIN. Throws Error when its bytes cannot be read.
+struct ProgramFields {
+    std::vector<Instruction> instructions;
+    uint32_t start = 0;
+    std::string author;
+    std::optional<int64_t> pin;
+};
+ProgramFields fields_of(const Program& program);
+
+// The program as a load file, as the hills' reference MARS writes it with -A: ORG, one line an
+// instruction, PIN when it has one, END. Throws Error as fields_of does.
+std::string load_text(const Program& program);
+
+// An instruction as a load file writes it, in one line without blanks but one after the comma:
+// "MOV.I $0, $1".
+std::string instruction_text(const Instruction& in);
+
+// One instruction's text read by the hills' dialect's assembler for a core of `coresize` cells
+// (its values reduced into (-coresize/2, coresize/2]): "mov.i $0, $1", "dat #-1" (with its default
+// modifier). Throws Error naming what is wrong: the assembler's first error, or a text that holds
+// no instruction or more than one.
+Instruction parse_instruction(const std::string& text, uint32_t coresize = 8000);
+
+// The instruction of `opcode`, `modifier` and `a_mode` / `b_mode` as written ("MOV", "I", "$"; any
+// case), checked: a name or character no instruction has throws Error naming it.
+Instruction make_instruction(const std::string& opcode, const std::string& modifier, const std::string& a_mode,
+                             int16_t a, const std::string& b_mode, int16_t b);
 
 // A Redcode source assembled in memory as branta assembles it. Throws AssemblyError.
 Program assemble(const std::string& text, const std::string& name);
@@ -135,5 +184,69 @@ TableResult round_robin(const std::vector<Program>& programs, const Settings& se
 // The challenger against each of the others: program 0 is the challenger, 1.. the others.
 TableResult benchmark(const Program& challenger, const std::vector<Program>& others, const Settings& settings,
                       const Run& run = {});
+
+// Many battles in one call: each entry of `battles` lists a battle's programs by their indexes in
+// `programs`, each of which is loaded once; the battles run with `settings`, the rounds of them
+// all shared out over `settings.threads` threads together. The results are in the order given,
+// each as battle() of the same programs gives it (a battle whose seed the settings do not fix
+// draws its own). `run.on_round` numbers the battles as given. Throws before any round, as
+// battle() does, for the first program or battle that cannot run, or an index past `programs`.
+std::vector<BattleResult> battles(const std::vector<Program>& programs,
+                                  const std::vector<std::vector<std::size_t>>& battles, const Settings& settings,
+                                  const Run& run = {});
+
+// What one step of a Simulator did: whose turn it was, the cell its task ran and the instruction
+// there before it ran (none for a cell that holds no instruction), the turn's cycle (from 1),
+// whether the program lost its last task, and whether the round ended with this step.
+struct Step {
+    uint32_t program = 0;
+    uint32_t address = 0;
+    std::optional<Instruction> instruction;
+    uint64_t cycle = 0;
+    bool died = false;
+    bool over = false;
+};
+
+// One round to step through: the programs loaded as a battle's first round loads them, at the
+// positions given (any that keep them apart in the core) or else drawn from the settings' seed as
+// that round's are, program `first` moving first. Its turns, deaths and end are a battle's: run()
+// gives the record that battle() with rounds_detail gives for the same round.
+class Simulator {
+public:
+    // Throws SettingError for wrong settings, Error for a program that cannot be loaded, a number
+    // of positions other than one per program, a position outside the core, two programs that
+    // overlap, or `first` not a program's number.
+    Simulator(const std::vector<Program>& programs, const Settings& settings,
+              std::optional<std::vector<uint32_t>> positions = std::nullopt, uint32_t first = 0);
+    ~Simulator();
+    Simulator(Simulator&&) noexcept;
+    Simulator& operator=(Simulator&&) noexcept;
+
+    // Runs the next task of the program whose turn it is. Throws std::logic_error once the round is over.
+    Step step();
+    // Steps to the round's end (none once it is over) and returns its record.
+    RoundRecord run();
+
+    bool over() const;
+    // The cycle of the next turn, from 1; once over, the cycle the round ended in.
+    uint64_t cycle() const;
+    // The programs alive, by number, in order.
+    std::vector<uint32_t> alive() const;
+    // The instruction in the cell `address` (taken modulo the core size), its values in
+    // (-coresize/2, coresize/2]; none for a cell that holds no instruction.
+    std::optional<Instruction> cell(int64_t address) const;
+    // The core addresses of `program`'s tasks, the next to run first. Throws Error for a number
+    // that is no program's.
+    std::vector<uint32_t> tasks(std::size_t program) const;
+    // `program`'s P-space: empty under rules without one (every rule set so far).
+    std::vector<int64_t> pspace(std::size_t program) const;
+    const std::vector<uint32_t>& positions() const;
+    // The round's record; before its end, as far as it has run.
+    RoundRecord record() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace brant::api

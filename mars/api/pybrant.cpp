@@ -8,15 +8,19 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <thread>
 
 #include "brant_version.h"
 #include "mars/api/brant.h"
+#include "mars/api/pybrant.h"
 #include "mars/engine/ruleset.h"
 
 namespace py = pybind11;
 using namespace brant::api;
+using brant::api::python::settings_of;
+using brant::api::python::setting_args;
 
 namespace {
 
@@ -104,46 +108,74 @@ auto run_released(Call& c, F&& f) {
 }
 
 // Defines the run `name`: its leading arguments, of the types `Lead` and named by `lead`, then the
-// settings' keywords, each with BRANTM's default (that of Settings), and the run's own; `body`
-// runs it on the leading arguments, the settings and the run, with the interpreter's lock released.
+// settings' keywords (setting_args), and the run's own; `body` runs it on the leading arguments,
+// the settings and the run, with the interpreter's lock released.
 template <class... Lead, class Body, class... LeadNames>
 void def_run(py::module_& m, const char* name, const char* doc, Body body, LeadNames... lead) {
-    m.def(
-        name,
-        [body](Lead... leading, int64_t rounds, int64_t coresize, int64_t cycles, std::optional<int64_t> processes,
-               int64_t max_length, std::optional<int64_t> distance, std::optional<int64_t> seed,
-               std::optional<int64_t> fixed_position, bool fixed_series, const std::string& rules, int64_t threads,
-               bool rounds_detail, bool measures, py::object progress) {
-            Call c;
-            c.settings = Settings{.rounds = rounds,
-                                  .coresize = coresize,
-                                  .cycles = cycles,
-                                  .task_limit = processes,
-                                  .max_length = max_length,
-                                  .distance = distance,
-                                  .fixed_position = fixed_position,
-                                  .seed = seed,
-                                  .fixed_series = fixed_series,
-                                  .rules = rules_named(rules),
-                                  .threads = threads};
-            prepare(c, rounds_detail, measures, std::move(progress));
-            return run_released(c, [&] { return body(leading..., c.settings, c.run); });
+    std::apply(
+        [&](auto... settings) {
+            m.def(
+                name,
+                [body](Lead... leading, int64_t rounds, int64_t coresize, int64_t cycles,
+                       std::optional<int64_t> processes, int64_t max_length, std::optional<int64_t> distance,
+                       std::optional<int64_t> seed, std::optional<int64_t> fixed_position, bool fixed_series,
+                       const std::string& rules, int64_t threads, bool rounds_detail, bool measures,
+                       py::object progress) {
+                    Call c;
+                    c.settings = settings_of(rounds, coresize, cycles, processes, max_length, distance, seed,
+                                             fixed_position, fixed_series, rules, threads);
+                    prepare(c, rounds_detail, measures, std::move(progress));
+                    return run_released(c, [&] { return body(leading..., c.settings, c.run); });
+                },
+                lead..., py::kw_only(), settings..., py::arg("rounds_detail") = false, py::arg("measures") = false,
+                py::arg("progress") = py::none(), doc);
         },
-        lead..., py::kw_only(), py::arg("rounds") = Settings{}.rounds, py::arg("coresize") = Settings{}.coresize,
-        py::arg("cycles") = Settings{}.cycles, py::arg("processes") = py::none(),
-        py::arg("max_length") = Settings{}.max_length, py::arg("distance") = py::none(), py::arg("seed") = py::none(),
-        py::arg("fixed_position") = py::none(), py::arg("fixed_series") = false,
-        py::arg("rules") = std::string(Settings{}.rules->name), py::arg("threads") = Settings{}.threads,
-        py::arg("rounds_detail") = false, py::arg("measures") = false, py::arg("progress") = py::none(), doc);
+        setting_args());
 }
 
+// Many battles' programs: each distinct program once, and each battle's as indexes among them.
+struct ManyBattles {
+    std::vector<Program> programs;
+    std::vector<std::vector<std::size_t>> lists;
+};
+
 }  // namespace
+
+namespace pybind11::detail {
+
+// A sequence of sequences of brant.Program as ManyBattles: each object is cast the first time it
+// is met and found by its identity after that.
+template <>
+struct type_caster<ManyBattles> {
+    PYBIND11_TYPE_CASTER(ManyBattles, const_name("Sequence[Sequence[Program]]"));
+    bool load(handle src, bool) {
+        if (!isinstance<sequence>(src) || isinstance<str>(src)) return false;
+        std::map<PyObject*, std::size_t> seen;
+        for (handle battle : reinterpret_borrow<sequence>(src)) {
+            if (!isinstance<sequence>(battle) || isinstance<str>(battle)) return false;
+            std::vector<std::size_t>& list = value.lists.emplace_back();
+            for (handle program : reinterpret_borrow<sequence>(battle)) {
+                auto [at, added] = seen.try_emplace(program.ptr(), value.programs.size());
+                if (added) {
+                    make_caster<const Program&> caster;
+                    if (!caster.load(program, true)) return false;
+                    value.programs.push_back(cast_op<const Program&>(caster));
+                }
+                list.push_back(at->second);
+            }
+        }
+        return true;
+    }
+};
+
+}  // namespace pybind11::detail
 
 PYBIND11_MODULE(brant, m) {
     m.doc() = "BRANTM's engine: Redcode programs in battle, round robins and benchmarks.";
     m.attr("__version__") = BRANT_VERSION;
 
     static py::exception<AssemblyError> assembly_error(m, "AssemblyError", PyExc_ValueError);
+    assembly_error.attr("__doc__") = "A source with errors (a ValueError); .reports holds the assembler's error lines.";
     py::register_exception_translator([](std::exception_ptr p) {
         try {
             if (p) std::rethrow_exception(p);
@@ -158,62 +190,65 @@ PYBIND11_MODULE(brant, m) {
         }
     });
 
-    py::class_<Program>(m, "Program", "A program to battle: its name, and its object or load-file text.")
-        .def_readwrite("name", &Program::name)
-        .def_readonly("path", &Program::path)
-        .def_property_readonly("object",
-                               [](const Program& p) -> py::object {
-                                   if (p.form != Program::Form::object) return py::none();
-                                   return py::bytes(p.bytes);
-                               })
+    py::class_<Program>(m, "Program", "A program to battle: its name, and its object, load-file text or instructions.")
+        .def_readwrite("name", &Program::name, "Its name, which results and messages show.")
+        .def_readonly("path", &Program::path, "The file it was read from, or ''.")
+        .def_property_readonly(
+            "object",
+            [](const Program& p) -> py::object {
+                if (p.form != Program::Form::object) return py::none();
+                return py::bytes(p.bytes);
+            },
+            "The object file's bytes, or None for a program of another form.")
         .def("__repr__", [](const Program& p) { return "<brant.Program " + p.name + ">"; });
+    brant::api::python::def_programs(m);
 
     py::class_<Measures>(m, "Measures", "What one program did in one round.")
-        .def_readonly("cycles_alive", &Measures::cycles_alive)
-        .def_readonly("peak_tasks", &Measures::peak_tasks)
-        .def_readonly("spawned", &Measures::spawned)
-        .def_readonly("cells_written", &Measures::cells_written);
+        .def_readonly("cycles_alive", &Measures::cycles_alive, "The cycles it had a task in.")
+        .def_readonly("peak_tasks", &Measures::peak_tasks, "The most tasks it had at once.")
+        .def_readonly("spawned", &Measures::spawned, "The tasks it started (SPL).")
+        .def_readonly("cells_written", &Measures::cells_written, "The cells it wrote.");
 
     py::class_<RoundRecord>(m, "RoundRecord", "One round; programs numbered from 0 in the order given.")
-        .def_readonly("round", &RoundRecord::round)
-        .def_readonly("positions", &RoundRecord::positions)
-        .def_readonly("first", &RoundRecord::first)
-        .def_readonly("survivors", &RoundRecord::survivors)
-        .def_readonly("cycles", &RoundRecord::cycle)
-        .def_readonly("measures", &RoundRecord::measures);
+        .def_readonly("round", &RoundRecord::round, "The round's number, from 1.")
+        .def_readonly("positions", &RoundRecord::positions, "Where each program was loaded.")
+        .def_readonly("first", &RoundRecord::first, "The program that moved first.")
+        .def_readonly("survivors", &RoundRecord::survivors, "The programs alive at the end.")
+        .def_readonly("cycles", &RoundRecord::cycle, "The cycle the round ended in, from 1.")
+        .def_readonly("measures", &RoundRecord::measures, "Each program's Measures, when asked for; else empty.");
 
     py::class_<BattleResult>(m, "BattleResult", "The results of a battle, one entry per program.")
-        .def_readonly("wins", &BattleResult::wins)
-        .def_readonly("losses", &BattleResult::losses)
-        .def_readonly("ties", &BattleResult::ties)
-        .def_readonly("scores", &BattleResult::scores)
-        .def_readonly("rounds", &BattleResult::rounds)
-        .def_readonly("rounds_run", &BattleResult::rounds_run)
-        .def_readonly("stopped", &BattleResult::stopped)
-        .def_readonly("seed", &BattleResult::seed);
+        .def_readonly("wins", &BattleResult::wins, "Each program's wins.")
+        .def_readonly("losses", &BattleResult::losses, "Each program's losses.")
+        .def_readonly("ties", &BattleResult::ties, "Each program's ties.")
+        .def_readonly("scores", &BattleResult::scores, "Each program's score (3 a win, 1 a tie, as brantm counts).")
+        .def_readonly("rounds", &BattleResult::rounds, "The RoundRecords, with rounds_detail or measures.")
+        .def_readonly("rounds_run", &BattleResult::rounds_run, "The rounds that ran: fewer than asked when stopped.")
+        .def_readonly("stopped", &BattleResult::stopped, "Whether the run was stopped before its end.")
+        .def_readonly("seed", &BattleResult::seed, "The seed its positions were drawn from.");
 
     py::class_<PairResult>(m, "PairResult", "One pair of a round robin or a benchmark.")
-        .def_readonly("first", &PairResult::first)
-        .def_readonly("second", &PairResult::second)
-        .def_readonly("result", &PairResult::result);
+        .def_readonly("first", &PairResult::first, "The first program's index.")
+        .def_readonly("second", &PairResult::second, "The second program's index.")
+        .def_readonly("result", &PairResult::result, "The pair's BattleResult.");
 
     py::class_<Standing>(m, "Standing", "A program's place in the table.")
-        .def_readonly("program", &Standing::program)
-        .def_readonly("wins", &Standing::wins)
-        .def_readonly("losses", &Standing::losses)
-        .def_readonly("ties", &Standing::ties)
-        .def_readonly("score", &Standing::score)
-        .def_readonly("pairs", &Standing::pairs);
+        .def_readonly("program", &Standing::program, "The program's index.")
+        .def_readonly("wins", &Standing::wins, "Its wins over all its pairs.")
+        .def_readonly("losses", &Standing::losses, "Its losses.")
+        .def_readonly("ties", &Standing::ties, "Its ties.")
+        .def_readonly("score", &Standing::score, "Its score.")
+        .def_readonly("pairs", &Standing::pairs, "The pairs it was in.");
 
     py::class_<TableResult>(m, "TableResult", "The results of a round robin or a benchmark.")
-        .def_readonly("pairs", &TableResult::pairs)
-        .def_readonly("standings", &TableResult::standings)
-        .def_readonly("wins", &TableResult::wins)
-        .def_readonly("losses", &TableResult::losses)
-        .def_readonly("ties", &TableResult::ties)
-        .def_readonly("scores", &TableResult::scores)
-        .def_readonly("seed", &TableResult::seed)
-        .def_readonly("stopped", &TableResult::stopped);
+        .def_readonly("pairs", &TableResult::pairs, "Each pair's PairResult.")
+        .def_readonly("standings", &TableResult::standings, "The Standings, ranked by score.")
+        .def_readonly("wins", &TableResult::wins, "Each program's wins, in the order given.")
+        .def_readonly("losses", &TableResult::losses, "Each program's losses.")
+        .def_readonly("ties", &TableResult::ties, "Each program's ties.")
+        .def_readonly("scores", &TableResult::scores, "Each program's scores.")
+        .def_readonly("seed", &TableResult::seed, "The seed all pairs share; None with fixed_series.")
+        .def_readonly("stopped", &TableResult::stopped, "Whether the run was stopped.");
 
     // Reading a file and assembling a program go on without the interpreter's lock.
     m.def("assemble", &assemble, py::arg("text"), py::arg("name") = "", py::call_guard<py::gil_scoped_release>(),
@@ -241,4 +276,15 @@ PYBIND11_MODULE(brant, m) {
             return benchmark(challenger, others, s, run);
         },
         py::arg("challenger"), py::arg("others"));
+    // The programs of many battles, each program loaded once however many battles it is in: its
+    // object is cast once, the first time it is met (run_many, below).
+    def_run<const ManyBattles&>(
+        m, "battles",
+        "Runs many battles in one call, their rounds shared out over `threads` together; a list of\n"
+        "BattleResults in the order given, each as brant.battle(programs, ...) gives it.",
+        [](const ManyBattles& many, const Settings& s, const Run& run) {
+            return battles(many.programs, many.lists, s, run);
+        },
+        py::arg("battles"));
+    brant::api::python::def_simulator(m);
 }

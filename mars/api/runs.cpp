@@ -16,6 +16,25 @@ BattleRun run_one_battle(const Settings& s, const std::vector<LoadedProgram>& pr
     return run;
 }
 
+std::vector<BattleRun> run_many_battles(const Settings& s, const std::vector<LoadedProgram>& programs,
+                                        const std::vector<std::vector<std::size_t>>& battles, const RunHooks& hooks) {
+    std::vector<BattleJob> jobs(battles.size());
+    for (std::size_t k = 0; k < jobs.size(); ++k) {
+        jobs[k].programs.reserve(battles[k].size());
+        for (std::size_t index : battles[k]) jobs[k].programs.push_back(&programs[index]);
+        // Only a seed of the programs' own (fixed_series) reads them.
+        std::vector<LoadedProgram> own;
+        if (s.fixed_series)
+            for (std::size_t index : battles[k]) own.push_back(programs[index]);
+        jobs[k].seed = first_seed(s, own);
+    }
+    run_battles(s, jobs, threads_of(s), nullptr, hooks);
+    std::vector<BattleRun> out(jobs.size());
+    for (std::size_t k = 0; k < jobs.size(); ++k)
+        out[k] = BattleRun{.tally = std::move(jobs[k].tally), .rounds_run = jobs[k].rounds_run, .seed = jobs[k].seed};
+    return out;
+}
+
 PairsRun run_pair_battles(const Settings& s, const std::vector<LoadedProgram>& programs, std::vector<PairTally> pairs,
                           const RunHooks& hooks) {
     PairsRun run;

@@ -27,6 +27,12 @@ struct BattleRun {
 BattleRun run_one_battle(const Settings& s, const std::vector<LoadedProgram>& programs, RoundObserver* recorded = nullptr,
                          const RunHooks& hooks = {});
 
+// Runs each of `battles`, the indexes of its programs in `programs`, as run_one_battle would
+// (without a recorded round), their rounds shared out over `s.threads` threads together; the hooks
+// number the battles as given.
+std::vector<BattleRun> run_many_battles(const Settings& s, const std::vector<LoadedProgram>& programs,
+                                        const std::vector<std::vector<std::size_t>>& battles, const RunHooks& hooks);
+
 // Pairs as they ran: each pair's tally, the rounds each ran, and the seed all pairs share (none
 // with fixed_series (-f), where each pair takes its own from its programs).
 struct PairsRun {

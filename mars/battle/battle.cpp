@@ -84,9 +84,13 @@ struct PendingRecords {
 struct Dealer {
     const Settings& s;
     std::vector<BattleJob>& jobs;
-    std::vector<Placement> places{};    // one per job, moved on as its rounds are handed out
+    // Each job's generator, moved on as its rounds are handed out (the state a Placement carries),
+    // and the one Placement that draws them, so that a job of few rounds costs no allocation.
+    std::vector<int32_t> seeds{};
+    Placement place{};
     std::vector<uint32_t> next_round;   // one per job
-    std::vector<std::vector<std::vector<Cell>>> cells{};  // of each job's programs, as the rules load them
+    // Each program's cells as the rules load them, once however many jobs it is in.
+    std::map<const LoadedProgram*, std::vector<Cell>> loaded{};
     std::size_t job = 0;                // the first job with rounds left
     uint64_t undealt = 0;               // rounds of all jobs not yet handed out
     unsigned threads = 1;
@@ -135,33 +139,47 @@ RoundEnd run_observed(Mars& m, const Settings& s, const std::vector<const Loaded
     return end;
 }
 
-// Rounds taken by one thread: their job, numbers and positions.
-struct Share {
+// Rounds of one job taken by one thread: the job, their numbers and positions.
+struct Piece {
     std::size_t job = 0;
     uint32_t first_round = 0, count = 0;
     std::vector<uint32_t> positions;  // count * programs
 };
 
+// Rounds taken by one thread at one visit to the lock: the first `used` pieces, one job each
+// (several when each job has fewer rounds than a share, as many battles of one round have).
+struct Share {
+    std::vector<Piece> pieces;  // kept, with their positions' room, from share to share
+    std::size_t used = 0;
+};
+
 // Takes the next rounds to run, drawing their positions in order; false when none are left.
 // The caller holds the lock.
 bool deal(Dealer& d, Share& share) {
+    share.used = 0;
     if (d.failure || (d.hooks.stop && d.hooks.stop->load(std::memory_order_relaxed))) return false;
-    while (d.job < d.jobs.size() && d.next_round[d.job] == d.s.rounds) ++d.job;
-    if (d.job == d.jobs.size()) return false;
-    const std::size_t n = d.jobs[d.job].programs.size();
-    share.job = d.job;
-    share.first_round = d.next_round[d.job];
-    const uint64_t chunk = std::clamp<uint64_t>(d.undealt / (kShareDivisor * d.threads), 1, kMaxChunk);
-    share.count = static_cast<uint32_t>(std::min<uint64_t>(chunk, d.s.rounds - share.first_round));
-    d.next_round[d.job] += share.count;
-    d.undealt -= share.count;
-    share.positions.resize(static_cast<std::size_t>(share.count) * n);
-    Placement& place = d.places[d.job];
-    for (uint32_t k = 0; k < share.count; ++k) {
-        draw_positions(place, d.s, n);
-        std::copy(place.positions.begin(), place.positions.end(), share.positions.begin() + k * n);
+    uint64_t chunk = std::clamp<uint64_t>(d.undealt / (kShareDivisor * d.threads), 1, kMaxChunk);
+    while (chunk > 0) {
+        while (d.job < d.jobs.size() && d.next_round[d.job] == d.s.rounds) ++d.job;
+        if (d.job == d.jobs.size()) break;
+        const std::size_t n = d.jobs[d.job].programs.size();
+        if (share.used == share.pieces.size()) share.pieces.emplace_back();
+        Piece& piece = share.pieces[share.used++];
+        piece.job = d.job;
+        piece.first_round = d.next_round[d.job];
+        piece.count = static_cast<uint32_t>(std::min<uint64_t>(chunk, d.s.rounds - piece.first_round));
+        chunk -= piece.count;
+        d.next_round[d.job] += piece.count;
+        d.undealt -= piece.count;
+        piece.positions.resize(static_cast<std::size_t>(piece.count) * n);
+        d.place.seed = d.seeds[d.job];
+        for (uint32_t k = 0; k < piece.count; ++k) {
+            draw_positions(d.place, d.s, n);
+            std::copy(d.place.positions.begin(), d.place.positions.end(), piece.positions.begin() + k * n);
+        }
+        d.seeds[d.job] = d.place.seed;
     }
-    return true;
+    return share.used > 0;
 }
 
 // Hands on the records of a share just run, and those of later shares that waited for it. The
@@ -190,81 +208,102 @@ void add_tally(Tally& into, const Tally& from) {
     }
 }
 
-// One thread: takes rounds until none are left, runs them in a core of its own and adds their
-// results to their job's tally. A round whose measures are asked for runs observed by a
-// Measurer, and the recorded round by its observer; every other round runs the plain loop, whose
-// end gives the cycle a record needs.
+// Runs the rounds of one piece in `m` (sized for its job), counting them into `local` and, when
+// records are asked for, their records into `records`. A round whose measures are asked for runs
+// observed by a Measurer, and the recorded round by its observer; every other round runs the
+// plain loop, whose end gives the cycle a record needs.
+void run_piece(Dealer& d, const RuleSet& rules, Mars& m, Measurer& measurer, const Piece& piece, Tally& local,
+               std::vector<RoundRecord>& records) {
+    const bool keep_records = static_cast<bool>(d.hooks.on_round);
+    const BattleJob& job = d.jobs[piece.job];
+    const std::size_t n = job.programs.size();
+    for (uint32_t k = 0; k < piece.count; ++k) {
+        clear_core(m, rules.empty_cell);
+        for (std::size_t i = 0; i < n; ++i)
+            place_program(m, i, d.loaded.at(job.programs[i]), piece.positions[k * n + i], job.programs[i]->start);
+        const uint32_t round = piece.first_round + k;
+        const std::size_t first = round % n;
+        const bool recorded = d.recorded && piece.job == 0 && round + 1 == d.s.recorded_round;
+        const bool measured = keep_records && d.hooks.measures;
+        if (!recorded && !measured) {
+            const RoundEnd end = rules.round(m, first, d.s.cycles);
+            tally_round(local, end);
+            if (keep_records)
+                records.push_back(make_round_record(
+                    round + 1,
+                    std::vector<uint32_t>(piece.positions.begin() + k * n, piece.positions.begin() + (k + 1) * n),
+                    static_cast<uint32_t>(first), end));
+            continue;
+        }
+        std::vector<uint32_t> positions(piece.positions.begin() + k * n, piece.positions.begin() + (k + 1) * n);
+        if (measured) begin_measures(measurer, n, d.s.coresize, d.s.cycles);
+        RoundEnd end;
+        if (recorded) {
+            // Only the thread that draws this round touches its observer.
+            end = run_observed(m, d.s, job.programs, positions, first, *d.recorded, measured ? &measurer : nullptr);
+        } else {
+            end = rules.observed_round(m, first, d.s.cycles, measurer);
+        }
+        tally_round(local, end);
+        if (!keep_records) continue;
+        records.push_back(make_round_record(round + 1, positions, static_cast<uint32_t>(first), end));
+        if (measured) {
+            finish_measures(measurer, end);
+            records.back().measures = measurer.out;
+        }
+    }
+}
+
+// One thread: takes shares of rounds until none are left, runs them in a core of its own
+// (run_piece) and, at its next visit to the lock, adds each piece's results to its job's tally.
 void work(Dealer& d) {
     const RuleSet& rules = *d.s.rules;
     const bool keep_records = static_cast<bool>(d.hooks.on_round);
     Measurer measurer;
-    std::vector<RoundRecord> records;
+    std::vector<std::vector<RoundRecord>> records;  // one list per piece of the share
+    std::vector<Tally> tallies;                     // one per piece of the share
     Mars m;
     Share share;
-    Tally local;
-    std::size_t local_job = 0;
-    bool have_local = false;
     for (;;) {
         {
             std::lock_guard<std::mutex> guard(d.lock);
-            if (have_local) {
-                add_tally(d.jobs[local_job].tally, local);
-                d.jobs[local_job].rounds_run += share.count;
-                d.done += share.count;
-                // A hook that throws ends the run, kept before the lock is let go: no thread calls
-                // a hook after it.
-                if (!d.failure) {
-                    try {
-                        if (keep_records) hand_on(d, local_job, share.first_round, records);
-                        if (d.hooks.progress) d.hooks.progress(d.done, d.total);
-                    } catch (...) {
-                        d.failure = std::current_exception();
-                    }
+            for (std::size_t i = 0; i < share.used; ++i) {
+                const Piece& piece = share.pieces[i];
+                // The job's first share gives it its tally, made in this thread; the others add to it.
+                Tally& tally = d.jobs[piece.job].tally;
+                if (tally.survived.empty())
+                    tally = std::move(tallies[i]);
+                else
+                    add_tally(tally, tallies[i]);
+                d.jobs[piece.job].rounds_run += piece.count;
+                d.done += piece.count;
+            }
+            // A hook that throws ends the run, kept before the lock is let go: no thread calls
+            // a hook after it.
+            if (share.used > 0 && !d.failure) {
+                try {
+                    if (keep_records)
+                        for (std::size_t i = 0; i < share.used; ++i)
+                            hand_on(d, share.pieces[i].job, share.pieces[i].first_round, records[i]);
+                    if (d.hooks.progress) d.hooks.progress(d.done, d.total);
+                } catch (...) {
+                    d.failure = std::current_exception();
                 }
             }
             if (!deal(d, share)) return;
         }
-        records.clear();
-        const BattleJob& job = d.jobs[share.job];
-        const std::size_t n = job.programs.size();
-        if (m.tasks.size() != n) mars_init(m, static_cast<uint32_t>(d.s.coresize), task_limit_of(d.s), n, d.s.cycles);
-        tally_init(local, n);
-        local_job = share.job;
-        have_local = true;
-        for (uint32_t k = 0; k < share.count; ++k) {
-            clear_core(m, rules.empty_cell);
-            for (std::size_t i = 0; i < n; ++i)
-                place_program(m, i, d.cells[share.job][i], share.positions[k * n + i], job.programs[i]->start);
-            const uint32_t round = share.first_round + k;
-            const std::size_t first = round % n;
-            const bool recorded = d.recorded && share.job == 0 && round + 1 == d.s.recorded_round;
-            const bool measured = keep_records && d.hooks.measures;
-            if (!recorded && !measured) {
-                const RoundEnd end = rules.round(m, first, d.s.cycles);
-                tally_round(local, end);
-                if (keep_records)
-                    records.push_back(make_round_record(
-                        round + 1,
-                        std::vector<uint32_t>(share.positions.begin() + k * n, share.positions.begin() + (k + 1) * n),
-                        static_cast<uint32_t>(first), end));
-                continue;
-            }
-            std::vector<uint32_t> positions(share.positions.begin() + k * n, share.positions.begin() + (k + 1) * n);
-            if (measured) begin_measures(measurer, n, d.s.coresize, d.s.cycles);
-            RoundEnd end;
-            if (recorded) {
-                // Only the thread that draws this round touches its observer.
-                end = run_observed(m, d.s, job.programs, positions, first, *d.recorded, measured ? &measurer : nullptr);
-            } else {
-                end = rules.observed_round(m, first, d.s.cycles, measurer);
-            }
-            tally_round(local, end);
-            if (!keep_records) continue;
-            records.push_back(make_round_record(round + 1, positions, static_cast<uint32_t>(first), end));
-            if (measured) {
-                finish_measures(measurer, end);
-                records.back().measures = measurer.out;
-            }
+        if (tallies.size() < share.used) {
+            tallies.resize(share.used);
+            records.resize(share.used);
+        }
+        for (std::size_t i = 0; i < share.used; ++i) {
+            const Piece& piece = share.pieces[i];
+            records[i].clear();
+            const BattleJob& job = d.jobs[piece.job];
+            const std::size_t n = job.programs.size();
+            if (m.tasks.size() != n) mars_init(m, static_cast<uint32_t>(d.s.coresize), task_limit_of(d.s), n, d.s.cycles);
+            tally_init(tallies[i], n);
+            run_piece(d, rules, m, measurer, piece, tallies[i], records[i]);
         }
     }
 }
@@ -337,14 +376,16 @@ unsigned threads_of(const Settings& s) {
 
 void run_battles(const Settings& s, std::vector<BattleJob>& jobs, unsigned threads, RoundObserver* recorded,
                  const RunHooks& hooks) {
-    Dealer d{.s = s, .jobs = jobs, .next_round = std::vector<uint32_t>(jobs.size(), 0), .recorded = recorded, .hooks = hooks};
+    Dealer d{.s = s, .jobs = jobs, .place = Placement{}, .next_round = std::vector<uint32_t>(jobs.size(), 0), .recorded = recorded, .hooks = hooks};
     for (BattleJob& job : jobs) {
-        tally_init(job.tally, job.programs.size());
+        // Empty until its first share's tally is moved in (work); filled then if none ran.
+        job.tally = Tally{};
         job.rounds_run = 0;
-        d.places.push_back(Placement{.seed = job.seed});
-        d.cells.emplace_back();
-        for (const LoadedProgram* p : job.programs)
-            d.cells.back().push_back(program_cells(*p, *s.rules, static_cast<uint32_t>(s.coresize)));
+        d.seeds.push_back(job.seed);
+        for (const LoadedProgram* p : job.programs) {
+            auto [at, added] = d.loaded.try_emplace(p);
+            if (added) at->second = program_cells(*p, *s.rules, static_cast<uint32_t>(s.coresize));
+        }
     }
     if (hooks.on_round) d.pending.resize(jobs.size());
     const uint64_t total = static_cast<uint64_t>(s.rounds) * jobs.size();
@@ -368,6 +409,8 @@ void run_battles(const Settings& s, std::vector<BattleJob>& jobs, unsigned threa
         // The threads that did start stop at their next share once a failure is kept.
         work_or_fail(d);
     }
+    for (BattleJob& job : jobs)
+        if (job.tally.survived.empty()) tally_init(job.tally, job.programs.size());
     if (d.failure) std::rethrow_exception(d.failure);
 }
 
