@@ -125,7 +125,10 @@ def test_max_length_alone_sets_the_distance(folder):
 # named by its keyword instead of its option ("-s 1" as "coresize=1").
 @pytest.mark.parametrize("keywords, options, message", [
     ({"coresize": 1}, ["-s", "1"], "coresize=1: the core size must be from 2 to 65535"),
-    ({"rules": "94"}, ["--rules", "94"], "rules=94: the rules are 86 or 88"),
+    ({"rules": "95"}, ["--rules", "95"], "rules=95: the rules are 94, 88 or 86"),
+    ({"pspace_size": 0}, ["-S", "0"], "pspace_size=0: the P-space size must be from 1 to 65535"),
+    ({"coresize": 800, "pspace_size": 801}, ["-s", "800", "-S", "801"],
+     "pspace_size=801: the P-space size must be from 1 to 800"),
     ({"distance": 10}, ["-d", "10"],
      "distance=10: the minimum distance must be at least the maximum length (max_length=100)"),
     ({"seed": -1}, ["-g", "-1"], "seed=-1: the seed must be from 0 to 2147483646"),
@@ -145,7 +148,7 @@ def test_wrong_settings_raise_brantms_message(folder, keywords, options, message
     said = message
     for keyword, option in [("coresize=", "-s "), ("rules=", "--rules "), ("distance=", "-d "),
                             ("max_length=", "-l "), ("seed=", "-g "), ("rounds=", "-r "), ("threads=", "-j "),
-                            ("fixed_position, seed and fixed_series", "-F, -g and -f")]:
+                            ("pspace_size=", "-S "), ("fixed_position, seed and fixed_series", "-F, -g and -f")]:
         said = said.replace(keyword, option)
     assert "brantm: " + said == cli.stderr.splitlines()[0]
 

@@ -4,6 +4,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -34,7 +35,7 @@ struct Call {
 // The settings as Python's keywords name them in messages: "coresize=1: the core size must be ...".
 const brant::SettingNames kKeywordNames{{"rounds", "coresize", "cycles", "processes", "max_length", "distance",
                                          "fixed_position", "seed", "fixed_series", "rules", "threads",
-                                         "recorded_round"},
+                                         "recorded_round", "pspace_size", "permute"},
                                         "="};
 
 // The run's own keywords, and the progress function that the run calls between shares of rounds.
@@ -103,6 +104,12 @@ auto run_released(Call& c, F&& f) {
     return result;
 }
 
+// The rounds when none are given: one, or with permute every order and position once (while the
+// distance leaves a position: else the check of the settings refuses the distance).
+int64_t default_rounds(const Settings& s) {
+    return s.permute ? std::max<int64_t>(permuted_rounds(s), Settings{}.rounds) : Settings{}.rounds;
+}
+
 // Defines the run `name`: its leading arguments, of the types `Lead` and named by `lead`, then the
 // settings' keywords, each with BRANTM's default (that of Settings), and the run's own; `body`
 // runs it on the leading arguments, the settings and the run, with the interpreter's lock released.
@@ -110,12 +117,13 @@ template <class... Lead, class Body, class... LeadNames>
 void def_run(py::module_& m, const char* name, const char* doc, Body body, LeadNames... lead) {
     m.def(
         name,
-        [body](Lead... leading, int64_t rounds, int64_t coresize, int64_t cycles, std::optional<int64_t> processes,
+        [body](Lead... leading, std::optional<int64_t> rounds, int64_t coresize, int64_t cycles, std::optional<int64_t> processes,
                int64_t max_length, std::optional<int64_t> distance, std::optional<int64_t> seed,
                std::optional<int64_t> fixed_position, bool fixed_series, const std::string& rules, int64_t threads,
-               bool rounds_detail, bool measures, py::object progress) {
+               std::optional<int64_t> pspace_size, bool permute, bool rounds_detail, bool measures,
+               py::object progress) {
             Call c;
-            c.settings = Settings{.rounds = rounds,
+            c.settings = Settings{.rounds = rounds.value_or(Settings{}.rounds),
                                   .coresize = coresize,
                                   .cycles = cycles,
                                   .task_limit = processes,
@@ -125,16 +133,19 @@ void def_run(py::module_& m, const char* name, const char* doc, Body body, LeadN
                                   .seed = seed,
                                   .fixed_series = fixed_series,
                                   .rules = rules_named(rules),
-                                  .threads = threads};
+                                  .threads = threads,
+                                  .pspace_size = pspace_size,
+                                  .permute = permute};
+            if (!rounds) c.settings.rounds = default_rounds(c.settings);
             prepare(c, rounds_detail, measures, std::move(progress));
             return run_released(c, [&] { return body(leading..., c.settings, c.run); });
         },
-        lead..., py::kw_only(), py::arg("rounds") = Settings{}.rounds, py::arg("coresize") = Settings{}.coresize,
+        lead..., py::kw_only(), py::arg("rounds") = py::none(), py::arg("coresize") = Settings{}.coresize,
         py::arg("cycles") = Settings{}.cycles, py::arg("processes") = py::none(),
         py::arg("max_length") = Settings{}.max_length, py::arg("distance") = py::none(), py::arg("seed") = py::none(),
         py::arg("fixed_position") = py::none(), py::arg("fixed_series") = false,
         py::arg("rules") = std::string(Settings{}.rules->name), py::arg("threads") = Settings{}.threads,
-        py::arg("rounds_detail") = false, py::arg("measures") = false, py::arg("progress") = py::none(), doc);
+        py::arg("pspace_size") = py::none(), py::arg("permute") = false, py::arg("rounds_detail") = false, py::arg("measures") = false, py::arg("progress") = py::none(), doc);
 }
 
 }  // namespace

@@ -18,20 +18,41 @@
 #include "common/opcodes.h"
 #include "mars/battle/placement.h"
 #include "mars/engine/measures.h"
+#include "mars/engine/pspace.h"
 #include "mars/engine/rules88.h"
+#include "mars/engine/rules94.h"
 #include "mars/engine/simulator.h"
 
 namespace brant {
 
 namespace {
 
-// The reference simulator's numbers for the ten opcodes, which the checksum of -f adds up.
-constexpr uint32_t kReferenceOpcode[kInstructionCount] = {12, 0, 1, 2, 13, 6, 7, 8, 9, 11};
+// The reference simulator's numbers for the opcodes (DAT..SPL, then SLT..STP) and the modes
+// (# $ @ <, then * { } >), which the checksum of -f adds up.
+constexpr uint32_t kReferenceOpcode[kMarsOpcodeCount] = {12, 0, 1, 2, 13, 6, 7, 8, 9, 11, 10, 3, 4, 5, 14, 15, 16, 17, 18};
+constexpr uint32_t kReferenceMode[kMarsModeCount] = {0, 1, 2, 3, 0x82, 0x83, 0x84, 4};
 
-// The checksum of -f, over the programs as the '88 rules load them, whatever the rules.
+// The checksum of -f, over a program's instructions (a load file's or the hills' dialect's) as
+// the reference simulator numbers them.
+void add_instructions(const LoadedProgram& p, uint32_t coresize, uint32_t& sum, uint32_t& shuffle) {
+    for (const Instruction& in : p.instructions) {
+        sum += (kReferenceOpcode[in.opcode] * 8 + static_cast<uint32_t>(in.modifier)) ^ shuffle++;
+        sum += kReferenceMode[in.amode] ^ shuffle++;
+        sum += kReferenceMode[in.bmode] ^ shuffle++;
+        sum += static_cast<uint32_t>(core_value(in.a, coresize)) ^ shuffle++;
+        sum += static_cast<uint32_t>(core_value(in.b, coresize)) ^ shuffle++;
+    }
+}
+
+// The checksum of -f, over the programs as the '88 rules load an object's records, whatever the
+// rules, and over the instructions of the others.
 uint32_t checksum(const std::vector<LoadedProgram>& programs, uint32_t coresize) {
     uint32_t sum = 0, shuffle = 0;
     for (const LoadedProgram& p : programs) {
+        if (!p.instructions.empty()) {
+            add_instructions(p, coresize, sum, shuffle);
+            continue;
+        }
         for (const Cell& c : program_cells(p, kRules88, coresize)) {
             const int op = code_opcode(c.code);
             const bool legal = op < kInstructionCount;
@@ -87,6 +108,10 @@ struct Dealer {
     std::vector<Placement> places{};    // one per job, moved on as its rounds are handed out
     std::vector<uint32_t> next_round;   // one per job
     std::vector<std::vector<std::vector<Cell>>> cells{};  // of each job's programs, as the rules load them
+    std::vector<const RuleSet*> rules{};  // of each job (rules_of_battle)
+    std::vector<PSpace> pspaces{};      // of each job whose rounds run in order, between its shares
+    std::vector<char> in_order{};       // of each job: its rounds run in order (rounds_in_order)
+    std::vector<char> busy{};           // of each job in order: a share of it is running
     std::size_t job = 0;                // the first job with rounds left
     uint64_t undealt = 0;               // rounds of all jobs not yet handed out
     unsigned threads = 1;
@@ -115,27 +140,40 @@ struct Share {
     std::size_t job = 0;
     uint32_t first_round = 0, count = 0;
     std::vector<uint32_t> positions;  // count * programs
+    std::vector<uint32_t> firsts;     // count: the program that moves first in each round
 };
+
+// The next job at or after the first with rounds left whose rounds may be dealt now: not one
+// whose rounds run in order while a share of it runs. d.jobs.size() when none.
+std::size_t dealable_job(const Dealer& d) {
+    for (std::size_t j = d.job; j < d.jobs.size(); ++j)
+        if (d.next_round[j] < d.s.rounds && !d.busy[j]) return j;
+    return d.jobs.size();
+}
 
 // Takes the next rounds to run, drawing their positions in order; false when none are left.
 // The caller holds the lock.
 bool deal(Dealer& d, Share& share) {
     if (d.failure || (d.hooks.stop && d.hooks.stop->load(std::memory_order_relaxed))) return false;
     while (d.job < d.jobs.size() && d.next_round[d.job] == d.s.rounds) ++d.job;
-    if (d.job == d.jobs.size()) return false;
-    const std::size_t n = d.jobs[d.job].programs.size();
-    share.job = d.job;
-    share.first_round = d.next_round[d.job];
+    const std::size_t job = dealable_job(d);
+    if (job == d.jobs.size()) return false;  // those left are running in order on other threads
+    const std::size_t n = d.jobs[job].programs.size();
+    share.job = job;
+    share.first_round = d.next_round[job];
     const uint64_t chunk = std::clamp<uint64_t>(d.undealt / (kShareDivisor * d.threads), 1, kMaxChunk);
     share.count = static_cast<uint32_t>(std::min<uint64_t>(chunk, d.s.rounds - share.first_round));
-    d.next_round[d.job] += share.count;
+    d.next_round[job] += share.count;
     d.undealt -= share.count;
     share.positions.resize(static_cast<std::size_t>(share.count) * n);
-    Placement& place = d.places[d.job];
+    share.firsts.resize(share.count);
+    Placement& place = d.places[job];
     for (uint32_t k = 0; k < share.count; ++k) {
         draw_positions(place, d.s, n);
         std::copy(place.positions.begin(), place.positions.end(), share.positions.begin() + k * n);
+        share.firsts[k] = place.first;
     }
+    d.busy[job] = d.in_order[job];
     return true;
 }
 
@@ -165,12 +203,26 @@ void add_tally(Tally& into, const Tally& from) {
     }
 }
 
+// Readies the P-spaces of a battle of `job`'s programs under `s`, shared by their PINs.
+void begin_job_pspace(const Settings& s, const BattleJob& job, PSpace& pspace) {
+    std::vector<std::optional<int64_t>> pins;
+    for (const LoadedProgram* p : job.programs) pins.push_back(p->pin);
+    begin_pspace_battle(pspace, pspace_size_of(s), pins, static_cast<uint32_t>(s.coresize));
+}
+
+// Hands the P-space of a job whose rounds run in order back to it, after a share, so that
+// whichever thread runs its next share goes on from there. The caller holds the lock.
+void give_back_pspace(Dealer& d, std::size_t job, Mars& m) {
+    if (!d.in_order[job]) return;
+    std::swap(m.pspace, d.pspaces[job]);
+    d.busy[job] = false;
+}
+
 // One thread: takes rounds until none are left, runs them in a core of its own and adds their
 // results to their job's tally. A round whose measures are asked for runs observed by a
 // Measurer, and the recorded round by its observer; every other round runs the plain loop, whose
 // end gives the cycle a record needs.
 void work(Dealer& d) {
-    const RuleSet& rules = *d.s.rules;
     const bool keep_records = static_cast<bool>(d.hooks.on_round);
     Measurer measurer;
     std::vector<RoundRecord> records;
@@ -197,12 +249,17 @@ void work(Dealer& d) {
                     }
                 }
             }
+            if (have_local) give_back_pspace(d, local_job, m);
             if (!deal(d, share)) return;
+            if (d.in_order[share.job]) std::swap(m.pspace, d.pspaces[share.job]);
         }
         records.clear();
         const BattleJob& job = d.jobs[share.job];
+        const RuleSet& rules = *d.rules[share.job];
         const std::size_t n = job.programs.size();
         if (m.tasks.size() != n) mars_init(m, static_cast<uint32_t>(d.s.coresize), task_limit_of(d.s), n, d.s.cycles);
+        // A battle whose rounds run apart has P-space that no round reads: fresh for each share.
+        if (&rules == &kRules94 && !d.in_order[share.job]) begin_job_pspace(d.s, job, m.pspace);
         tally_init(local, n);
         local_job = share.job;
         have_local = true;
@@ -211,7 +268,7 @@ void work(Dealer& d) {
             for (std::size_t i = 0; i < n; ++i)
                 place_program(m, i, d.cells[share.job][i], share.positions[k * n + i], job.programs[i]->start);
             const uint32_t round = share.first_round + k;
-            const std::size_t first = round % n;
+            const std::size_t first = share.firsts[k];
             const bool recorded = d.recorded && share.job == 0 && round + 1 == d.s.recorded_round;
             const bool measured = keep_records && d.hooks.measures;
             if (!recorded && !measured) {
@@ -230,13 +287,14 @@ void work(Dealer& d) {
             if (recorded) {
                 // Only the thread that draws this round touches its observer.
                 std::vector<std::size_t> lengths;
-                for (const LoadedProgram* p : job.programs) lengths.push_back(p->records.size());
+                for (const LoadedProgram* p : job.programs) lengths.push_back(program_length(*p));
                 d.recorded->began(RoundStart{.mars = m,
                                              .positions = positions,
                                              .lengths = lengths,
                                              .first = first,
                                              .cycles = static_cast<uint64_t>(d.s.cycles),
-                                             .modifiers_shown = rules.modifiers_shown});
+                                             .modifiers_shown = rules.modifiers_shown,
+                                             .rules = &rules});
                 if (measured) {
                     BothObservers both(*d.recorded, measurer);
                     end = rules.observed_round(m, first, d.s.cycles, both);
@@ -288,7 +346,16 @@ struct Joiner {
 
 }  // namespace
 
+bool rounds_in_order(std::span<const LoadedProgram* const> programs, bool recorded) {
+    for (const LoadedProgram* p : programs)
+        if (holds_opcode(*p, LDP) || (recorded && holds_opcode(*p, STP))) return true;
+    return false;
+}
+
 int32_t first_seed(const Settings& s, const std::vector<LoadedProgram>& programs) {
+    // Under permute, the seed of a fixed position picks that position's first combination.
+    constexpr int64_t kOrders = 2;
+    if (s.fixed_position && s.permute) return static_cast<int32_t>((*s.fixed_position - distance_of(s)) * kOrders);
     if (s.fixed_position) return static_cast<int32_t>(*s.fixed_position - distance_of(s));
     if (s.seed) return static_cast<int32_t>(*s.seed);
     if (!s.fixed_series) return drawn_seed();
@@ -308,13 +375,20 @@ unsigned threads_of(const Settings& s) {
 void run_battles(const Settings& s, std::vector<BattleJob>& jobs, unsigned threads, RoundObserver* recorded,
                  const RunHooks& hooks) {
     Dealer d{.s = s, .jobs = jobs, .next_round = std::vector<uint32_t>(jobs.size(), 0), .recorded = recorded, .hooks = hooks};
-    for (BattleJob& job : jobs) {
+    for (std::size_t j = 0; j < jobs.size(); ++j) {
+        BattleJob& job = jobs[j];
         tally_init(job.tally, job.programs.size());
         job.rounds_run = 0;
         d.places.push_back(Placement{.seed = job.seed});
+        const RuleSet& rules = rules_of_battle(*s.rules, job.programs);
+        d.rules.push_back(&rules);
         d.cells.emplace_back();
         for (const LoadedProgram* p : job.programs)
-            d.cells.back().push_back(program_cells(*p, *s.rules, static_cast<uint32_t>(s.coresize)));
+            d.cells.back().push_back(program_cells(*p, rules, static_cast<uint32_t>(s.coresize)));
+        d.in_order.push_back(&rules == &kRules94 && rounds_in_order(job.programs, recorded && j == 0));
+        d.busy.push_back(false);
+        d.pspaces.emplace_back();
+        if (d.in_order.back()) begin_job_pspace(s, job, d.pspaces.back());
     }
     if (hooks.on_round) d.pending.resize(jobs.size());
     const uint64_t total = static_cast<uint64_t>(s.rounds) * jobs.size();
