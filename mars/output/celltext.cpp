@@ -27,11 +27,17 @@ std::string no_instruction_text(const Cell& c) {
 
 }  // namespace
 
+std::string instruction_name94(unsigned opcode_modifier) {
+    const unsigned op = opcode_modifier >> 3, mod = opcode_modifier & 7;
+    if (op >= static_cast<unsigned>(kMarsOpcodeCount) || mod >= kModifierCount) return "???";
+    return std::string(mars_opcode_name(static_cast<int>(op))) + "." + modifier_name(static_cast<Modifier>(mod));
+}
+
 std::string cell_text94(const Cell& c) {
     Instruction in;
     if (!cell_instruction94(c, in)) return no_instruction_text(c);
     char text[48];
-    std::snprintf(text, sizeof text, "%s.%s %c%u, %c%u", mars_opcode_name(in.opcode), modifier_name(in.modifier),
+    std::snprintf(text, sizeof text, "%s %c%u, %c%u", instruction_name94(code94_opmod(c.code)).c_str(),
                   kMarsModeChars[in.amode], c.a, kMarsModeChars[in.bmode], c.b);
     return text;
 }

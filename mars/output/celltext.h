@@ -22,6 +22,10 @@ std::string instruction_name(unsigned opcode_modifier, bool modifiers = true);
 // modes word, then the A and B values as held, "??? 110A 0000 0001".
 std::string cell_text(const Cell& c, bool modifiers = true, CellLayout layout = CellLayout::rules88);
 
+// The mnemonic of a '94 cell's instruction from the opcode and modifier bits of its code (code >> 6):
+// "SNE.X"; "???" for a cell that holds no instruction.
+std::string instruction_name94(unsigned opcode_modifier);
+
 // The same for a cell of the '94 rules: "MOV.I }7999, *2".
 std::string cell_text94(const Cell& c);
 
