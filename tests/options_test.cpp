@@ -192,7 +192,30 @@ const Refused kRefused[] = {
     {{"--rules", "87", "a"}, "--rules 87: the rules are 94, 88 or 86"},
     {{"-8", "--rules", "86", "a"}, "-8 asks for the '88 rules: it cannot go with --rules 86"},
     {{"--rules", "86", "a", "-8"}, "-8 asks for the '88 rules: it cannot go with --rules 86"},
+    {{"-8", "--rules", "94", "a"}, "-8 asks for the '88 rules: it cannot go with --rules 94"},
+    {{"-S", "0", "a"}, "-S 0: the P-space size must be from 1 to 65535"},
+    {{"-s", "800", "-S", "801", "a"}, "-S 801: the P-space size must be from 1 to 800"},
+    {{"-P", "a", "b", "c"}, "-P runs every order and position of two programs: 3 are given"},
+    {{"-P", "a"}, "-P runs every order and position of two programs: 1 is given"},
 };
+
+// -8 is --rules 88 whatever the default; -P without -r runs every combination once, with -r as
+// many rounds as it says, and in a round robin each pair so.
+TEST(Options, EightyEightAndPermute) {
+    Options o;
+    std::string error;
+    ASSERT_TRUE(parse_options({"-8", "a"}, o, error)) << error;
+    EXPECT_EQ(o.settings.rules, &kRules88);
+    ASSERT_TRUE(parse_options({"-8", "--rules", "88", "a"}, o, error)) << error;
+    EXPECT_EQ(o.settings.rules, &kRules88);
+    ASSERT_TRUE(parse_options({"-P", "-s", "80", "-l", "5", "a", "b"}, o, error)) << error;
+    EXPECT_TRUE(o.settings.permute);
+    EXPECT_EQ(o.settings.rounds, 2 * (80 - 2 * 5 + 1));
+    ASSERT_TRUE(parse_options({"-P", "-r", "7", "a", "b"}, o, error)) << error;
+    EXPECT_EQ(o.settings.rounds, 7);
+    ASSERT_TRUE(parse_options({"-P", "--round-robin", "-s", "80", "-l", "5", "-d", "10", "a", "b", "c"}, o, error)) << error;
+    EXPECT_EQ(o.settings.rounds, 2 * (80 - 2 * 10 + 1));
+}
 
 TEST(Options, RefusedWithTheOptionThatIsWrong) {
     for (const Refused& r : kRefused) {

@@ -217,6 +217,25 @@ def test_no_room_for_memory_or_a_thread_raises(room, keywords, raised):
     assert (r.stdout, r.stderr, r.returncode) == (raised + "\n", "", 0)
 
 
+def test_permute_runs_every_combination_as_brantm_p(folder):
+    # Without rounds, permute runs each order and position once: 2 x (400 - 2 x 10 + 1) rounds;
+    # with rounds, as many. Without permute, one round.
+    bomber = brant.load(str(folder / "bomber.rdc"))
+    imp = brant.load(str(folder / "imp.rdc"))
+    small = {"coresize": 400, "cycles": 200, "max_length": 10, "seed": 4}
+    r = brant.battle([bomber, imp], permute=True, rounds_detail=True, **small)
+    assert r.rounds_run == 2 * (400 - 2 * 10 + 1)
+    assert len({(rec.positions[1], rec.first) for rec in r.rounds}) == r.rounds_run
+    cli = brantm(["-k", "-P", "-s", "400", "-c", "200", "-l", "10", "-g", "4", "bomber.rdc", "imp.rdc"], folder)
+    assert cli.returncode == 0, cli.stderr
+    assert koth(r) == cli.stdout
+    assert brant.battle([bomber, imp], permute=True, rounds=5, **small).rounds_run == 5
+    assert brant.battle([bomber, imp], **small).rounds_run == 1
+    with pytest.raises(ValueError) as raised:
+        brant.battle([bomber, imp, imp], permute=True)
+    assert str(raised.value) == "permute runs every order and position of two programs: 3 are given"
+
+
 def test_round_records_and_measures(folder):
     bomber = brant.load(str(folder / "bomber.rdc"))
     imp = brant.load(str(folder / "imp.rdc"))
