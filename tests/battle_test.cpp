@@ -25,6 +25,7 @@
 #include "mars/engine/rules86.h"
 #include "mars/engine/rules88.h"
 #include "mars/front/options.h"
+#include "mars/output/recorder.h"
 #include "testutil.h"
 #include "testprogram.h"
 
@@ -382,6 +383,43 @@ TEST(Battle94, PSpaceOfTheSizeGiven) {
     const BattleRun run = run_one_battle(s, programs);
     EXPECT_EQ(ties(run.tally, 0), 1u);
     EXPECT_EQ(wins(run.tally, 1), 9u);
+}
+
+// The records and measures of '94 rounds, and the recorded round's P-space as the rounds before it
+// left it, whatever the threads: the counter dies in its sixth cycle in rounds 1 and 3, and round
+// 3 finds the count of the two before it and the tie of round 2.
+TEST(Battle94, RecordsMeasuresAndTheRecordedRound) {
+    const std::vector<LoadedProgram> programs = {hill_program(kCounter), hill_program("jmp 0\n")};
+    Settings s{.rounds = 4, .seed = 5, .threads = 4, .recorded_round = 3};
+    std::vector<RoundRecord> records;
+    RunHooks hooks;
+    hooks.on_round = [&records](std::size_t, RoundRecord&& r) { records.push_back(std::move(r)); };
+    hooks.measures = true;
+    run_one_battle(s, programs, nullptr, hooks);
+    ASSERT_EQ(records.size(), 4u);
+    for (const RoundRecord& r : records) {
+        SCOPED_TRACE(r.round);
+        ASSERT_EQ(r.measures.size(), 2u);
+        const bool odd = r.round % 2 == 1;
+        EXPECT_EQ(r.survivors, odd ? std::vector<uint32_t>{1} : (std::vector<uint32_t>{0, 1}));
+        EXPECT_EQ(r.measures[0].cycles_alive, odd ? 6u : 80000u);
+        EXPECT_EQ(r.measures[0].cells_written, 1u);  // c, three times; STP writes no cell of the core
+    }
+    Recorder recorder;
+    run_one_battle(s, programs, &recorder);
+    EXPECT_STREQ(recorder.rules, "94");
+    EXPECT_EQ(recorder.pspace_before.at(0, 1), 2u);
+    EXPECT_EQ(recorder.pspace_before.at(0, 0), 2u);
+    EXPECT_EQ(recorder.pspace_after.at(0, 0), 0u);
+    // A program that stores and never loads: its rounds run apart, but the recorded round's
+    // P-space is still what the rounds before it left (round by round, one a share, on 4 threads).
+    const std::vector<LoadedProgram> stores = {hill_program("stp.ab #5, #1\njmp 0\n"), hill_program("jmp 0\n")};
+    const std::vector<const LoadedProgram*> both = {&stores[0], &stores[1]};
+    EXPECT_FALSE(rounds_in_order(both, false));
+    EXPECT_TRUE(rounds_in_order(both, true));
+    run_one_battle(s, stores, &recorder);
+    EXPECT_EQ(recorder.pspace_before.at(0, 1), 5u);
+    EXPECT_EQ(recorder.pspace_before.at(0, 0), 2u);
 }
 
 // -P: every order and position of two programs once, in a core of 20 at a distance of 5: 2 x 11
