@@ -23,6 +23,9 @@ TEST(RuleSet, EachValueHoldsItsRules) {
     EXPECT_FALSE(kRules86.modifiers_shown);
     EXPECT_EQ(kRules88.default_task_limit, 8000u);
     EXPECT_EQ(kRules86.default_task_limit, 64u);
+    EXPECT_EQ(kRules94.empty_cell, kEmptyCell94);
+    EXPECT_TRUE(kRules94.modifiers_shown);
+    EXPECT_EQ(kRules94.default_task_limit, 8000u);
     // The default rules' shard line names none, so that a shard written when the '88 rules were
     // the default (whose results the '94 rules keep for its programs) still merges.
     EXPECT_EQ(kRules94.shard_name, nullptr);
