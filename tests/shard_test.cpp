@@ -111,6 +111,27 @@ TEST(Shard, StoppedInconsistentAndCutShardsAreRefused) {
     }
 }
 
+// The battle line names -S and -P when given, so that shards of other P-spaces or of permuted
+// positions do not merge with the others.
+TEST(Shard, BattleLineNamesPSpaceSizeAndPermute) {
+    auto battle_line = [](const Settings& s) {
+        char* buf = nullptr;
+        std::size_t size = 0;
+        std::FILE* f = open_memstream(&buf, &size);
+        LoadedProgram p;
+        p.records = {Record{1, 0x11, 0, 1}};
+        write_shard(f, s, 1, 1, {p, p}, {"x", "x"}, 1, {}, false);
+        std::fclose(f);
+        std::string text(buf, size);
+        std::free(buf);
+        const std::size_t at = text.find("battle ");
+        return text.substr(at, text.find('\n', at) - at);
+    };
+    EXPECT_EQ(battle_line(Settings{.seed = 1}), "battle -r 1 -s 8000 -c 80000 -p 8000 -l 100 -d 100 -g 1");
+    EXPECT_EQ(battle_line(Settings{.seed = 1, .pspace_size = 7, .permute = true}),
+              "battle -r 1 -s 8000 -c 80000 -p 8000 -l 100 -d 100 -g 1 -S 7 -P");
+}
+
 // The program lines of a shard of '94 programs: a mode the '88 cells cannot hold ({ against }) and
 // the PIN, which shares P-space, each make another program.
 TEST(Shard, HashesOfNinetyFourProgramsSeeTheirModesAndPin) {

@@ -48,6 +48,9 @@ std::string battle_line(const Settings& s, const std::optional<int32_t>& seed) {
                   static_cast<long long>(s.max_length), distance_of(s));
     std::string line = text;
     line += seed ? " -g " + std::to_string(*seed) : std::string(" -f");
+    // Those that change the rounds when given: the P-space size and the permutation of positions.
+    if (s.pspace_size) line += " -S " + std::to_string(*s.pspace_size);
+    if (s.permute) line += " -P";
     // So that shards of other rules are not merged; the default rules' line names none.
     if (s.rules->shard_name) line += std::string(" --rules ") + s.rules->shard_name;
     return line;
