@@ -13,15 +13,19 @@
 #include <system_error>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/objectfile.h"
+#include "dialect/assemble.h"
+#include "mars/api/dialectprogram.h"
 #include "mars/api/runs.h"
 #include "mars/engine/rules86.h"
 #include "mars/engine/rules88.h"
 #include "mars/front/options.h"
+#include "mars/output/recorder.h"
 #include "testutil.h"
 #include "testprogram.h"
 
@@ -354,6 +358,142 @@ TEST(Battle, CoreOfZeroRecordsUnderThe86Rules) {
     o.rules = &kRules88;
     t = run_one_battle(o, {code_of({compare, loop, kBomb})}).tally;
     EXPECT_EQ(losses(t, 0), 0u);
+}
+
+}  // namespace
+
+}  // namespace battle_test
+
+namespace battle_test {
+
+namespace {
+
+// A program of the hills' dialect, assembled for the default settings.
+LoadedProgram hill_program(const std::string& text) {
+    const dialect::Assembly a = dialect::assemble(text, dialect::Settings{});
+    EXPECT_TRUE(a.ok) << text;
+    return loaded_program(a.program);
+}
+
+// Counts its rounds in P-space cell 1 and dies in the odd ones: its result is the count of the
+// rounds before, which only rounds run in order keep.
+const char* const kCounter =
+    "c     dat 0, 0\n"
+    "start ldp.ab #1, c\n"
+    "      add.ab #1, c\n"
+    "      stp.b c, #1\n"
+    "      mod.ab #2, c\n"
+    "      jmn.b die, c\n"
+    "loop  jmp loop\n"
+    "die   dat 0, 0\n"
+    "      end start\n";
+
+// The counter against a program that loops: it dies in rounds 1, 3, 5... and ties the others,
+// whatever the threads, in one battle and in every pair of a round robin (each pair's P-space its
+// own, from round 1).
+TEST(Battle94, PSpaceRoundsRunInOrderOnEveryThread) {
+    const std::vector<LoadedProgram> programs = {hill_program(kCounter), hill_program("jmp 0\n"),
+                                                 hill_program(kCounter)};
+    const std::vector<const LoadedProgram*> pair = {&programs[0], &programs[1]};
+    EXPECT_TRUE(rounds_in_order(pair, false));
+    const std::vector<const LoadedProgram*> loops = {&programs[1]};
+    EXPECT_FALSE(rounds_in_order(loops, true));
+    for (int64_t threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        Settings s{.rounds = 200, .seed = 11, .threads = threads};
+        const BattleRun one = run_one_battle(s, {programs[0], programs[1]});
+        EXPECT_EQ(wins(one.tally, 1), 100u);
+        EXPECT_EQ(ties(one.tally, 0), 100u);
+        const PairsRun pairs = run_pair_battles(s, programs, all_pairs(3), {});
+        // (0,1) and (1,2): the counter dies in half the rounds; (0,2): both count alike and die in
+        // the same rounds, the first to move first, in rounds 1, 3, 5..., which the second wins
+        // (as the reference MARS gives them).
+        EXPECT_EQ(wins(pairs.pairs[0].tally, 1), 100u);
+        EXPECT_EQ(wins(pairs.pairs[1].tally, 1), 100u);
+        EXPECT_EQ(wins(pairs.pairs[1].tally, 0), 0u);
+        EXPECT_EQ(wins(pairs.pairs[2].tally, 0), 100u);
+    }
+}
+
+// The P-space size: 1 cell leaves only cell 0, whose STP is the program's own result until the
+// round ends, so the counter reads the last result (2 survivors, or 0 after a death) instead.
+TEST(Battle94, PSpaceOfTheSizeGiven) {
+    const std::vector<LoadedProgram> programs = {hill_program(kCounter), hill_program("jmp 0\n")};
+    Settings s{.rounds = 10, .seed = 3, .threads = 1, .pspace_size = 1};
+    EXPECT_EQ(pspace_size_of(s), 1u);
+    EXPECT_EQ(pspace_size_of(Settings{.coresize = 80}), 5u);
+    // Index 1 is cell 0 of a space of one cell: round 1 reads 7999, the first round's, and 8000
+    // is even: a tie; each later round reads the last result, 2, and 3 is odd (as the reference
+    // MARS gives them).
+    const BattleRun run = run_one_battle(s, programs);
+    EXPECT_EQ(ties(run.tally, 0), 1u);
+    EXPECT_EQ(wins(run.tally, 1), 9u);
+}
+
+// The records and measures of '94 rounds, and the recorded round's P-space as the rounds before it
+// left it, whatever the threads: the counter dies in its sixth cycle in rounds 1 and 3, and round
+// 3 finds the count of the two before it and the tie of round 2.
+TEST(Battle94, RecordsMeasuresAndTheRecordedRound) {
+    const std::vector<LoadedProgram> programs = {hill_program(kCounter), hill_program("jmp 0\n")};
+    Settings s{.rounds = 4, .seed = 5, .threads = 4, .recorded_round = 3};
+    std::vector<RoundRecord> records;
+    RunHooks hooks;
+    hooks.on_round = [&records](std::size_t, RoundRecord&& r) { records.push_back(std::move(r)); };
+    hooks.measures = true;
+    run_one_battle(s, programs, nullptr, hooks);
+    ASSERT_EQ(records.size(), 4u);
+    for (const RoundRecord& r : records) {
+        SCOPED_TRACE(r.round);
+        ASSERT_EQ(r.measures.size(), 2u);
+        const bool odd = r.round % 2 == 1;
+        EXPECT_EQ(r.survivors, odd ? std::vector<uint32_t>{1} : (std::vector<uint32_t>{0, 1}));
+        EXPECT_EQ(r.measures[0].cycles_alive, odd ? 6u : 80000u);
+        EXPECT_EQ(r.measures[0].cells_written, 1u);  // c, three times; STP writes no cell of the core
+    }
+    Recorder recorder;
+    run_one_battle(s, programs, &recorder);
+    EXPECT_STREQ(recorder.rules, "94");
+    EXPECT_EQ(recorder.pspace_before.at(0, 1), 2u);
+    EXPECT_EQ(recorder.pspace_before.at(0, 0), 2u);
+    EXPECT_EQ(recorder.pspace_after.at(0, 0), 0u);
+    // A program that stores and never loads: its rounds run apart, but the recorded round's
+    // P-space is still what the rounds before it left (round by round, one a share, on 4 threads).
+    const std::vector<LoadedProgram> stores = {hill_program("stp.ab #5, #1\njmp 0\n"), hill_program("jmp 0\n")};
+    const std::vector<const LoadedProgram*> both = {&stores[0], &stores[1]};
+    EXPECT_FALSE(rounds_in_order(both, false));
+    EXPECT_TRUE(rounds_in_order(both, true));
+    run_one_battle(s, stores, &recorder);
+    EXPECT_EQ(recorder.pspace_before.at(0, 1), 5u);
+    EXPECT_EQ(recorder.pspace_before.at(0, 0), 2u);
+}
+
+// -P: every order and position of two programs once, in a core of 20 at a distance of 5: 2 x 11
+// rounds, then the combinations again; -F starts at its position with the first program first.
+TEST(Battle94, PermuteRunsEveryCombinationOnce) {
+    const std::vector<LoadedProgram> programs = {hill_program("jmp 0\n"), hill_program("jmp 0\n")};
+    Settings s{.coresize = 20, .cycles = 10, .max_length = 5, .seed = 5, .threads = 3, .permute = true};
+    EXPECT_EQ(permuted_rounds(s), 22);
+    s.rounds = 44;
+    std::vector<RoundRecord> records;
+    RunHooks hooks;
+    hooks.on_round = [&records](std::size_t, RoundRecord&& r) { records.push_back(std::move(r)); };
+    run_one_battle(s, programs, nullptr, hooks);
+    ASSERT_EQ(records.size(), 44u);
+    for (std::size_t half : {0, 22}) {
+        std::set<std::pair<uint32_t, uint32_t>> seen;
+        for (std::size_t k = half; k < half + 22; ++k) seen.insert({records[k].positions[1], records[k].first});
+        EXPECT_EQ(seen.size(), 22u);
+        EXPECT_EQ(seen.begin()->first, 5u);
+        EXPECT_EQ(seen.rbegin()->first, 15u);
+    }
+    s.seed.reset();
+    s.fixed_position = 9;
+    s.rounds = 1;
+    records.clear();
+    run_one_battle(s, programs, nullptr, hooks);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].positions[1], 9u);
+    EXPECT_EQ(records[0].first, 0u);
 }
 
 }  // namespace

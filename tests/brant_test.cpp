@@ -90,7 +90,15 @@ TEST(Api, WrongSettingsGiveBrantmsMessages) {
         {[](api::Settings& s) { s.coresize = 1; }, {"-s", "1"}},
         {[](api::Settings& s) { s.cycles = 0; }, {"-c", "0"}},
         {[](api::Settings& s) { s.rounds = -3; }, {"-r", "-3"}},
-        {[](api::Settings& s) { s.rules = api::rules_named("94"); }, {"--rules=94"}},
+        {[](api::Settings& s) { s.rules = api::rules_named("95"); }, {"--rules=95"}},
+        {[](api::Settings& s) { s.pspace_size = 0; }, {"-S", "0"}},
+        {[](api::Settings& s) { s.pspace_size = 8001; }, {"-S", "8001"}},
+        {[](api::Settings& s) {
+             s.coresize = 800;
+             s.pspace_size = 801;
+         }, {"-s", "800", "-S", "801"}},
+        {[](api::Settings& s) { s.permute = true; }, {"-P"}, 3},
+        {[](api::Settings& s) { s.permute = true; }, {"-P"}, 1},
         {[](api::Settings& s) { s.distance = 50; }, {"-d", "50"}},
         {[](api::Settings& s) {
              s.seed = 5;

@@ -763,6 +763,27 @@ TEST_F(RoundRobinRun, DrawnSeedIsPrintedAndRepeats) {
     EXPECT_NE(again.out.substr(again.out.rfind("seed ")), drawn.out.substr(drawn.out.rfind("seed ")));
 }
 
+// The default rules, '94, give these programs' results under the '88 rules, and their shards name
+// no rules: a shard written when the '88 rules were the default (its battle line without --rules,
+// made here from one of --rules 88) merges with today's into the same table.
+TEST_F(RoundRobinRun, ShardsOfTheEarlierDefaultMergeWithTodays) {
+    const std::vector<std::string> rr = {"--round-robin", "-r", "20", "-g", "77"};
+    const std::string whole = brantm_run(with(rr, six)).out;
+    EXPECT_EQ(brantm_run(with(with(rr, {"--rules", "88"}), six)).out, whole);
+    EXPECT_EQ(brantm_run(with(with(rr, {"--rules", "94"}), six)).out, whole);
+    const std::string today = brantm_run(with(with(rr, {"--shard", "1/2"}), six)).out;
+    std::string earlier = brantm_run(with(with(rr, {"--rules", "88", "--shard", "2/2"}), six)).out;
+    EXPECT_EQ(today.find("--rules"), std::string::npos);
+    const std::size_t named = earlier.find(" --rules 88\n");
+    ASSERT_NE(named, std::string::npos);
+    earlier.erase(named, std::string(" --rules 88").size());
+    write_file(dir.file("today"), today);
+    write_file(dir.file("earlier"), earlier);
+    RunResult merged = brantm_run({"--merge", "today", "earlier"});
+    EXPECT_EQ(merged.status, 0) << merged.err;
+    EXPECT_EQ(merged.out, whole);
+}
+
 // Shards run with one seed merge into the table of one run, in any order of the files; merging
 // refuses shards of other battles and pairs missing or given twice.
 TEST_F(RoundRobinRun, ShardsMergeIntoTheTableOfOneRun) {

@@ -8,6 +8,7 @@
 
 #include "mars/engine/rules86.h"
 #include "mars/engine/rules88.h"
+#include "mars/engine/rules94.h"
 #include "testutil.h"
 
 namespace options_test {
@@ -27,7 +28,9 @@ TEST(Options, DefaultsAreThoseOfTheReferenceSimulator) {
     EXPECT_EQ(o.settings.max_length, 100u);
     EXPECT_EQ(distance_of(o.settings), 100u);
     EXPECT_FALSE(o.settings.fixed_position || o.settings.seed || o.settings.fixed_series || o.koth);
-    EXPECT_EQ(o.settings.rules, &kRules88);
+    EXPECT_EQ(o.settings.rules, &kRules94);
+    EXPECT_FALSE(o.settings.pspace_size || o.settings.permute);
+    EXPECT_EQ(pspace_size_of(o.settings), 500u);
     EXPECT_EQ(o.files, (std::vector<std::string>{"a", "b"}));
 }
 
@@ -137,9 +140,11 @@ TEST(Options, HelpAnywhereAndVersion) {
 // The usage names every option the parser takes, with the range it checks.
 TEST(Options, UsageListsEveryOptionWithItsRange) {
     const std::string usage = usage_text();
-    for (const char* line : {"  -r N            rounds, 1 to 2147483647 (1)\n", "  -s N            core size, 2 to 65535 (8000)\n",
+    for (const char* line : {"  -r N            rounds, 1 to 2147483647 (1; with -P every combination once)\n", "  -s N            core size, 2 to 65535 (8000)\n",
                              "  -p N            processes per program, 1 to 16777216 (8000)\n",
-                             "  -g N            seed of the positions, 0 to 2147483646 (drawn at random)\n", "  -b ", "  -8 ",
+                             "  -g N            seed of the positions, 0 to 2147483646 (drawn at random)\n",
+                             "  -S N            P-space size, at most -s, 1 to 65535 (-s / 16)\n", "  -P ",
+                             "  --rules 94|88|86 ", "  -b ", "  -8 ",
                              "  -f ", "  -k ", "  --help ", "  --version ", ".mrs, then with .rdc", "Exit status: 0 "})
         EXPECT_NE(usage.find(line), std::string::npos) << line;
     for (const std::string& line : testutil::lines_of(usage)) EXPECT_LE(line.size(), 80u) << line;
@@ -186,11 +191,34 @@ const Refused kRefused[] = {
      "round as the reference simulator does"},
     {{"-F", "200", "-g", "1", "a", "b"}, "-F, -g and -f exclude each other"},
     {{"-f", "-g", "1", "a", "b"}, "-F, -g and -f exclude each other"},
-    {{"a", "--rules"}, "--rules: the 86|88 is missing"},
-    {{"--rules", "87", "a"}, "--rules 87: the rules are 86 or 88"},
+    {{"a", "--rules"}, "--rules: the 94|88|86 is missing"},
+    {{"--rules", "87", "a"}, "--rules 87: the rules are 94, 88 or 86"},
     {{"-8", "--rules", "86", "a"}, "-8 asks for the '88 rules: it cannot go with --rules 86"},
     {{"--rules", "86", "a", "-8"}, "-8 asks for the '88 rules: it cannot go with --rules 86"},
+    {{"-8", "--rules", "94", "a"}, "-8 asks for the '88 rules: it cannot go with --rules 94"},
+    {{"-S", "0", "a"}, "-S 0: the P-space size must be from 1 to 65535"},
+    {{"-s", "800", "-S", "801", "a"}, "-S 801: the P-space size must be from 1 to 800"},
+    {{"-P", "a", "b", "c"}, "-P runs every order and position of two programs: 3 are given"},
+    {{"-P", "a"}, "-P runs every order and position of two programs: 1 is given"},
 };
+
+// -8 is --rules 88 whatever the default; -P without -r runs every combination once, with -r as
+// many rounds as it says, and in a round robin each pair so.
+TEST(Options, EightyEightAndPermute) {
+    Options o;
+    std::string error;
+    ASSERT_TRUE(parse_options({"-8", "a"}, o, error)) << error;
+    EXPECT_EQ(o.settings.rules, &kRules88);
+    ASSERT_TRUE(parse_options({"-8", "--rules", "88", "a"}, o, error)) << error;
+    EXPECT_EQ(o.settings.rules, &kRules88);
+    ASSERT_TRUE(parse_options({"-P", "-s", "80", "-l", "5", "a", "b"}, o, error)) << error;
+    EXPECT_TRUE(o.settings.permute);
+    EXPECT_EQ(o.settings.rounds, 2 * (80 - 2 * 5 + 1));
+    ASSERT_TRUE(parse_options({"-P", "-r", "7", "a", "b"}, o, error)) << error;
+    EXPECT_EQ(o.settings.rounds, 7);
+    ASSERT_TRUE(parse_options({"-P", "--round-robin", "-s", "80", "-l", "5", "-d", "10", "a", "b", "c"}, o, error)) << error;
+    EXPECT_EQ(o.settings.rounds, 2 * (80 - 2 * 10 + 1));
+}
 
 TEST(Options, RefusedWithTheOptionThatIsWrong) {
     for (const Refused& r : kRefused) {

@@ -127,7 +127,10 @@ def test_max_length_alone_sets_the_distance(folder):
 # named by its keyword instead of its option ("-s 1" as "coresize=1").
 @pytest.mark.parametrize("keywords, options, message", [
     ({"coresize": 1}, ["-s", "1"], "coresize=1: the core size must be from 2 to 65535"),
-    ({"rules": "94"}, ["--rules", "94"], "rules=94: the rules are 86 or 88"),
+    ({"rules": "95"}, ["--rules", "95"], "rules=95: the rules are 94, 88 or 86"),
+    ({"pspace_size": 0}, ["-S", "0"], "pspace_size=0: the P-space size must be from 1 to 65535"),
+    ({"coresize": 800, "pspace_size": 801}, ["-s", "800", "-S", "801"],
+     "pspace_size=801: the P-space size must be from 1 to 800"),
     ({"distance": 10}, ["-d", "10"],
      "distance=10: the minimum distance must be at least the maximum length (max_length=100)"),
     ({"seed": -1}, ["-g", "-1"], "seed=-1: the seed must be from 0 to 2147483646"),
@@ -147,7 +150,7 @@ def test_wrong_settings_raise_brantms_message(folder, keywords, options, message
     said = message
     for keyword, option in [("coresize=", "-s "), ("rules=", "--rules "), ("distance=", "-d "),
                             ("max_length=", "-l "), ("seed=", "-g "), ("rounds=", "-r "), ("threads=", "-j "),
-                            ("fixed_position, seed and fixed_series", "-F, -g and -f")]:
+                            ("pspace_size=", "-S "), ("fixed_position, seed and fixed_series", "-F, -g and -f")]:
         said = said.replace(keyword, option)
     assert "brantm: " + said == cli.stderr.splitlines()[0]
 
@@ -214,6 +217,25 @@ def test_no_room_for_memory_or_a_thread_raises(room, keywords, raised):
     imp = (EXAMPLES / "imp.rdc").read_text()
     r = subprocess.run([sys.executable, "-c", NO_ROOM, imp, str(room), repr(keywords)], capture_output=True, text=True)
     assert (r.stdout, r.stderr, r.returncode) == (raised + "\n", "", 0)
+
+
+def test_permute_runs_every_combination_as_brantm_p(folder):
+    # Without rounds, permute runs each order and position once: 2 x (400 - 2 x 10 + 1) rounds;
+    # with rounds, as many. Without permute, one round.
+    bomber = brant.load(str(folder / "bomber.rdc"))
+    imp = brant.load(str(folder / "imp.rdc"))
+    small = {"coresize": 400, "cycles": 200, "max_length": 10, "seed": 4}
+    r = brant.battle([bomber, imp], permute=True, rounds_detail=True, **small)
+    assert r.rounds_run == 2 * (400 - 2 * 10 + 1)
+    assert len({(rec.positions[1], rec.first) for rec in r.rounds}) == r.rounds_run
+    cli = brantm(["-k", "-P", "-s", "400", "-c", "200", "-l", "10", "-g", "4", "bomber.rdc", "imp.rdc"], folder)
+    assert cli.returncode == 0, cli.stderr
+    assert koth(r) == cli.stdout
+    assert brant.battle([bomber, imp], permute=True, rounds=5, **small).rounds_run == 5
+    assert brant.battle([bomber, imp], **small).rounds_run == 1
+    with pytest.raises(ValueError) as raised:
+        brant.battle([bomber, imp, imp], permute=True)
+    assert str(raised.value) == "permute runs every order and position of two programs: 3 are given"
 
 
 def test_round_records_and_measures(folder):

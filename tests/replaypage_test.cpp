@@ -10,6 +10,9 @@
 #include <string>
 #include <utility>
 
+#include "mars/battle/roundrecord.h"
+#include "mars/engine/rules94.h"
+#include "mars/output/trace.h"
 #include "testutil.h"
 
 namespace replaypage_test {
@@ -94,6 +97,52 @@ TEST(ReplayPage, EncodedDecrement) {
                                       13, 0, 1, 3, 0}));              // A set to 3, a store
 }
 
+// A round of two programs of '94 instructions (modifiers, the modes * { } >, P-space) in a core of
+// 80, recorded from its start for 200 cycles.
+void record94(Recorder& r) {
+    auto in = [](uint8_t op, Modifier mod, uint8_t am, int16_t a, uint8_t bm, int16_t b) {
+        return to_cell94(Instruction{.opcode = op, .modifier = mod, .amode = am, .bmode = bm, .a = a, .b = b}, 80);
+    };
+    Mars m;
+    mars_init(m, 80, 16, 2, 200);
+    clear_core(m, kRules94.empty_cell);
+    place_program(m, 0,
+                  {in(STP, Modifier::AB, IMMEDIATE, 9, IMMEDIATE, 3), in(SPL, Modifier::B, IMMEDIATE, 0, A_PREDECREMENT, 3),
+                   in(MOV, Modifier::I, A_POSTINCREMENT, 2, B_POSTINCREMENT, 2), in(DJN, Modifier::F, DIRECT, -1, A_PREDECREMENT, 4),
+                   in(DAT, Modifier::F, DIRECT, 5, DIRECT, 10)},
+                  0, 0);
+    place_program(m, 1,
+                  {in(SNE, Modifier::X, A_INDIRECT, 4, INDIRECT, 5), in(ADD, Modifier::AB, IMMEDIATE, 3, DIRECT, -1),
+                   in(JMP, Modifier::B, DIRECT, -2, PREDECREMENT, 3), in(MUL, Modifier::F, IMMEDIATE, 2, DIRECT, 1),
+                   in(LDP, Modifier::A, IMMEDIATE, 0, DIRECT, -3), in(MOD, Modifier::BA, DIRECT, 1, DIRECT, 2)},
+                  40, 0);
+    begin_pspace_battle(m.pspace, 5, 2, 80);
+    const std::vector<uint32_t> positions{0, 40};
+    const std::vector<std::size_t> lengths{5, 6};
+    r.began(RoundStart{.mars = m, .positions = positions, .lengths = lengths, .first = 0, .cycles = 200,
+                       .modifiers_shown = true, .rules = &kRules94});
+    r.ended(kRules94.observed_round(m, 0, 200, r));
+}
+
+// The page of a '94 round reads its cells as the '94 rules code them, with their mnemonics and
+// eight modes, and carries each program's P-space as the round found and left it.
+TEST(ReplayPage, NinetyFourCellsAndPSpace) {
+    Recorder r;
+    record94(r);
+    char* buf = nullptr;
+    std::size_t size = 0;
+    std::FILE* f = open_memstream(&buf, &size);
+    ASSERT_TRUE(write_replay_page(f, r, {"a", "b"}, 1, "round=1"));
+    std::fclose(f);
+    const std::string page(buf, size);
+    std::free(buf);
+    for (const char* part : {"\"instructionCount\":19", "\"modes\":\"#$@\\u003c*{}\\u003e\"", "\"SNE.X\"", "\"STP.AB\"",
+                             "\"codeLayout\":{\"opcodeShift\":9,\"opmodShift\":6,\"modifierShift\":6,\"modifierMask\":7,"
+                             "\"aModeShift\":3,\"bModeShift\":0,\"modeMask\":7}",
+                             "\"pspace\":[[[[0,79]],[[0,1],[3,9]]],[[[0,79]],[[0,0]]]]"})
+        EXPECT_NE(page.find(part), std::string::npos) << part;
+}
+
 // The replay page in Chromium, against the trace of the same battles (tests/browser).
 TEST(ReplayPage, InChromium) {
     if (*BROWSER_SKIP) GTEST_SKIP() << BROWSER_SKIP;
@@ -131,6 +180,21 @@ TEST(ReplayPage, InChromium) {
         args.insert(args.end(), b.args.begin(), b.args.end());
         RunResult r = run(brantm(), args, dir.path());
         ASSERT_EQ(r.status, 0) << b.name << ": " << r.err;
+    }
+    {
+        // A '94 round, its page and trace written here (the files of BRANTM's command line hold
+        // none of its instructions yet).
+        Recorder r94;
+        record94(r94);
+        std::FILE* page = std::fopen(dir.file("pages/e-ninety-four.html").c_str(), "w");
+        std::FILE* trace = std::fopen(dir.file("pages/e-ninety-four.trace").c_str(), "w");
+        ASSERT_TRUE(page && trace);
+        std::string line = round_line(make_round_record(1, r94.positions, 0, r94.end));
+        line.pop_back();
+        EXPECT_TRUE(write_replay_page(page, r94, {"Ninety", "Four"}, 1, line));
+        EXPECT_TRUE(write_trace(trace, r94, TraceHeader{"94", 16, std::nullopt, 1}, {"Ninety", "Four"}, 1));
+        std::fclose(page);
+        std::fclose(trace);
     }
     const std::string screenshot = std::string(BUILD_DIR) + "/replay-screenshot.png";
     RunResult r = run(node, {browser_dir + "/replay_test.js", dir.file("pages"), screenshot}, dir.path());

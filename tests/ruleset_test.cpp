@@ -8,6 +8,7 @@
 
 #include "mars/engine/rules86.h"
 #include "mars/engine/rules88.h"
+#include "mars/engine/rules94.h"
 
 namespace ruleset_test {
 
@@ -22,7 +23,13 @@ TEST(RuleSet, EachValueHoldsItsRules) {
     EXPECT_FALSE(kRules86.modifiers_shown);
     EXPECT_EQ(kRules88.default_task_limit, 8000u);
     EXPECT_EQ(kRules86.default_task_limit, 64u);
-    EXPECT_EQ(kRules88.shard_name, nullptr);
+    EXPECT_EQ(kRules94.empty_cell, kEmptyCell94);
+    EXPECT_TRUE(kRules94.modifiers_shown);
+    EXPECT_EQ(kRules94.default_task_limit, 8000u);
+    // The default rules' shard line names none, so that a shard written when the '88 rules were
+    // the default (whose results the '94 rules keep for its programs) still merges.
+    EXPECT_EQ(kRules94.shard_name, nullptr);
+    EXPECT_STREQ(kRules88.shard_name, "88");
     EXPECT_STREQ(kRules86.shard_name, "86");
     // SPL 0, 1 as each set loads the record: its operand moved to A under the '88 rules only.
     const Record spl{9, 0x11, 0, 1};

@@ -8,6 +8,7 @@
 
 #include "mars/engine/rules86.h"
 #include "mars/engine/rules88.h"
+#include "mars/engine/rules94.h"
 
 namespace rulesets_test {
 
@@ -23,9 +24,10 @@ TEST(RuleSets, EachFoundByItsNameAndNoneByAnother) {
     }
     EXPECT_EQ(find_rule_set("86"), &kRules86);
     EXPECT_EQ(find_rule_set("88"), &kRules88);
-    for (const char* name : {"", "8", "886", " 88", "94", "88 "}) EXPECT_EQ(find_rule_set(name), nullptr) << name;
-    EXPECT_EQ(rule_set_names(), "86 or 88");
-    EXPECT_EQ(kDefaultRules, &kRules88);
+    EXPECT_EQ(find_rule_set("94"), &kRules94);
+    for (const char* name : {"", "8", "886", " 88", "95", "88 "}) EXPECT_EQ(find_rule_set(name), nullptr) << name;
+    EXPECT_EQ(rule_set_names(), "94, 88 or 86");
+    EXPECT_EQ(kDefaultRules, &kRules94);
 }
 
 }  // namespace

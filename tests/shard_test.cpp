@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace shard_test {
@@ -108,6 +109,55 @@ TEST(Shard, StoppedInconsistentAndCutShardsAreRefused) {
         EXPECT_FALSE(merge_shards({{"a", c.text}}, m, error)) << c.what;
         EXPECT_EQ(error, c.error) << c.what;
     }
+}
+
+// The battle line names -S and -P when given, so that shards of other P-spaces or of permuted
+// positions do not merge with the others.
+TEST(Shard, BattleLineNamesPSpaceSizeAndPermute) {
+    auto battle_line = [](const Settings& s) {
+        char* buf = nullptr;
+        std::size_t size = 0;
+        std::FILE* f = open_memstream(&buf, &size);
+        LoadedProgram p;
+        p.records = {Record{1, 0x11, 0, 1}};
+        write_shard(f, s, 1, 1, {p, p}, {"x", "x"}, 1, {}, false);
+        std::fclose(f);
+        std::string text(buf, size);
+        std::free(buf);
+        const std::size_t at = text.find("battle ");
+        return text.substr(at, text.find('\n', at) - at);
+    };
+    EXPECT_EQ(battle_line(Settings{.seed = 1}), "battle -r 1 -s 8000 -c 80000 -p 8000 -l 100 -d 100 -g 1");
+    EXPECT_EQ(battle_line(Settings{.seed = 1, .pspace_size = 7, .permute = true}),
+              "battle -r 1 -s 8000 -c 80000 -p 8000 -l 100 -d 100 -g 1 -S 7 -P");
+}
+
+// The program lines of a shard of '94 programs: a mode the '88 cells cannot hold ({ against }) and
+// the PIN, which shares P-space, each make another program.
+TEST(Shard, HashesOfNinetyFourProgramsSeeTheirModesAndPin) {
+    auto program = [](uint8_t amode, std::optional<int64_t> pin) {
+        LoadedProgram p;
+        p.instructions = {Instruction{.opcode = MOV, .modifier = Modifier::I, .amode = amode, .bmode = 1, .a = 1, .b = 2},
+                          Instruction{.opcode = LDP, .modifier = Modifier::AB, .amode = 0, .bmode = 1, .a = 0, .b = -1}};
+        p.pin = pin;
+        return p;
+    };
+    auto hash_line = [](const LoadedProgram& p) {
+        char* buf = nullptr;
+        std::size_t size = 0;
+        std::FILE* f = open_memstream(&buf, &size);
+        write_shard(f, Settings{.seed = 1}, 1, 1, {p, p}, {"x", "x"}, 1, {}, false);
+        std::fclose(f);
+        std::string text(buf, size);
+        std::free(buf);
+        const std::size_t at = text.find("program ");
+        return text.substr(at, text.find('\n', at) - at);
+    };
+    const std::string base = hash_line(program(A_PREDECREMENT, std::nullopt));
+    EXPECT_EQ(hash_line(program(A_PREDECREMENT, std::nullopt)), base);
+    EXPECT_NE(hash_line(program(A_POSTINCREMENT, std::nullopt)), base);
+    EXPECT_NE(hash_line(program(A_PREDECREMENT, 7)), base);
+    EXPECT_NE(hash_line(program(A_PREDECREMENT, 7)), hash_line(program(A_PREDECREMENT, 8)));
 }
 
 }  // namespace

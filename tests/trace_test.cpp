@@ -2,6 +2,7 @@
 #include "mars/output/trace.h"
 
 #include "mars/engine/rules86.h"
+#include "mars/engine/rules94.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +153,53 @@ TEST(Trace, MarksDecrementsApartFromStores) {
             if (text.compare(at, 4, "end ") != 0) events.push_back(text.substr(at, end - at));
         EXPECT_EQ(events, rule.want) << text;
     }
+}
+
+// A round under the '94 rules: cells with their modifiers and the modes * { } >, each store in the
+// order the instruction makes it (A operand, B operand, then its own store; an A field lowered by
+// { is a store, as a decrement is the B field's), and the P-space as the round found and left it.
+TEST(Trace, NinetyFourCellsAndPSpace) {
+    auto in = [](uint8_t op, Modifier mod, uint8_t am, int16_t a, uint8_t bm, int16_t b) {
+        return to_cell94(Instruction{.opcode = op, .modifier = mod, .amode = am, .bmode = bm, .a = a, .b = b}, 20);
+    };
+    Mars m;
+    mars_init(m, 20, 8, 1);
+    clear_core(m, kRules94.empty_cell);
+    place_program(m, 0,
+                  {in(MOV, Modifier::I, A_PREDECREMENT, 2, A_POSTINCREMENT, 3),  // 10: MOV.I {2, }3
+                   in(STP, Modifier::AB, IMMEDIATE, 7, IMMEDIATE, 1),            // 11: STP.AB #7, #1
+                   in(DAT, Modifier::F, DIRECT, 3, DIRECT, 0),                   // 12: A pointer 3, then 2
+                   in(DAT, Modifier::F, DIRECT, 4, DIRECT, 0),                   // 13: B pointer 4, then 5
+                   in(SNE, Modifier::X, A_INDIRECT, 1, B_POSTINCREMENT, 19)},    // 14: what 10 moves to 17
+                  10, 0);
+    begin_pspace_battle(m.pspace, 5, 1, 20);
+    Recorder r;
+    const std::vector<uint32_t> positions{10};
+    const std::vector<std::size_t> lengths{5};
+    r.began(RoundStart{.mars = m, .positions = positions, .lengths = lengths, .first = 0, .cycles = 2,
+                       .modifiers_shown = true, .rules = &kRules94});
+    r.ended(kRules94.observed_round(m, 0, 2, r));
+    EXPECT_EQ(traced(r, {"Ninety-four"}, 1, TraceHeader{"94", 8, std::nullopt, 17}),
+              "trace 1 rules 94 tasks 8 seed 17\n"
+              "round 1 20 2 1 0\n"
+              "program 0 10 Ninety-four\n"
+              "load 10 0 MOV.I {2, }3\n"
+              "load 11 0 STP.AB #7, #1\n"
+              "load 12 0 DAT.F $3, $0\n"
+              "load 13 0 DAT.F $4, $0\n"
+              "load 14 0 SNE.X *1, >19\n"
+              "task 0 10\n"
+              "pspace 0 0 19\n"
+              "step 1 1 0 10 MOV.I {2, }3\n"
+              "write 12 DAT.F $2, $0\n"
+              "write 13 DAT.F $5, $0\n"
+              "write 17 SNE.X *1, >19\n"
+              "queue 0 11 back\n"
+              "step 2 2 0 11 STP.AB #7, #1\n"
+              "queue 0 12 back\n"
+              "pspace-left 0 0 1\n"
+              "pspace-left 0 1 7\n"
+              "end 2 2 1\n");
 }
 
 }  // namespace

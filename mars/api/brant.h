@@ -121,7 +121,7 @@ Program load(const std::string& path);
 // value out of range is a setting that is wrong, whatever its type would allow.
 using Settings = brant::Settings;
 
-// The rule set named `name` ("86", "88"), for Settings::rules. Throws SettingError for a name no
+// The rule set named `name` ("94", "88", "86"), for Settings::rules. Throws SettingError for a name no
 // rule set has.
 const RuleSet* rules_named(const std::string& name);
 

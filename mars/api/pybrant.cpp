@@ -4,6 +4,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -38,7 +39,7 @@ struct Call {
 // The settings as Python's keywords name them in messages: "coresize=1: the core size must be ...".
 const brant::SettingNames kKeywordNames{{"rounds", "coresize", "cycles", "processes", "max_length", "distance",
                                          "fixed_position", "seed", "fixed_series", "rules", "threads",
-                                         "recorded_round"},
+                                         "recorded_round", "pspace_size", "permute"},
                                         "="};
 
 // The run's own keywords, and the progress function that the run calls between shares of rounds.
@@ -116,14 +117,14 @@ void def_run(py::module_& m, const char* name, const char* doc, Body body, LeadN
         [&](auto... settings) {
             m.def(
                 name,
-                [body](Lead... leading, int64_t rounds, int64_t coresize, int64_t cycles,
+                [body](Lead... leading, std::optional<int64_t> rounds, int64_t coresize, int64_t cycles,
                        std::optional<int64_t> processes, int64_t max_length, std::optional<int64_t> distance,
                        std::optional<int64_t> seed, std::optional<int64_t> fixed_position, bool fixed_series,
-                       const std::string& rules, int64_t threads, bool rounds_detail, bool measures,
-                       py::object progress) {
+                       const std::string& rules, int64_t threads, std::optional<int64_t> pspace_size, bool permute,
+                       bool rounds_detail, bool measures, py::object progress) {
                     Call c;
                     c.settings = settings_of(rounds, coresize, cycles, processes, max_length, distance, seed,
-                                             fixed_position, fixed_series, rules, threads);
+                                             fixed_position, fixed_series, rules, threads, pspace_size, permute);
                     prepare(c, rounds_detail, measures, std::move(progress));
                     return run_released(c, [&] { return body(leading..., c.settings, c.run); });
                 },

@@ -29,13 +29,15 @@ void def_simulator(py::module_& m) {
                                   "under the settings' keywords of brant.battle. run() gives the record that\n"
                                   "brant.battle(..., rounds=1, rounds_detail=True) gives for the same round.")
                 .def(py::init([](const std::vector<Program>& programs, std::optional<std::vector<uint32_t>> positions,
-                                 uint32_t first, int64_t rounds, int64_t coresize, int64_t cycles,
+                                 uint32_t first, std::optional<int64_t> rounds, int64_t coresize, int64_t cycles,
                                  std::optional<int64_t> processes, int64_t max_length, std::optional<int64_t> distance,
                                  std::optional<int64_t> seed, std::optional<int64_t> fixed_position, bool fixed_series,
-                                 const std::string& rules, int64_t threads) {
+                                 const std::string& rules, int64_t threads, std::optional<int64_t> pspace_size,
+                                 bool permute) {
                          return Simulator(programs,
                                           settings_of(rounds, coresize, cycles, processes, max_length, distance, seed,
-                                                      fixed_position, fixed_series, rules, threads),
+                                                      fixed_position, fixed_series, rules, threads, pspace_size,
+                                                      permute),
                                           std::move(positions), first);
                      }),
                      py::arg("programs"), py::arg("positions") = py::none(), py::arg("first") = 0, py::kw_only(),

@@ -5,9 +5,12 @@
 #include "mars/api/brant.h"
 #include "mars/api/loading.h"
 #include "mars/battle/battle.h"
+#include "mars/battle/loader.h"
 #include "mars/battle/placement.h"
 #include "mars/battle/roundrecord.h"
 #include "mars/engine/clock.h"
+#include "mars/engine/pspace.h"
+#include "mars/engine/rules94.h"
 #include "mars/engine/ruleset.h"
 #include "mars/engine/simulator.h"
 
@@ -66,12 +69,20 @@ Simulator::Simulator(const std::vector<Program>& programs, const Settings& setti
     if (first >= programs.size())
         throw Error("first=" + std::to_string(first) + ": there are " + std::to_string(programs.size()) + " programs");
     State& st = *state_;
-    st.rules = s.rules;
+    std::vector<const brant::LoadedProgram*> of_battle;
+    for (const brant::LoadedProgram& p : loaded) of_battle.push_back(&p);
+    // The rules a battle of these programs runs: the '88 loop's cells for '88 programs alone.
+    st.rules = &rules_of_battle(*s.rules, of_battle);
     st.positions = placed(loaded, s, positions);
     st.first = first;
     const uint32_t coresize = static_cast<uint32_t>(s.coresize);
     const std::size_t n = programs.size();
     mars_init(st.mars, coresize, task_limit_of(s), n, static_cast<uint64_t>(s.cycles));
+    if (st.rules == &kRules94) {
+        std::vector<std::optional<int64_t>> pins;
+        for (const brant::LoadedProgram& p : loaded) pins.push_back(p.pin);
+        begin_pspace_battle(st.mars.pspace, pspace_size_of(s), pins, coresize);
+    }
     clear_core(st.mars, st.rules->empty_cell);
     for (std::size_t i = 0; i < n; ++i)
         place_program(st.mars, i, program_cells(loaded[i], *st.rules, coresize), st.positions[i], loaded[i].start);
@@ -141,8 +152,15 @@ std::optional<Instruction> Simulator::cell(int64_t address) const {
     const Mars& m = state_->mars;
     const int64_t size = m.coresize;
     const Cell& c = m.core[static_cast<std::size_t>((address % size + size) % size)];
-    if (code_opcode(c.code) >= kIllegalOpcode) return std::nullopt;
     auto value = [size](uint16_t v) { return static_cast<int16_t>(v > size / 2 ? v - size : v); };
+    if (state_->rules == &kRules94) {
+        Instruction in;
+        if (!cell_instruction94(c, in)) return std::nullopt;
+        in.a = value(static_cast<uint16_t>(in.a));
+        in.b = value(static_cast<uint16_t>(in.b));
+        return in;
+    }
+    if (code_opcode(c.code) >= kIllegalOpcode) return std::nullopt;
     const int op = code_opcode(c.code), am = code_amode(c.code), bm = code_bmode(c.code);
     return Instruction{.opcode = static_cast<uint8_t>(op),
                        .modifier = state_->rules->modifiers_shown ? static_cast<Modifier>(code_modifier(c.code))
@@ -162,7 +180,11 @@ std::vector<uint32_t> Simulator::tasks(std::size_t program) const {
 
 std::vector<int64_t> Simulator::pspace(std::size_t program) const {
     tasks(program);  // the same check of the number
-    return {};
+    if (state_->rules != &kRules94) return {};
+    PSpace& p = state_->mars.pspace;
+    std::vector<int64_t> out;
+    for (uint32_t k = 0; k < p.size; ++k) out.push_back(p.at(program, k));
+    return out;
 }
 
 const std::vector<uint32_t>& Simulator::positions() const { return state_->positions; }

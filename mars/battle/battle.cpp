@@ -18,20 +18,41 @@
 #include "common/opcodes.h"
 #include "mars/battle/placement.h"
 #include "mars/engine/measures.h"
+#include "mars/engine/pspace.h"
 #include "mars/engine/rules88.h"
+#include "mars/engine/rules94.h"
 #include "mars/engine/simulator.h"
 
 namespace brant {
 
 namespace {
 
-// The reference simulator's numbers for the ten opcodes, which the checksum of -f adds up.
-constexpr uint32_t kReferenceOpcode[kInstructionCount] = {12, 0, 1, 2, 13, 6, 7, 8, 9, 11};
+// The reference simulator's numbers for the opcodes (DAT..SPL, then SLT..STP) and the modes
+// (# $ @ <, then * { } >), which the checksum of -f adds up.
+constexpr uint32_t kReferenceOpcode[kMarsOpcodeCount] = {12, 0, 1, 2, 13, 6, 7, 8, 9, 11, 10, 3, 4, 5, 14, 15, 16, 17, 18};
+constexpr uint32_t kReferenceMode[kMarsModeCount] = {0, 1, 2, 3, 0x82, 0x83, 0x84, 4};
 
-// The checksum of -f, over the programs as the '88 rules load them, whatever the rules.
+// The checksum of -f, over a program's instructions (a load file's or the hills' dialect's) as
+// the reference simulator numbers them.
+void add_instructions(const LoadedProgram& p, uint32_t coresize, uint32_t& sum, uint32_t& shuffle) {
+    for (const Instruction& in : p.instructions) {
+        sum += (kReferenceOpcode[in.opcode] * 8 + static_cast<uint32_t>(in.modifier)) ^ shuffle++;
+        sum += kReferenceMode[in.amode] ^ shuffle++;
+        sum += kReferenceMode[in.bmode] ^ shuffle++;
+        sum += static_cast<uint32_t>(core_value(in.a, coresize)) ^ shuffle++;
+        sum += static_cast<uint32_t>(core_value(in.b, coresize)) ^ shuffle++;
+    }
+}
+
+// The checksum of -f, over the programs as the '88 rules load an object's records, whatever the
+// rules, and over the instructions of the others.
 uint32_t checksum(const std::vector<LoadedProgram>& programs, uint32_t coresize) {
     uint32_t sum = 0, shuffle = 0;
     for (const LoadedProgram& p : programs) {
+        if (!p.instructions.empty()) {
+            add_instructions(p, coresize, sum, shuffle);
+            continue;
+        }
         for (const Cell& c : program_cells(p, kRules88, coresize)) {
             const int op = code_opcode(c.code);
             const bool legal = op < kInstructionCount;
@@ -84,13 +105,13 @@ struct PendingRecords {
 struct Dealer {
     const Settings& s;
     std::vector<BattleJob>& jobs;
-    // Each job's generator, moved on as its rounds are handed out (the state a Placement carries),
-    // and the one Placement that draws them, so that a job of few rounds costs no allocation.
-    std::vector<int32_t> seeds{};
-    Placement place{};
+    std::vector<Placement> places{};    // one per job, moved on as its rounds are handed out
     std::vector<uint32_t> next_round;   // one per job
-    // Each program's cells as the rules load them, once however many jobs it is in.
-    std::map<const LoadedProgram*, std::vector<Cell>> loaded{};
+    std::vector<std::vector<std::vector<Cell>>> cells{};  // of each job's programs, as the rules load them
+    std::vector<const RuleSet*> rules{};  // of each job (rules_of_battle)
+    std::vector<PSpace> pspaces{};      // of each job whose rounds run in order, between its shares
+    std::vector<char> in_order{};       // of each job: its rounds run in order (rounds_in_order)
+    std::vector<char> busy{};           // of each job in order: a share of it is running
     std::size_t job = 0;                // the first job with rounds left
     uint64_t undealt = 0;               // rounds of all jobs not yet handed out
     unsigned threads = 1;
@@ -114,20 +135,20 @@ struct BothObservers final : RoundObserver {
     }
 };
 
-// Runs the round loaded in `m` observed by `recorded`, told first where it began, and by
-// `measurer` too when given; `programs` stand at `positions` and `first` moves first.
-RoundEnd run_observed(Mars& m, const Settings& s, const std::vector<const LoadedProgram*>& programs,
+// Runs the round loaded in `m` under `rules` observed by `recorded`, told first where it began, and
+// by `measurer` too when given; `programs` stand at `positions` and `first` moves first.
+RoundEnd run_observed(Mars& m, const Settings& s, const RuleSet& rules, const std::vector<const LoadedProgram*>& programs,
                       const std::vector<uint32_t>& positions, std::size_t first, RoundObserver& recorded,
                       RoundObserver* measurer) {
-    const RuleSet& rules = *s.rules;
     std::vector<std::size_t> lengths;
-    for (const LoadedProgram* p : programs) lengths.push_back(p->records.size());
+    for (const LoadedProgram* p : programs) lengths.push_back(program_length(*p));
     recorded.began(RoundStart{.mars = m,
                               .positions = positions,
                               .lengths = lengths,
                               .first = first,
                               .cycles = static_cast<uint64_t>(s.cycles),
-                              .modifiers_shown = rules.modifiers_shown});
+                              .modifiers_shown = rules.modifiers_shown,
+                              .rules = &rules});
     RoundEnd end;
     if (measurer) {
         BothObservers both(recorded, *measurer);
@@ -139,47 +160,46 @@ RoundEnd run_observed(Mars& m, const Settings& s, const std::vector<const Loaded
     return end;
 }
 
-// Rounds of one job taken by one thread: the job, their numbers and positions.
-struct Piece {
+// Rounds taken by one thread: their job, numbers and positions.
+struct Share {
     std::size_t job = 0;
     uint32_t first_round = 0, count = 0;
     std::vector<uint32_t> positions;  // count * programs
+    std::vector<uint32_t> firsts;     // count: the program that moves first in each round
 };
 
-// Rounds taken by one thread at one visit to the lock: the first `used` pieces, one job each
-// (several when each job has fewer rounds than a share, as many battles of one round have).
-struct Share {
-    std::vector<Piece> pieces;  // kept, with their positions' room, from share to share
-    std::size_t used = 0;
-};
+// The next job at or after the first with rounds left whose rounds may be dealt now: not one
+// whose rounds run in order while a share of it runs. d.jobs.size() when none.
+std::size_t dealable_job(const Dealer& d) {
+    for (std::size_t j = d.job; j < d.jobs.size(); ++j)
+        if (d.next_round[j] < d.s.rounds && !d.busy[j]) return j;
+    return d.jobs.size();
+}
 
 // Takes the next rounds to run, drawing their positions in order; false when none are left.
 // The caller holds the lock.
 bool deal(Dealer& d, Share& share) {
-    share.used = 0;
     if (d.failure || (d.hooks.stop && d.hooks.stop->load(std::memory_order_relaxed))) return false;
-    uint64_t chunk = std::clamp<uint64_t>(d.undealt / (kShareDivisor * d.threads), 1, kMaxChunk);
-    while (chunk > 0) {
-        while (d.job < d.jobs.size() && d.next_round[d.job] == d.s.rounds) ++d.job;
-        if (d.job == d.jobs.size()) break;
-        const std::size_t n = d.jobs[d.job].programs.size();
-        if (share.used == share.pieces.size()) share.pieces.emplace_back();
-        Piece& piece = share.pieces[share.used++];
-        piece.job = d.job;
-        piece.first_round = d.next_round[d.job];
-        piece.count = static_cast<uint32_t>(std::min<uint64_t>(chunk, d.s.rounds - piece.first_round));
-        chunk -= piece.count;
-        d.next_round[d.job] += piece.count;
-        d.undealt -= piece.count;
-        piece.positions.resize(static_cast<std::size_t>(piece.count) * n);
-        d.place.seed = d.seeds[d.job];
-        for (uint32_t k = 0; k < piece.count; ++k) {
-            draw_positions(d.place, d.s, n);
-            std::copy(d.place.positions.begin(), d.place.positions.end(), piece.positions.begin() + k * n);
-        }
-        d.seeds[d.job] = d.place.seed;
+    while (d.job < d.jobs.size() && d.next_round[d.job] == d.s.rounds) ++d.job;
+    const std::size_t job = dealable_job(d);
+    if (job == d.jobs.size()) return false;  // those left are running in order on other threads
+    const std::size_t n = d.jobs[job].programs.size();
+    share.job = job;
+    share.first_round = d.next_round[job];
+    const uint64_t chunk = std::clamp<uint64_t>(d.undealt / (kShareDivisor * d.threads), 1, kMaxChunk);
+    share.count = static_cast<uint32_t>(std::min<uint64_t>(chunk, d.s.rounds - share.first_round));
+    d.next_round[job] += share.count;
+    d.undealt -= share.count;
+    share.positions.resize(static_cast<std::size_t>(share.count) * n);
+    share.firsts.resize(share.count);
+    Placement& place = d.places[job];
+    for (uint32_t k = 0; k < share.count; ++k) {
+        draw_positions(place, d.s, n);
+        std::copy(place.positions.begin(), place.positions.end(), share.positions.begin() + k * n);
+        share.firsts[k] = place.first;
     }
-    return share.used > 0;
+    d.busy[job] = d.in_order[job];
+    return true;
 }
 
 // Hands on the records of a share just run, and those of later shares that waited for it. The
@@ -208,102 +228,101 @@ void add_tally(Tally& into, const Tally& from) {
     }
 }
 
-// Runs the rounds of one piece in `m` (sized for its job), counting them into `local` and, when
-// records are asked for, their records into `records`. A round whose measures are asked for runs
-// observed by a Measurer, and the recorded round by its observer; every other round runs the
-// plain loop, whose end gives the cycle a record needs.
-void run_piece(Dealer& d, const RuleSet& rules, Mars& m, Measurer& measurer, const Piece& piece, Tally& local,
-               std::vector<RoundRecord>& records) {
-    const bool keep_records = static_cast<bool>(d.hooks.on_round);
-    const BattleJob& job = d.jobs[piece.job];
-    const std::size_t n = job.programs.size();
-    for (uint32_t k = 0; k < piece.count; ++k) {
-        clear_core(m, rules.empty_cell);
-        for (std::size_t i = 0; i < n; ++i)
-            place_program(m, i, d.loaded.at(job.programs[i]), piece.positions[k * n + i], job.programs[i]->start);
-        const uint32_t round = piece.first_round + k;
-        const std::size_t first = round % n;
-        const bool recorded = d.recorded && piece.job == 0 && round + 1 == d.s.recorded_round;
-        const bool measured = keep_records && d.hooks.measures;
-        if (!recorded && !measured) {
-            const RoundEnd end = rules.round(m, first, d.s.cycles);
-            tally_round(local, end);
-            if (keep_records)
-                records.push_back(make_round_record(
-                    round + 1,
-                    std::vector<uint32_t>(piece.positions.begin() + k * n, piece.positions.begin() + (k + 1) * n),
-                    static_cast<uint32_t>(first), end));
-            continue;
-        }
-        std::vector<uint32_t> positions(piece.positions.begin() + k * n, piece.positions.begin() + (k + 1) * n);
-        if (measured) begin_measures(measurer, n, d.s.coresize, d.s.cycles);
-        RoundEnd end;
-        if (recorded) {
-            // Only the thread that draws this round touches its observer.
-            end = run_observed(m, d.s, job.programs, positions, first, *d.recorded, measured ? &measurer : nullptr);
-        } else {
-            end = rules.observed_round(m, first, d.s.cycles, measurer);
-        }
-        tally_round(local, end);
-        if (!keep_records) continue;
-        records.push_back(make_round_record(round + 1, positions, static_cast<uint32_t>(first), end));
-        if (measured) {
-            finish_measures(measurer, end);
-            records.back().measures = measurer.out;
-        }
-    }
+// Readies the P-spaces of a battle of `job`'s programs under `s`, shared by their PINs.
+void begin_job_pspace(const Settings& s, const BattleJob& job, PSpace& pspace) {
+    std::vector<std::optional<int64_t>> pins;
+    for (const LoadedProgram* p : job.programs) pins.push_back(p->pin);
+    begin_pspace_battle(pspace, pspace_size_of(s), pins, static_cast<uint32_t>(s.coresize));
 }
 
-// One thread: takes shares of rounds until none are left, runs them in a core of its own
-// (run_piece) and, at its next visit to the lock, adds each piece's results to its job's tally.
+// Hands the P-space of a job whose rounds run in order back to it, after a share, so that
+// whichever thread runs its next share goes on from there. The caller holds the lock.
+void give_back_pspace(Dealer& d, std::size_t job, Mars& m) {
+    if (!d.in_order[job]) return;
+    std::swap(m.pspace, d.pspaces[job]);
+    d.busy[job] = false;
+}
+
+// One thread: takes rounds until none are left, runs them in a core of its own and adds their
+// results to their job's tally. A round whose measures are asked for runs observed by a
+// Measurer, and the recorded round by its observer; every other round runs the plain loop, whose
+// end gives the cycle a record needs.
 void work(Dealer& d) {
-    const RuleSet& rules = *d.s.rules;
     const bool keep_records = static_cast<bool>(d.hooks.on_round);
     Measurer measurer;
-    std::vector<std::vector<RoundRecord>> records;  // one list per piece of the share
-    std::vector<Tally> tallies;                     // one per piece of the share
+    std::vector<RoundRecord> records;
     Mars m;
     Share share;
+    Tally local;
+    std::size_t local_job = 0;
+    bool have_local = false;
     for (;;) {
         {
             std::lock_guard<std::mutex> guard(d.lock);
-            for (std::size_t i = 0; i < share.used; ++i) {
-                const Piece& piece = share.pieces[i];
-                // The job's first share gives it its tally, made in this thread; the others add to it.
-                Tally& tally = d.jobs[piece.job].tally;
-                if (tally.survived.empty())
-                    tally = std::move(tallies[i]);
-                else
-                    add_tally(tally, tallies[i]);
-                d.jobs[piece.job].rounds_run += piece.count;
-                d.done += piece.count;
-            }
-            // A hook that throws ends the run, kept before the lock is let go: no thread calls
-            // a hook after it.
-            if (share.used > 0 && !d.failure) {
-                try {
-                    if (keep_records)
-                        for (std::size_t i = 0; i < share.used; ++i)
-                            hand_on(d, share.pieces[i].job, share.pieces[i].first_round, records[i]);
-                    if (d.hooks.progress) d.hooks.progress(d.done, d.total);
-                } catch (...) {
-                    d.failure = std::current_exception();
+            if (have_local) {
+                add_tally(d.jobs[local_job].tally, local);
+                d.jobs[local_job].rounds_run += share.count;
+                d.done += share.count;
+                // A hook that throws ends the run, kept before the lock is let go: no thread calls
+                // a hook after it.
+                if (!d.failure) {
+                    try {
+                        if (keep_records) hand_on(d, local_job, share.first_round, records);
+                        if (d.hooks.progress) d.hooks.progress(d.done, d.total);
+                    } catch (...) {
+                        d.failure = std::current_exception();
+                    }
                 }
             }
+            if (have_local) give_back_pspace(d, local_job, m);
             if (!deal(d, share)) return;
+            if (d.in_order[share.job]) std::swap(m.pspace, d.pspaces[share.job]);
         }
-        if (tallies.size() < share.used) {
-            tallies.resize(share.used);
-            records.resize(share.used);
-        }
-        for (std::size_t i = 0; i < share.used; ++i) {
-            const Piece& piece = share.pieces[i];
-            records[i].clear();
-            const BattleJob& job = d.jobs[piece.job];
-            const std::size_t n = job.programs.size();
-            if (m.tasks.size() != n) mars_init(m, static_cast<uint32_t>(d.s.coresize), task_limit_of(d.s), n, d.s.cycles);
-            tally_init(tallies[i], n);
-            run_piece(d, rules, m, measurer, piece, tallies[i], records[i]);
+        records.clear();
+        const BattleJob& job = d.jobs[share.job];
+        const RuleSet& rules = *d.rules[share.job];
+        const std::size_t n = job.programs.size();
+        if (m.tasks.size() != n) mars_init(m, static_cast<uint32_t>(d.s.coresize), task_limit_of(d.s), n, d.s.cycles);
+        // A battle whose rounds run apart has P-space that no round reads: fresh for each share.
+        if (&rules == &kRules94 && !d.in_order[share.job]) begin_job_pspace(d.s, job, m.pspace);
+        tally_init(local, n);
+        local_job = share.job;
+        have_local = true;
+        for (uint32_t k = 0; k < share.count; ++k) {
+            clear_core(m, rules.empty_cell);
+            for (std::size_t i = 0; i < n; ++i)
+                place_program(m, i, d.cells[share.job][i], share.positions[k * n + i], job.programs[i]->start);
+            const uint32_t round = share.first_round + k;
+            const std::size_t first = share.firsts[k];
+            const bool recorded = d.recorded && share.job == 0 && round + 1 == d.s.recorded_round;
+            const bool measured = keep_records && d.hooks.measures;
+            if (!recorded && !measured) {
+                const RoundEnd end = rules.round(m, first, d.s.cycles);
+                tally_round(local, end);
+                if (keep_records)
+                    records.push_back(make_round_record(
+                        round + 1,
+                        std::vector<uint32_t>(share.positions.begin() + k * n, share.positions.begin() + (k + 1) * n),
+                        static_cast<uint32_t>(first), end));
+                continue;
+            }
+            std::vector<uint32_t> positions(share.positions.begin() + k * n, share.positions.begin() + (k + 1) * n);
+            if (measured) begin_measures(measurer, n, d.s.coresize, d.s.cycles);
+            RoundEnd end;
+            if (recorded) {
+                // Only the thread that draws this round touches its observer.
+                end = run_observed(m, d.s, rules, job.programs, positions, first, *d.recorded,
+                                   measured ? &measurer : nullptr);
+            } else {
+                end = rules.observed_round(m, first, d.s.cycles, measurer);
+            }
+            tally_round(local, end);
+            if (!keep_records) continue;
+            records.push_back(make_round_record(round + 1, positions, static_cast<uint32_t>(first), end));
+            if (measured) {
+                finish_measures(measurer, end);
+                records.back().measures = measurer.out;
+            }
         }
     }
 }
@@ -338,7 +357,16 @@ struct Joiner {
 
 }  // namespace
 
+bool rounds_in_order(std::span<const LoadedProgram* const> programs, bool recorded) {
+    for (const LoadedProgram* p : programs)
+        if (holds_opcode(*p, LDP) || (recorded && holds_opcode(*p, STP))) return true;
+    return false;
+}
+
 int32_t first_seed(const Settings& s, const std::vector<LoadedProgram>& programs) {
+    // Under permute, the seed of a fixed position picks that position's first combination.
+    constexpr int64_t kOrders = 2;
+    if (s.fixed_position && s.permute) return static_cast<int32_t>((*s.fixed_position - distance_of(s)) * kOrders);
     if (s.fixed_position) return static_cast<int32_t>(*s.fixed_position - distance_of(s));
     if (s.seed) return static_cast<int32_t>(*s.seed);
     if (!s.fixed_series) return drawn_seed();
@@ -348,20 +376,35 @@ int32_t first_seed(const Settings& s, const std::vector<LoadedProgram>& programs
 RoundRecord run_round_observed(const Settings& s, const std::vector<LoadedProgram>& programs, int32_t seed,
                                uint32_t round, RoundObserver& observer) {
     const std::size_t n = programs.size();
-    Placement place{.seed = seed};
-    for (uint32_t r = 0; r < round; ++r) draw_positions(place, s, n);
+    std::vector<const LoadedProgram*> loaded;
+    for (const LoadedProgram& p : programs) loaded.push_back(&p);
+    const RuleSet& rules = rules_of_battle(*s.rules, loaded);
+    std::vector<std::vector<Cell>> cells;
+    for (const LoadedProgram& p : programs) cells.push_back(program_cells(p, rules, static_cast<uint32_t>(s.coresize)));
     Mars m;
     mars_init(m, static_cast<uint32_t>(s.coresize), task_limit_of(s), n, s.cycles);
-    clear_core(m, s.rules->empty_cell);
-    std::vector<const LoadedProgram*> loaded;
-    for (std::size_t i = 0; i < n; ++i) {
-        loaded.push_back(&programs[i]);
-        place_program(m, i, program_cells(programs[i], *s.rules, static_cast<uint32_t>(s.coresize)),
-                      place.positions[i], programs[i].start);
+    // Under the '94 rules the rounds before it leave their P-space to it: where a round can read
+    // that, they run again first, as the battle ran them.
+    const bool replayed = &rules == &kRules94 && rounds_in_order(loaded, true);
+    if (&rules == &kRules94) {
+        std::vector<std::optional<int64_t>> pins;
+        for (const LoadedProgram& p : programs) pins.push_back(p.pin);
+        begin_pspace_battle(m.pspace, pspace_size_of(s), pins, static_cast<uint32_t>(s.coresize));
     }
-    const std::size_t first = (round - 1) % n;
-    const RoundEnd end = run_observed(m, s, loaded, place.positions, first, observer, nullptr);
-    return make_round_record(round, place.positions, static_cast<uint32_t>(first), end);
+    Placement place{.seed = seed};
+    for (uint32_t r = 1; r <= round; ++r) {
+        draw_positions(place, s, n);
+        if (r < round && !replayed) continue;
+        clear_core(m, rules.empty_cell);
+        for (std::size_t i = 0; i < n; ++i) place_program(m, i, cells[i], place.positions[i], programs[i].start);
+        if (r < round) {
+            rules.round(m, place.first, s.cycles);
+            continue;
+        }
+        const RoundEnd end = run_observed(m, s, rules, loaded, place.positions, place.first, observer, nullptr);
+        return make_round_record(round, place.positions, static_cast<uint32_t>(place.first), end);
+    }
+    return {};
 }
 
 unsigned available_cores() {
@@ -376,16 +419,21 @@ unsigned threads_of(const Settings& s) {
 
 void run_battles(const Settings& s, std::vector<BattleJob>& jobs, unsigned threads, RoundObserver* recorded,
                  const RunHooks& hooks) {
-    Dealer d{.s = s, .jobs = jobs, .place = Placement{}, .next_round = std::vector<uint32_t>(jobs.size(), 0), .recorded = recorded, .hooks = hooks};
-    for (BattleJob& job : jobs) {
-        // Empty until its first share's tally is moved in (work); filled then if none ran.
-        job.tally = Tally{};
+    Dealer d{.s = s, .jobs = jobs, .next_round = std::vector<uint32_t>(jobs.size(), 0), .recorded = recorded, .hooks = hooks};
+    for (std::size_t j = 0; j < jobs.size(); ++j) {
+        BattleJob& job = jobs[j];
+        tally_init(job.tally, job.programs.size());
         job.rounds_run = 0;
-        d.seeds.push_back(job.seed);
-        for (const LoadedProgram* p : job.programs) {
-            auto [at, added] = d.loaded.try_emplace(p);
-            if (added) at->second = program_cells(*p, *s.rules, static_cast<uint32_t>(s.coresize));
-        }
+        d.places.push_back(Placement{.seed = job.seed});
+        const RuleSet& rules = rules_of_battle(*s.rules, job.programs);
+        d.rules.push_back(&rules);
+        d.cells.emplace_back();
+        for (const LoadedProgram* p : job.programs)
+            d.cells.back().push_back(program_cells(*p, rules, static_cast<uint32_t>(s.coresize)));
+        d.in_order.push_back(&rules == &kRules94 && rounds_in_order(job.programs, recorded && j == 0));
+        d.busy.push_back(false);
+        d.pspaces.emplace_back();
+        if (d.in_order.back()) begin_job_pspace(s, job, d.pspaces.back());
     }
     if (hooks.on_round) d.pending.resize(jobs.size());
     const uint64_t total = static_cast<uint64_t>(s.rounds) * jobs.size();
@@ -409,8 +457,6 @@ void run_battles(const Settings& s, std::vector<BattleJob>& jobs, unsigned threa
         // The threads that did start stop at their next share once a failure is kept.
         work_or_fail(d);
     }
-    for (BattleJob& job : jobs)
-        if (job.tally.survived.empty()) tally_init(job.tally, job.programs.size());
     if (d.failure) std::rethrow_exception(d.failure);
 }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "mars/battle/loader.h"
@@ -19,6 +20,12 @@ namespace brant {
 // the seed, a checksum of the programs' records (fixed_series), or else drawn from the system's
 // random source.
 int32_t first_seed(const Settings& s, const std::vector<LoadedProgram>& programs);
+
+// Whether a battle's rounds must run in order, one after another on one core, under the '94 rules:
+// where a program holds LDP, a round may read what an earlier one left in P-space; where one holds
+// STP and a round is `recorded`, the record shows P-space as the rounds before it left it. (A cell
+// of the core is only ever a copy of one already there, so no LDP or STP appears from elsewhere.)
+bool rounds_in_order(std::span<const LoadedProgram* const> programs, bool recorded);
 
 // One series of rounds to run: its programs, in order, and its seed; `tally` receives the results
 // and `rounds_run` how many rounds ran (fewer than asked when a run was stopped).
@@ -43,9 +50,10 @@ struct RunHooks {
     bool measures = false;
 };
 
-// Runs `s.rounds` rounds of each job under `s.rules` on `threads` threads (1: in the calling
-// thread, none started). In each job the first program stands at 0 and moves first in the first
-// round; each round the next program moves first; round r's positions are the r-th drawn from the
+// Runs `s.rounds` rounds of each job under `s.rules` (rules_of_battle) on `threads` threads (1: in
+// the calling thread, none started). In each job the first program stands at 0 and moves first in
+// the first round; each round the next program moves first (under permute, as drawn); under the
+// '94 rules each job's P-space lasts for its rounds, which run in order where rounds_in_order says; round r's positions are the r-th drawn from the
 // job's seed, whichever thread runs it, so the tallies are the same for every number of threads.
 // With `recorded`, round `s.recorded_round` of the first job runs observed by it: told where the
 // round began (RoundObserver::began), then its steps; its record goes to `hooks.on_round` as every

@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "common/objectfile.h"
+#include "mars/engine/rules88.h"
+#include "mars/engine/rules94.h"
 
 namespace brant {
 
@@ -108,6 +110,29 @@ std::vector<Cell> program_cells(const LoadedProgram& p, const RuleSet& rules, ui
         for (const Record& record : p.records) cells.push_back(rules.record_to_cell(record, coresize));
     }
     return cells;
+}
+
+std::size_t program_length(const LoadedProgram& p) {
+    return p.records.empty() ? p.instructions.size() : p.records.size();
+}
+
+bool runs_under_rules88(const LoadedProgram& p) {
+    for (const Instruction& in : p.instructions)
+        if (!runs_under_rules88(in)) return false;
+    return true;
+}
+
+bool holds_opcode(const LoadedProgram& p, int opcode) {
+    for (const Instruction& in : p.instructions)
+        if (in.opcode == opcode) return true;
+    return false;
+}
+
+const RuleSet& rules_of_battle(const RuleSet& rules, std::span<const LoadedProgram* const> programs) {
+    if (&rules != &kRules94) return rules;
+    for (const LoadedProgram* p : programs)
+        if (!runs_under_rules88(*p)) return rules;
+    return kRules88;
 }
 
 }  // namespace brant

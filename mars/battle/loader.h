@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,12 +17,29 @@ namespace brant {
 
 // A program ready for battle under any rules: its records as the object holds them, which a rule
 // set turns into cells (program_cells). A load file's program also keeps each instruction as
-// written, since under the '88 rules its modifier may be one that no record implies.
+// written, since under the '88 rules its modifier may be one that no record implies; a program of
+// the hills' dialect has its instructions alone (no record holds the '94 opcodes and modes).
 struct LoadedProgram {
-    std::vector<Record> records;            // at least one
-    std::vector<Instruction> instructions;  // none for an object; else one per record, as written
-    uint32_t start = 0;                     // offset of the first task, less than the number of records
+    std::vector<Record> records;            // an object's or a load file's, at least one; none for the hills' dialect
+    std::vector<Instruction> instructions;  // none for an object; else one per instruction, as written
+    std::optional<int64_t> pin{};           // its PIN: programs of the same PIN share their P-space
+    uint32_t start = 0;                     // offset of the first task, less than its length
 };
+
+// The instructions of a program: its records', or those it holds when it has no records.
+std::size_t program_length(const LoadedProgram& p);
+
+// Whether a program runs the same under the '88 rules' loop: an object's records, or instructions
+// that each pass runs_under_rules88 (mars/engine/rules94.h).
+bool runs_under_rules88(const LoadedProgram& p);
+
+// Whether a program holds an instruction of this opcode (a MarsOpcode such as LDP).
+bool holds_opcode(const LoadedProgram& p, int opcode);
+
+// The rules that run a battle of `programs` under `rules`: the '88 rules, their fastest loop, for
+// programs that all run the same under them when `rules` are the '94 rules (no cell of another
+// kind can appear: a move copies a cell already in the core); else `rules`.
+const RuleSet& rules_of_battle(const RuleSet& rules, std::span<const LoadedProgram* const> programs);
 
 // Reads an object file from `in`, refusing more than `max_length` records; a file that goes on
 // past one record more is refused without being read to its end. On failure returns false and

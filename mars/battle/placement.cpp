@@ -76,13 +76,31 @@ void spread(Placement& p, Room r, std::size_t programs) {
     }
 }
 
+// The next combination of position and order of two programs, drawn from those not yet run.
+void draw_permuted(Placement& p, Room r) {
+    constexpr uint32_t kOrders = 2;
+    if (p.untaken.empty()) {
+        p.untaken.resize(static_cast<std::size_t>(r.coresize + 1 - 2 * r.distance) * kOrders);
+        for (std::size_t i = 0; i < p.untaken.size(); ++i) p.untaken[i] = static_cast<uint32_t>(i);
+    }
+    const std::size_t k = static_cast<uint32_t>(p.seed) % p.untaken.size();
+    p.positions[1] = r.distance + p.untaken[k] / kOrders;
+    p.first = p.untaken[k] % kOrders;
+    p.untaken[k] = p.untaken.back();
+    p.untaken.pop_back();
+    p.seed = next_seed(p.seed);
+}
+
 }  // namespace
 
 void draw_positions(Placement& p, const Settings& s, std::size_t programs) {
     const Room r{static_cast<uint32_t>(s.coresize), distance_of(s)};
     p.positions.resize(programs);
     p.positions[0] = 0;
-    if (programs == 2) {
+    p.first = static_cast<uint32_t>(p.round++ % programs);
+    if (programs == 2 && s.permute) {
+        draw_permuted(p, r);
+    } else if (programs == 2) {
         p.positions[1] = r.distance + static_cast<uint32_t>(p.seed) % (r.coresize + 1 - 2 * r.distance);
         p.seed = next_seed(p.seed);
     } else if (programs > 2 && !draw_apart(p, r, programs)) {

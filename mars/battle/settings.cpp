@@ -3,6 +3,7 @@
 #include "mars/battle/settings.h"
 
 #include "mars/engine/core.h"
+#include "mars/engine/pspace.h"
 #include "mars/engine/ruleset.h"
 #include "mars/engine/rulesets.h"
 
@@ -24,6 +25,8 @@ constexpr SettingRange kRanges[kSettingCount] = {
     {nullptr, 0, 0},  // rules
     {"number of threads", 1, 1024},
     {"round", 1, 2147483647},
+    {"P-space size", 1, kMaxCoreSize},  // and at most the core size (check_between)
+    {nullptr, 0, 0},  // permute
 };
 
 std::string name_of(const SettingNames& names, Setting setting) { return names.names[static_cast<std::size_t>(setting)]; }
@@ -43,13 +46,19 @@ SettingFault fault(SettingFault::Kind kind, Setting setting, int64_t value, int6
 
 }  // namespace
 
-const SettingNames kOptionNames{{"-r", "-s", "-c", "-p", "-l", "-d", "-F", "-g", "-f", "--rules", "-j", "--round"}, " "};
+const SettingNames kOptionNames{{"-r", "-s", "-c", "-p", "-l", "-d", "-F", "-g", "-f", "--rules", "-j", "--round", "-S", "-P"}, " "};
 
 uint32_t task_limit_of(const Settings& s) {
     return static_cast<uint32_t>(s.task_limit ? *s.task_limit : s.rules->default_task_limit);
 }
 
 uint32_t distance_of(const Settings& s) { return static_cast<uint32_t>(s.distance ? *s.distance : s.max_length); }
+
+uint32_t pspace_size_of(const Settings& s) {
+    return s.pspace_size ? static_cast<uint32_t>(*s.pspace_size) : default_pspace_size(static_cast<uint32_t>(s.coresize));
+}
+
+int64_t permuted_rounds(const Settings& s) { return 2 * (s.coresize - 2 * static_cast<int64_t>(distance_of(s)) + 1); }
 
 SettingRange range_of(Setting setting) { return kRanges[static_cast<std::size_t>(setting)]; }
 
@@ -102,6 +111,9 @@ std::string fault_message(const SettingFault& f, const SettingNames& names) {
         return std::to_string(f.programs) + " object files: at most " + std::to_string(f.high) + " can battle";
     case Kind::too_few_for_pairs:
         return std::string(f.pairs) + " needs at least two object files";
+    case Kind::permute_not_two:
+        return name_of(names, Setting::permute) + " runs every order and position of two programs: " +
+               std::to_string(f.programs) + (f.programs == 1 ? " is" : " are") + " given";
     }
     return "";
 }
@@ -128,6 +140,11 @@ std::optional<SettingFault> check_between(const Settings& s, std::size_t togethe
     if (exclusive > 1) return SettingFault{.kind = Kind::exclusive, .setting = Setting::fixed_position};
     if (s.fixed_position && (*s.fixed_position < distance || *s.fixed_position > s.coresize - distance))
         return fault(Kind::position, Setting::fixed_position, *s.fixed_position, distance, s.coresize - distance);
+    if (s.pspace_size && *s.pspace_size > s.coresize)
+        return fault(Kind::out_of_range, Setting::pspace_size, *s.pspace_size, range_of(Setting::pspace_size).low,
+                     s.coresize);
+    if (s.permute && together != 2)
+        return SettingFault{.kind = Kind::permute_not_two, .setting = Setting::permute, .programs = together};
     return std::nullopt;
 }
 
@@ -141,6 +158,7 @@ std::optional<SettingFault> check_settings(const Settings& s, std::size_t progra
         {Setting::distance, s.distance},
         {Setting::fixed_position, s.fixed_position},
         {Setting::seed, s.seed},
+        {Setting::pspace_size, s.pspace_size},
     };
     for (const auto& [setting, value] : numbers)
         if (value)

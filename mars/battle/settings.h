@@ -31,6 +31,8 @@ struct Settings {
     const RuleSet* rules = kDefaultRules;     // found by name in the registry (find_rule_set)
     int64_t threads = 0;                      // threads to run rounds on; 0 for one per core
     int64_t recorded_round = 1;               // the round a recorder records, from 1
+    std::optional<int64_t> pspace_size{};     // cells of each program's P-space ('94 rules); else pspace_size_of's default
+    bool permute = false;                     // two programs in every order and position, in turn (permuted_rounds)
 };
 
 // The task limit: as given, or the rules' default.
@@ -39,12 +41,20 @@ uint32_t task_limit_of(const Settings& s);
 // The least distance between programs: as given, or the maximum length.
 uint32_t distance_of(const Settings& s);
 
+// The cells of each program's P-space: as given, or the core size divided by its largest divisor
+// up to 16 (500 for 8,000 cells).
+uint32_t pspace_size_of(const Settings& s);
+
+// The rounds that run every order and position of two programs once (permute): two orders times
+// each position from the distance to the core size less it.
+int64_t permuted_rounds(const Settings& s);
+
 // The settings a check may find fault with, as each front names them in its messages.
 enum class Setting {
     rounds, coresize, cycles, task_limit, max_length, distance, fixed_position, seed, fixed_series, rules, threads,
-    recorded_round,
+    recorded_round, pspace_size, permute,
 };
-constexpr std::size_t kSettingCount = 12;
+constexpr std::size_t kSettingCount = 14;
 
 // The most programs in one battle.
 constexpr std::size_t kMaxPrograms = 36;
@@ -70,6 +80,7 @@ struct SettingFault {
         no_programs,
         too_many_programs,      // `programs`, more than `high`
         too_few_for_pairs,      // `programs`, fewer than two for the pairs of `pairs`
+        permute_not_two,        // permute with `programs` programs in one battle, not two
     };
     Kind kind = Kind::out_of_range;
     Setting setting = Setting::rounds;
@@ -105,7 +116,8 @@ std::optional<SettingFault> check_programs(std::size_t programs, const char* pai
 
 // The checks between the values of `s`, whose values are in range, for battles of `together`
 // programs at a time: the distance against the length, the core against the distance, the fixed
-// position, the seed and fixed_series excluding each other, and the fixed position's range.
+// position, the seed and fixed_series excluding each other, the fixed position's range, the
+// P-space within the core, and permute for two programs alone.
 std::optional<SettingFault> check_between(const Settings& s, std::size_t together);
 
 // Every check, in order: each number's range, the rules, the programs (check_programs), then

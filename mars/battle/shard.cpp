@@ -7,6 +7,7 @@
 
 #include "brant_version.h"
 #include "mars/engine/rules88.h"
+#include "mars/engine/rules94.h"
 
 namespace brant {
 
@@ -17,8 +18,8 @@ const char kMagic[] = "brantm round robin shard";
 const char kWriter[] = "brantm " BRANT_VERSION;
 
 // A hash of a program's code (FNV-1a over its start and every cell as the '88 rules load it into a
-// core of `coresize` cells, whatever the rules), so that shards compare programs by content and
-// not by name.
+// core of `coresize` cells, whatever the rules, where they run it: every object; else as the '94
+// rules load it, and its PIN), so that shards compare programs by content and not by name.
 uint64_t program_hash(const LoadedProgram& p, uint32_t coresize) {
     uint64_t h = 14695981039346656037ull;
     auto add = [&h](uint32_t word) {
@@ -28,9 +29,14 @@ uint64_t program_hash(const LoadedProgram& p, uint32_t coresize) {
         }
     };
     add(p.start);
-    for (const Cell& c : program_cells(p, kRules88, coresize)) {
+    const bool rules88 = runs_under_rules88(p);
+    for (const Cell& c : program_cells(p, rules88 ? kRules88 : kRules94, coresize)) {
         add(c.a | (static_cast<uint32_t>(c.b) << 16));
         add(c.code | (static_cast<uint32_t>(c.raw) << 16));
+    }
+    if (!rules88 && p.pin) {
+        add(static_cast<uint32_t>(*p.pin));
+        add(static_cast<uint32_t>(static_cast<uint64_t>(*p.pin) >> 32));
     }
     return h;
 }
@@ -42,6 +48,9 @@ std::string battle_line(const Settings& s, const std::optional<int32_t>& seed) {
                   static_cast<long long>(s.max_length), distance_of(s));
     std::string line = text;
     line += seed ? " -g " + std::to_string(*seed) : std::string(" -f");
+    // Those that change the rounds when given: the P-space size and the permutation of positions.
+    if (s.pspace_size) line += " -S " + std::to_string(*s.pspace_size);
+    if (s.permute) line += " -P";
     // So that shards of other rules are not merged; the default rules' line names none.
     if (s.rules->shard_name) line += std::string(" --rules ") + s.rules->shard_name;
     return line;

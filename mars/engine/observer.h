@@ -14,10 +14,12 @@ namespace brant {
 
 struct Mars;      // mars/engine/simulator.h
 struct RoundEnd;  // likewise
+struct RuleSet;   // mars/engine/ruleset.h
 
 // What a round starts from, as the battle that runs it places the programs: the core and the
 // queues of `mars`, the programs' positions and lengths, the one that moves first, the cycle
-// limit, and whether the rule set's cells show their modifiers.
+// limit, and whether the rule set's cells show their modifiers; the rules that run it, whose
+// layout the cells' codes have (nullptr: the '88 rules').
 struct RoundStart {
     const Mars& mars;
     const std::vector<uint32_t>& positions;
@@ -25,6 +27,7 @@ struct RoundStart {
     std::size_t first;
     uint64_t cycles;
     bool modifiers_shown;
+    const RuleSet* rules = nullptr;
 };
 
 // The hooks of a round, in the order a step calls them:

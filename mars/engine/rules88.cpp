@@ -5,7 +5,7 @@ namespace brant {
 
 const RuleSet kRules88{
     "88", kEmptyCell, record_cell, to_cell, run_round, run_round, step,
-    /*modifiers_shown=*/true, kTaskLimit88, /*shard_name=*/nullptr, ends_task88,
+    /*modifiers_shown=*/true, kTaskLimit88, /*shard_name=*/"88", ends_task88,
 };
 
 }  // namespace brant

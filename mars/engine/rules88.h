@@ -1,5 +1,6 @@
-// The ICWS'88 rules, BRANTM's default: cells of full instructions with their modifiers, the empty
-// core of DAT.F $0, $0, and the rounds of mars/engine/simulator.h.
+// The ICWS'88 rules (-8), which the default '94 rules hand programs of '88 instructions alone: cells
+// of full instructions with their modifiers, the empty core of DAT.F $0, $0, and the rounds of
+// mars/engine/simulator.h.
 #pragma once
 
 #include "mars/engine/ruleset.h"

@@ -42,7 +42,7 @@ const RuleSet kRules94{
     .step = step94,
     .modifiers_shown = true,
     .default_task_limit = kTaskLimit94,
-    .shard_name = "94",
+    .shard_name = nullptr,
     .ends_task = ends_task94,
 };
 

@@ -1,6 +1,6 @@
-// A set of rules as one value: everything that differs between the ICWS'88 rules and the ICWS'86
-// rules, so that a battle picks one value and nothing else asks which rules run. A third set of
-// rules is one new value in a file of its own (see ARCHITECTURE.md, "How to change it").
+// A set of rules as one value: everything that differs between the ICWS'94, '88 and '86 rules, so
+// that a battle picks one value and nothing else asks which rules run. Another set of rules is one
+// new value in a file of its own (see ARCHITECTURE.md, "How to change it").
 #pragma once
 
 #include <cstddef>
@@ -14,7 +14,7 @@
 namespace brant {
 
 struct RuleSet {
-    // The name --rules and the API take for these rules ("88", "86"), which the trace's header shows.
+    // The name --rules and the API take for these rules ("94", "88", "86"), which the trace's header shows.
     const char* name;
     // What fills the core before programs are loaded.
     Cell empty_cell;

@@ -5,18 +5,19 @@
 
 #include "mars/engine/rules86.h"
 #include "mars/engine/rules88.h"
+#include "mars/engine/rules94.h"
 
 namespace brant {
 
 namespace {
 
 // One row per rule set, in the order their names are listed.
-constexpr const RuleSet* kRuleSets[] = {&kRules86, &kRules88};
+constexpr const RuleSet* kRuleSets[] = {&kRules94, &kRules88, &kRules86};
 
 }  // namespace
 
 // The rules a battle runs when none are named.
-const RuleSet* const kDefaultRules = &kRules88;
+const RuleSet* const kDefaultRules = &kRules94;
 
 std::span<const RuleSet* const> rule_sets() { return kRuleSets; }
 

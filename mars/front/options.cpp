@@ -71,6 +71,17 @@ bool set_optional(Options& o, const Value& v, std::string&) {
     return true;
 }
 
+bool set_rounds(Options& o, const Value& v, std::string&) {
+    o.settings.rounds = v.number;
+    o.rounds_given = true;
+    return true;
+}
+
+bool set_permute(Options& o, const Value&, std::string&) {
+    o.settings.permute = true;
+    return true;
+}
+
 // --round N, or the round named by what happened in it: lost:NAME, won:NAME or tie.
 bool set_round(Options& o, const Value& v, std::string& error) {
     o.round_given = true;
@@ -100,6 +111,7 @@ bool set_rules(Options& o, const Value& v, std::string& error) {
         return false;
     }
     o.settings.rules = rules;
+    o.rules_given = true;
     return true;
 }
 
@@ -122,6 +134,8 @@ std::string default_of() {
 std::string default_task_limit() { return std::to_string(kDefaultRules->default_task_limit); }
 std::string default_rules() { return kDefaultRules->name; }
 std::string length_default() { return "-l"; }
+std::string rounds_default() { return default_of<&Settings::rounds>() + "; with -P every combination once"; }
+std::string pspace_default() { return "-s / 16"; }
 std::string drawn_default() { return "drawn at random"; }
 std::string cores_default() { return "one per core"; }
 
@@ -162,8 +176,8 @@ bool set_shard(Options& o, const Value& v, std::string& error) {
 constexpr Setting kNone = Setting::rounds;  // the setting of a row that takes no number
 
 constexpr Row kRows[] = {
-    {'r', nullptr, Takes::number, Setting::rounds, nullptr, "rounds", default_of<&Settings::rounds>,
-     set_number<&Settings::rounds>, Merge::refuses},
+    {'r', nullptr, Takes::number, Setting::rounds, nullptr, "rounds", rounds_default,
+     set_rounds, Merge::refuses},
     {'s', nullptr, Takes::number, Setting::coresize, nullptr, "core size", default_of<&Settings::coresize>,
      set_number<&Settings::coresize>, Merge::refuses},
     {'c', nullptr, Takes::number, Setting::cycles, nullptr, "cycles until a tie", default_of<&Settings::cycles>,
@@ -179,6 +193,10 @@ constexpr Row kRows[] = {
     {'g', nullptr, Takes::number, Setting::seed, nullptr, "seed of the positions", drawn_default,
      set_optional<&Settings::seed>, Merge::refuses},
     {'f', nullptr, Takes::nothing, kNone, nullptr, "seed from the programs", nullptr, set_fixed_series, Merge::refuses},
+    {'P', nullptr, Takes::nothing, kNone, nullptr, "every order and position of two programs, in turn", nullptr,
+     set_permute, Merge::refuses},
+    {'S', nullptr, Takes::number, Setting::pspace_size, nullptr, "P-space size, at most -s", pspace_default,
+     set_optional<&Settings::pspace_size>, Merge::refuses},
     {'k', nullptr, Takes::nothing, kNone, nullptr, "wins and ties, one line per program", nullptr,
      set_flag<&Options::koth>, Merge::takes},
     {'q', nullptr, Takes::nothing, kNone, nullptr, "no warnings: the assembler's, nor on an object and its source",
@@ -186,7 +204,7 @@ constexpr Row kRows[] = {
     {'b', nullptr, Takes::nothing, kNone, nullptr, "accepted: results are always brief", nullptr, ignore, Merge::takes},
     {'8', nullptr, Takes::nothing, kNone, nullptr, "the ICWS'88 rules, as --rules 88", nullptr,
      set_flag<&Options::eighty_eight>, Merge::refuses},
-    {0, "rules", Takes::text, Setting::rules, "86|88", "ICWS'86 or ICWS'88 rules; under 86, 64 tasks unless -p",
+    {0, "rules", Takes::text, Setting::rules, "94|88|86", "ICWS'94, '88 or '86 rules; under 86, 64 tasks unless -p",
      default_rules, set_rules, Merge::refuses},
     {'j', nullptr, Takes::number, Setting::threads, nullptr, "threads to run rounds on", cores_default,
      set_number<&Settings::threads>, Merge::takes},
@@ -328,11 +346,12 @@ bool refuse_fault(const std::optional<SettingFault>& fault, std::string& error) 
 }
 
 // The checks between the values, once all are read; the first fault found is the one told.
-bool validate(const Parse& p, std::string& error) {
-    const Options& o = p.o;
-    const Settings& s = o.settings;
-    if (o.eighty_eight && s.rules != &kRules88)
+bool validate(Parse& p, std::string& error) {
+    Options& o = p.o;
+    Settings& s = o.settings;
+    if (o.eighty_eight && o.rules_given && s.rules != &kRules88)
         return refuse(error, "-8 asks for the '88 rules: it cannot go with --rules %s", s.rules->name);
+    if (o.eighty_eight) s.rules = &kRules88;
     if (o.merge) {
         // The battle's options come from the shards; only the rows that --merge takes, which shape
         // the output, may be given.
@@ -355,6 +374,7 @@ bool validate(const Parse& p, std::string& error) {
     if (!refuse_fault(check_programs(o.files.size(), pairs_option), error)) return false;
     // A round robin and a benchmark battle two programs at a time.
     if (!refuse_fault(check_between(s, pairs ? 2 : o.files.size()), error)) return false;
+    if (s.permute && !o.rounds_given) s.rounds = permuted_rounds(s);
     if (o.round_given && !recording)
         return refuse(error, "--round names the round of --replay or --trace, and neither is given");
     if (s.recorded_round > s.rounds)
@@ -376,8 +396,8 @@ std::string usage_text() {
         "       brantm --benchmark [options] CHALLENGER FILE...\n"
         "       brantm --merge [-k] [-j N] SHARD...\n"
         "       brantm --help | --version\n"
-        "Runs the programs in battle under the ICWS'88 rules (or ICWS'86, --rules 86) and\n"
-        "prints their results.\n"
+        "Runs the programs in battle under the ICWS'94 rules with P-space (or ICWS'88,\n"
+        "--rules 88 or -8, or ICWS'86, --rules 86) and prints their results.\n"
         "Each FILE is an object file, a Redcode source (a name ending in .rdc) that is\n"
         "assembled in memory as branta assembles it, or a load file (a name ending in\n"
         ".red) as brantd -l writes it. A FILE that does not exist is tried with\n"

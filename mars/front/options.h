@@ -11,10 +11,11 @@
 namespace brant {
 
 struct Options {
-    Settings settings;            // -r -s -c -p -l -d -F -g -f --rules -j --round: the battle's settings
+    Settings settings;            // -r -s -c -p -l -d -F -g -f --rules -j --round -S -P: the battle's settings
     bool koth = false;            // -k: one line of wins and ties per program
     bool quiet = false;           // -q: no warnings (the assembler's, and of an object older than its source or whose source has errors)
     bool eighty_eight = false;    // -8: the '88 rules, as --rules 88
+    bool rules_given = false;     // --rules was given
     bool round_robin = false;     // --round-robin: every pair of different programs in turn
     bool benchmark = false;       // --benchmark: the first program against each of the others
     uint32_t shard = 0, shards = 0;  // --shard K/N: only the K-th of N shares of the pairs; 0 for all
@@ -25,6 +26,7 @@ struct Options {
     std::string trace_path;       // --trace: the trace to write, "-" for standard output, or ""
     bool round_given = false;     // --round was given
     RoundEvent round_event;       // --round lost:NAME, won:NAME or tie; else its kind is none
+    bool rounds_given = false;    // -r was given (else -P runs every combination once)
     std::string rounds_path;      // --rounds: the file of one line per round, "-" for standard output, or ""
     bool measures = false;        // --measures: each program's counts on each --rounds line
     std::vector<std::string> files;

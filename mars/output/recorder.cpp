@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "mars/engine/clock.h"
+#include "mars/engine/ruleset.h"
+#include "mars/engine/rules94.h"
 
 namespace brant {
 
@@ -37,9 +39,19 @@ void begin_recording(Recorder& recorder, const Mars& m, const std::vector<uint32
 void Recorder::began(const RoundStart& start) {
     begin_recording(*this, start.mars, start.positions, start.lengths, start.first, start.cycles);
     modifiers = start.modifiers_shown;
+    if (start.rules) rules = start.rules->name;
+    if (start.rules == &kRules94) {
+        layout = CellLayout::rules94;
+        pspace_before = start.mars.pspace;
+        mars = &start.mars;
+    }
 }
 
-void Recorder::ended(const RoundEnd& round_end) { end = round_end; }
+void Recorder::ended(const RoundEnd& round_end) {
+    end = round_end;
+    if (mars) pspace_after = mars->pspace;
+    mars = nullptr;
+}
 
 // Appended item by item: as bytes, the arrays would first be set to zero and then copied, at a
 // cost to instructions as large as their size in bytes (a Cell's default values rule out

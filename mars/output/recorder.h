@@ -9,7 +9,9 @@
 
 #include "mars/engine/core.h"
 #include "mars/engine/observer.h"
+#include "mars/engine/pspace.h"
 #include "mars/engine/simulator.h"
+#include "mars/output/celltext.h"
 
 namespace brant {
 
@@ -27,6 +29,9 @@ struct Recorder final : RoundObserver {
     // The round as it began.
     uint32_t coresize = 0;
     bool modifiers = true;                 // cells show their modifiers: the rule set's modifiers_shown
+    const char* rules = nullptr;           // the name of the rules that ran the round, when told (RoundStart::rules)
+    CellLayout layout = CellLayout::rules88;  // how the cells code their instructions
+    PSpace pspace_before, pspace_after;    // under the '94 rules: each program's P-space as the round found and left it
     uint64_t cycles = 0;                   // the cycle limit
     std::size_t first = 0;                 // the program that moved first
     std::vector<uint32_t> positions;       // where each program was loaded
@@ -38,6 +43,7 @@ struct Recorder final : RoundObserver {
     std::vector<Write> writes;
     std::vector<uint32_t> queue;
     RoundEnd end;
+    const Mars* mars = nullptr;            // the core of the round while it runs (for its P-space at the end)
 
     void began(const RoundStart& start) override;
     void ended(const RoundEnd& round_end) override;

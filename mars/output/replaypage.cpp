@@ -15,6 +15,7 @@
 
 #include "brant_version.h"
 #include "common/opcodes.h"
+#include "mars/engine/rules94.h"
 #include "mars/output/celltext.h"
 #include "mars/output/replay_template.h"
 
@@ -68,6 +69,38 @@ constexpr unsigned field_shift(Field field) {
     unsigned k = 0;
     while (field(static_cast<uint16_t>(1u << k)) == 0) ++k;
     return k;
+}
+
+// How the page reads a cell's code under the rules that ran the round: where each part lies (the
+// accessors of mars/engine/core.h, or of mars/engine/rules94.h), the mnemonic of each value of the
+// opcode-and-modifier bits, the opcodes that are instructions and the modes' characters.
+struct CodeView {
+    unsigned opcode_shift, opmod_shift, modifier_shift, modifier_mask, amode_shift, bmode_shift, mode_mask;
+    std::vector<std::string> mnemonics;
+    unsigned instructions;
+    const char* modes;
+};
+
+template <class Part>
+constexpr unsigned part_mask(Part part) {
+    return static_cast<unsigned>(part(static_cast<uint16_t>(0xFFFF)));
+}
+
+CodeView code_view(CellLayout layout, bool modifiers) {
+    if (layout == CellLayout::rules94) {
+        CodeView v{field_shift(code94_opcode), field_shift(code94_opmod), field_shift(code94_modifier),
+                   part_mask(code94_modifier), field_shift(code94_amode), field_shift(code94_bmode),
+                   part_mask(code94_amode), {}, kMarsOpcodeCount, kMarsModeChars};
+        for (unsigned k = 0; k <= static_cast<unsigned>(code94_opmod(kIllegalCode94)); ++k)
+            v.mnemonics.push_back(instruction_name94(k));
+        return v;
+    }
+    CodeView v{field_shift(code_opcode), field_shift(code_opmod), field_shift(code_modifier), part_mask(code_modifier),
+               field_shift(code_amode), field_shift(code_bmode), part_mask(code_amode), {}, kInstructionCount,
+               kModeChars};
+    for (unsigned k = 0; k < (kCellCodes >> field_shift(code_opmod)); ++k)
+        v.mnemonics.push_back(instruction_name(k, modifiers));
+    return v;
 }
 
 }  // namespace
@@ -300,6 +333,35 @@ std::string json_string(const std::string& text) {
     return out + "\"";
 }
 
+// Each program's P-space under the '94 rules, as the round found it and as it left it:
+// [[before, after], ...], each a list of [index, value] of cell 0 and the other cells not 0; [] for
+// rules without P-space.
+std::string pspace_json(const Recorder& r) {
+    auto cells = [](PSpace p, std::size_t program) {
+        std::string s = "[";
+        for (uint32_t k = 0; k < p.size; ++k) {
+            if (k != 0 && p.at(program, k) == 0) continue;
+            if (s.size() > 1) s += ',';
+            s += '[';
+            s += std::to_string(k);
+            s += ',';
+            s += std::to_string(p.at(program, k));
+            s += ']';
+        }
+        return s + "]";
+    };
+    std::string s = "[";
+    for (std::size_t p = 0; p < r.pspace_before.result.size(); ++p) {
+        if (p > 0) s += ',';
+        s += '[';
+        s += cells(r.pspace_before, p);
+        s += ',';
+        s += cells(r.pspace_after, p);
+        s += ']';
+    }
+    return s + "]";
+}
+
 bool write_replay_page(std::FILE* out, const Recorder& r, const std::vector<std::string>& names, uint32_t round,
                        const std::string& round_line, const std::string& chosen) {
     const std::string page(kReplayTemplate, kReplayTemplateSize);
@@ -338,8 +400,7 @@ bool write_replay_page(std::FILE* out, const Recorder& r, const std::vector<std:
     std::vector<std::string> died;
     for (const RoundCycles::Death& d : cycles.deaths) died.push_back(numbers({r.steps[d.step].program, d.step + 1, d.cycle}));
 
-    std::vector<unsigned> codes(kCellCodes >> field_shift(code_opmod));
-    for (unsigned k = 0; k < codes.size(); ++k) codes[k] = k;
+    const CodeView view = code_view(r.layout, r.modifiers);
 
     // An object of named numbers, "{"a":1,"b":2}".
     auto object = [&](std::initializer_list<std::pair<const char*, uint64_t>> fields) {
@@ -377,19 +438,20 @@ bool write_replay_page(std::FILE* out, const Recorder& r, const std::vector<std:
     field("positions", list(r.positions.begin(), r.positions.end(), number));
     field("tasks", list(r.initial_tasks.begin(), r.initial_tasks.end(),
                         [&](const std::vector<uint32_t>& q) { return list(q.begin(), q.end(), number); }));
-    field("instructionCount", number(kInstructionCount));
-    field("mnemonics", list(codes.begin(), codes.end(), [&](unsigned k) { return json_string(instruction_name(k, r.modifiers)); }));
-    field("modes", json_string(kModeChars));
-    // Where a cell's code keeps each part (mars/engine/core.h), the bytes of the core as loaded,
-    // and the bits of the steps' encoding (encode_steps), so that the page's script states none.
-    auto mask = [](auto part) { return static_cast<uint64_t>(part(static_cast<uint16_t>(0xFFFF))); };
-    field("codeLayout", object({{"opcodeShift", field_shift(code_opcode)},
-                                {"opmodShift", field_shift(code_opmod)},
-                                {"modifierShift", field_shift(code_modifier)},
-                                {"modifierMask", mask(code_modifier)},
-                                {"aModeShift", field_shift(code_amode)},
-                                {"bModeShift", field_shift(code_bmode)},
-                                {"modeMask", mask(code_amode)}}));
+    field("instructionCount", number(view.instructions));
+    field("mnemonics", list(view.mnemonics.begin(), view.mnemonics.end(), json_string));
+    field("modes", json_string(view.modes));
+    // Where a cell's code keeps each part (under the rules that ran the round), the bytes of the
+    // core as loaded, and the bits of the steps' encoding (encode_steps), so that the page's
+    // script states none.
+    field("codeLayout", object({{"opcodeShift", view.opcode_shift},
+                                {"opmodShift", view.opmod_shift},
+                                {"modifierShift", view.modifier_shift},
+                                {"modifierMask", view.modifier_mask},
+                                {"aModeShift", view.amode_shift},
+                                {"bModeShift", view.bmode_shift},
+                                {"modeMask", view.mode_mask}}));
+    field("pspace", pspace_json(r));
     field("coreLayout", object({{"cellBytes", kCellBytes},
                                 {"aOffset", kOffsetA},
                                 {"bOffset", kOffsetB},
