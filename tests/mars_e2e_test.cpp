@@ -1199,6 +1199,11 @@ TEST_F(BrantmRun, BattleStoppedBySignal) {
 // Programs that loop in place and run every cycle, for runs long enough to stop in the middle or
 // to draw the progress line: one round of -c 2000000000 takes seconds.
 class LongRun : public BrantmRun {
+public:
+    // A cycle limit that takes as long in this build as `cycles` in an optimised one: a sanitized
+    // BRANTM runs about thirty times slower, and the tests that run it to its end would take minutes.
+    static std::string busy_cycles(long cycles) { return std::to_string(SANITIZED ? cycles / 32 : cycles); }
+
 protected:
     void SetUp() override {
         BrantmRun::SetUp();
@@ -1212,7 +1217,7 @@ protected:
 TEST_F(LongRun, SigintIgnoredAtTheStartIsIgnored) {
     RunOptions interrupt;
     interrupt.meanwhile = signal_after_a_while(SIGINT);
-    RunResult r = run("/bin/sh", {"-c", "trap '' INT; exec '" + brantm() + "' -j 1 -r 4 -c 500000000 -s 400 -F 200 s1 s2"},
+    RunResult r = run("/bin/sh", {"-c", "trap '' INT; exec '" + brantm() + "' -j 1 -r 4 -c " + busy_cycles(500000000) + " -s 400 -F 200 s1 s2"},
                       dir.path(), interrupt);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
@@ -1228,7 +1233,7 @@ TEST_F(LongRun, SigintIgnoredAtTheStartIsIgnored) {
 TEST_F(LongRun, RoundRobinStoppedInItsFirstRoundPrintsTheFirstPair) {
     RunOptions stop;
     stop.meanwhile = signal_after_a_while(SIGINT);
-    RunResult r = run(brantm(), {"--round-robin", "-j", "1", "-r", "1", "-c", "2000000000", "-s", "400", "-g", "5", "s1", "s2", "s3"},
+    RunResult r = run(brantm(), {"--round-robin", "-j", "1", "-r", "1", "-c", busy_cycles(2000000000), "-s", "400", "-g", "5", "s1", "s2", "s3"},
                       dir.path(), stop);
     EXPECT_EQ(r.status, 130) << r.err;
     EXPECT_EQ(r.out,
@@ -1248,8 +1253,8 @@ TEST_F(LongRun, ProgressGoesToTheTerminalNotTheResults) {
         std::string options, line;  // what brantm runs, and a part of its progress line
     };
     const Drawn runs[] = {
-        {"-j 1 -r 10 -c 40000000 -s 400 -F 200 s1 s2", " of 10 rounds, "},
-        {"--round-robin -j 1 -r 3 -c 40000000 -s 400 -g 5 s1 s2 s3", " of 3 pairs, "},
+        {"-j 1 -r 10 -c " + busy_cycles(40000000) + " -s 400 -F 200 s1 s2", " of 10 rounds, "},
+        {"--round-robin -j 1 -r 3 -c " + busy_cycles(40000000) + " -s 400 -g 5 s1 s2 s3", " of 3 pairs, "},
     };
     for (const Drawn& d : runs) {
         RunResult terminal = run(script, {"-q", "-e", "-c", "'" + brantm() + "' " + d.options + " > results.txt", "/dev/null"},
