@@ -25,24 +25,31 @@ namespace brant {
 
 namespace {
 
-// The reference simulator's numbers for the ten opcodes, which the checksum of -f adds up.
-constexpr uint32_t kReferenceOpcode[kInstructionCount] = {12, 0, 1, 2, 13, 6, 7, 8, 9, 11};
+// The reference simulator's numbers for the opcodes, DAT..SPL then SLT..STP, which the checksum
+// of -f adds up.
+constexpr uint32_t kReferenceOpcode[kMarsOpcodeCount] = {12, 0, 1, 2, 13, 6, 7, 8, 9, 11, 10, 3, 4, 5, 14, 15, 16, 17, 18};
 
-// The checksum of -f, over the programs as the '88 rules load them, whatever the rules.
+// The checksum of -f, over the programs as the '88 rules load them, whatever the rules: a text
+// program's instructions as written (those the '88 rules cannot hold too), an object's cells.
 uint32_t checksum(const std::vector<LoadedProgram>& programs, uint32_t coresize) {
     uint32_t sum = 0, shuffle = 0;
+    auto add = [&](uint32_t opcode, uint32_t amode, uint32_t bmode, uint32_t a, uint32_t b) {
+        sum += opcode ^ shuffle++;
+        sum += amode ^ shuffle++;
+        sum += bmode ^ shuffle++;
+        sum += a ^ shuffle++;
+        sum += b ^ shuffle++;
+    };
     for (const LoadedProgram& p : programs) {
+        for (const Instruction& in : p.instructions)
+            add(kReferenceOpcode[in.opcode] * 8 + static_cast<uint32_t>(in.modifier), in.amode, in.bmode,
+                core_value(in.a, coresize), core_value(in.b, coresize));
+        if (!p.instructions.empty()) continue;
         for (const Cell& c : program_cells(p, kRules88, coresize)) {
             const int op = code_opcode(c.code);
             const bool legal = op < kInstructionCount;
-            uint32_t opcode = legal ? kReferenceOpcode[op] * 8 + code_modifier(c.code) : raw_opcode(c.raw);
-            uint32_t amode = legal ? code_amode(c.code) : raw_amode(c.raw);
-            uint32_t bmode = legal ? code_bmode(c.code) : raw_bmode(c.raw);
-            sum += opcode ^ shuffle++;
-            sum += amode ^ shuffle++;
-            sum += bmode ^ shuffle++;
-            sum += c.a ^ shuffle++;
-            sum += c.b ^ shuffle++;
+            add(legal ? kReferenceOpcode[op] * 8 + code_modifier(c.code) : raw_opcode(c.raw),
+                legal ? code_amode(c.code) : raw_amode(c.raw), legal ? code_bmode(c.code) : raw_bmode(c.raw), c.a, c.b);
         }
     }
     return sum;

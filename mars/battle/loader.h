@@ -14,12 +14,13 @@
 namespace brant {
 
 // A program ready for battle under any rules: its records as the object holds them, which a rule
-// set turns into cells (program_cells). A load file's program also keeps each instruction as
-// written, since under the '88 rules its modifier may be one that no record implies.
+// set turns into cells (program_cells). A text program also keeps each instruction as written,
+// since under the '88 rules its modifier may be one that no record implies.
 struct LoadedProgram {
     std::vector<Record> records;            // at least one
     std::vector<Instruction> instructions;  // none for an object; else one per record, as written
     uint32_t start = 0;                     // offset of the first task, less than the number of records
+    std::string name, author;               // a text's ;name and ;author, or "" where it has none
 };
 
 // Reads an object file from `in`, refusing more than `max_length` records; a file that goes on

@@ -32,6 +32,11 @@ uint64_t program_hash(const LoadedProgram& p, uint32_t coresize) {
         add(c.a | (static_cast<uint32_t>(c.b) << 16));
         add(c.code | (static_cast<uint32_t>(c.raw) << 16));
     }
+    // What the '88 cells cannot hold of a text program's instructions: each opcode past SPL or
+    // mode past '<', as one word more.
+    for (const Instruction& in : p.instructions)
+        if (in.opcode >= kInstructionCount || in.amode >= kModeCount || in.bmode >= kModeCount)
+            add(static_cast<uint32_t>(in.opcode) << 16 | static_cast<uint32_t>(in.amode) << 8 | in.bmode);
     return h;
 }
 

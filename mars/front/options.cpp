@@ -64,6 +64,13 @@ bool set_number(Options& o, const Value& v, std::string&) {
     return true;
 }
 
+// -r: the rounds, or 0 for the listings alone.
+bool set_rounds(Options& o, const Value& v, std::string&) {
+    o.listing = v.number == 0;
+    if (!o.listing) o.settings.rounds = v.number;
+    return true;
+}
+
 template <std::optional<int64_t> Settings::*field>
 bool set_optional(Options& o, const Value& v, std::string&) {
     o.settings.*field = v.number;
@@ -137,8 +144,8 @@ bool set_shard(Options& o, const Value& v, std::string& error) {
 constexpr Setting kNone = Setting::rounds;  // the setting of a row that takes no number
 
 constexpr Row kRows[] = {
-    {'r', nullptr, Takes::number, Setting::rounds, nullptr, "rounds", default_of<&Settings::rounds>,
-     set_number<&Settings::rounds>, Merge::refuses},
+    {'r', nullptr, Takes::number, Setting::rounds, nullptr, "rounds (0: print each program as assembled, run nothing)",
+     default_of<&Settings::rounds>, set_rounds, Merge::refuses},
     {'s', nullptr, Takes::number, Setting::coresize, nullptr, "core size", default_of<&Settings::coresize>,
      set_number<&Settings::coresize>, Merge::refuses},
     {'c', nullptr, Takes::number, Setting::cycles, nullptr, "cycles until a tie", default_of<&Settings::cycles>,
@@ -159,8 +166,10 @@ constexpr Row kRows[] = {
     {'q', nullptr, Takes::nothing, kNone, nullptr, "no warnings: the assembler's, nor of a stale object",
      nullptr, set_flag<&Options::quiet>, Merge::takes},
     {'b', nullptr, Takes::nothing, kNone, nullptr, "accepted: results are always brief", nullptr, ignore, Merge::takes},
-    {'8', nullptr, Takes::nothing, kNone, nullptr, "the ICWS'88 rules, as --rules 88", nullptr,
+    {'8', nullptr, Takes::nothing, kNone, nullptr, "the ICWS'88 subset of text programs, and the '88 rules", nullptr,
      set_flag<&Options::eighty_eight>, Merge::refuses},
+    {'A', nullptr, Takes::nothing, kNone, nullptr, "print each program as a load file, run nothing", nullptr,
+     set_flag<&Options::load_text>, Merge::refuses},
     {0, "rules", Takes::text, Setting::rules, "86|88", "ICWS'86 or ICWS'88 rules; under 86, 64 tasks unless -p",
      default_rules, set_rules, Merge::refuses},
     {'j', nullptr, Takes::number, Setting::threads, nullptr, "threads to run rounds on", cores_default,
@@ -202,6 +211,28 @@ std::string merge_options() {
     return list;
 }
 
+// The options of the reference simulator that BRANTM does not take, with what they do there, so
+// that a player who types one is told so.
+struct ForeignOption {
+    char letter;
+    const char* what;
+};
+constexpr ForeignOption kForeignOptions[] = {
+    {'S', "the size of P-space"}, {'R', "the read limit"},       {'W', "the write limit"},
+    {'P', "permuted positions"},  {'e', "the debugger"},         {'o', "results sorted by score"},
+    {'V', "verbose assembly"},    {'v', "the display"},          {'@', "options read from a file"},
+    {'=', "a score formula"},     {'Q', "a query of a script"},  {'$', "a script's variable"},
+    {'D', "the debugger's options"},
+};
+
+// The message for a letter of the reference simulator's that BRANTM does not take, or "".
+std::string foreign_option(char letter) {
+    for (const ForeignOption& f : kForeignOptions)
+        if (f.letter == letter)
+            return std::string("-") + letter + " (" + f.what + ") is an option of pMARS that brantm does not take";
+    return "";
+}
+
 const Row* by_letter(char letter) {
     for (const Row& r : kRows)
         if (r.letter != 0 && r.letter == letter) return &r;
@@ -229,6 +260,9 @@ bool apply(const Row& row, const Value& value, Parse& p, std::string& error) {
 // Applies `row`, written as `form` (-r, --name), to `value`.
 bool take(const Row& row, const std::string& form, const std::string& value, Parse& p, std::string& error) {
     int64_t number = 0;
+    // -r 0 asks for the listing of each program, as the reference simulator prints it.
+    if (row.setting == Setting::rounds && row.letter && parse_number(value, number) && number == 0)
+        return apply(row, Value{value, 0}, p, error);
     if (row.takes == Takes::number && (!parse_number(value, number) || check_range(row.setting, number))) {
         // Named as written: -r, --round.
         const SettingNames as_written{{}, " "};
@@ -281,6 +315,8 @@ bool short_options(const std::vector<std::string>& args, std::size_t& i, Parse& 
         const Row* row = by_letter(arg[k]);
         std::string form = std::string("-") + arg[k];
         if (!row) {
+            const std::string foreign = foreign_option(arg[k]);
+            if (!foreign.empty()) return refuse(error, "%s", foreign.c_str());
             if (arg.size() == 2) return refuse(error, "unknown option %s", arg.c_str());
             return refuse(error, "unknown option %s in %s", form.c_str(), arg.c_str());
         }
