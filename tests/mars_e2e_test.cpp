@@ -513,29 +513,34 @@ TEST_F(BrantmRun, SourcesRunAsTheirObjects) {
 TEST_F(BrantmRun, SourcesWithErrorsAndTextObjects) {
     write_file(dir.file("bad.rdc"), "start\tMOV 0, 1\n\tJMP\n");
     write_file(dir.file("far.rdc"), "\tMOV 0, 1\nstart\tEND\n");
-    write_file(dir.file("notes.txt"), "start\tMOV 0, 1\n");
+    // Text under any name but .rdc is the hills' dialect, whose MOV needs its comma.
+    write_file(dir.file("notes.txt"), ";assert 1\nstart\tMOV 0 1\n");
     const Failure failures[] = {
         {{"imp", "bad"},
          "Error 8 in bad.rdc line 2 : Too few operands\n"
          "brantm: bad.rdc: 1 error in assembly: no battle\n"},
         {{"far.rdc"}, "brantm: far.rdc: start 1 is outside its 1 instructions\n"},
         {{"notes.txt"},
-         "brantm: notes.txt: cut short: an odd number of bytes (15); it looks like a Redcode source, which branta "
-         "assembles (or give it a name ending in .rdc)\n"},
+         "brantm: notes.txt: line 2: MOV needs two operands\n"
+         "brantm: notes.txt: 1 error in assembly: no battle; the file assembles as a source of BRANTA's dialect: "
+         "give it a name ending in .rdc\n"},
     };
     for (const Failure& f : failures) expect_refused(f);
 }
 
-// A load file (.red, in any case) runs as the object it was written from, under either rules; a
-// fault in one is refused with its line before any round (a source under such a name is told the
-// name that reads it), and a name without an extension is not tried as one.
+// A load file (.red, in any case) is a program of the hills' dialect and runs as the object it was
+// written from, under either rules; what those rules cannot run is refused with its line before
+// any round, and a name without an extension is not tried as one. brantd -l's ;assert 1 keeps
+// its warning away.
 TEST_F(BrantmRun, LoadFilesRunAsTheirObjects) {
     ASSERT_EQ(run(brantd(), {"DWARF.MRS", "/l"}, dir.path(), dir.file("dwarf.red")).status, 0);
-    write_file(dir.file("IMP.RED"), "MOV.I $0, $1\n");
-    write_file(dir.file("only.red"), "MOV.I $0, $1\n");
-    write_file(dir.file("slt.red"), ";redcode\nMOV.I $0, $1\nSLT.B #1, $2\nEND\n");
-    write_file(dir.file("moves.red"), "MOV.F $0, $1\n");
-    write_file(dir.file("bomber.red"), "bomb\tDAT #0\nstart\tMOV bomb, @bomb\n\tJMP start\n\tEND start\n");
+    write_file(dir.file("IMP.RED"), ";assert 1\nMOV.I $0, $1\n");
+    write_file(dir.file("only.red"), ";assert 1\nMOV.I $0, $1\n");
+    write_file(dir.file("slt.red"), ";redcode\n;assert 1\nMOV.I $0, $1\nSLT.B #1, $2\nEND\n");
+    write_file(dir.file("mul.red"), ";assert 1\nMUL.AB #2, }1\n");
+    write_file(dir.file("moves.red"), ";assert 1\nMOV.F $0, $1\n");
+    write_file(dir.file("bare.red"), "MOV.I $0, $1\n");
+    write_file(dir.file("bomber.red"), ";assert 1\nbomb\tDAT #0\nstart\tMOV bomb, @bomb\n\tJMP start\n\tEND start\n");
     for (const char* rules : {"88", "86"}) {
         RunResult object = brantm_run({"-k", "-r", "20", "-F", "4000", "--rules", rules, "dwarf", "imp"});
         RunResult text = brantm_run({"-k", "-r", "20", "-F", "4000", "--rules", rules, "dwarf.red", "imp.red"});
@@ -545,17 +550,30 @@ TEST_F(BrantmRun, LoadFilesRunAsTheirObjects) {
     }
     // Under the '88 rules MOV.F runs as written; under the '86 rules it stands for no record.
     EXPECT_EQ(brantm_run({"-r", "2", "moves.red"}).status, 0);
+    // A source of the hills' dialect under such a name runs as it is.
+    RunResult bomber = brantm_run({"-r", "2", "bomber.red"});
+    EXPECT_EQ(bomber.err, "");
+    EXPECT_EQ(bomber.status, 0);
+    // A text without ;assert is warned of, unless -q.
+    RunResult bare = brantm_run({"-r", "2", "bare.red"});
+    EXPECT_EQ(bare.err,
+              "brantm: bare.red: assembled with 1 warning (-q for none):\n"
+              "brantm: bare.red: warning: no ;assert: the program does not say which settings it is for\n");
+    EXPECT_EQ(bare.status, 0);
+    EXPECT_EQ(brantm_run({"-q", "-r", "2", "bare.red"}).err, "");
     const Failure failures[] = {
         {{"imp", "slt.red"},
-         "brantm: slt.red: line 3: \"SLT\" is no instruction this simulator runs (it runs DAT, MOV, ADD, SUB, JMP, "
-         "JMZ, JMN, DJN, CMP, SPL)\n"},
+         "brantm: slt.red: line 4: SLT.B #1, $2: needs the '94 rules: the '88 rules run only the opcodes DAT to SPL "
+         "(not SLT)\n"},
+        {{"imp", "mul.red"},
+         "brantm: mul.red: line 2: MUL.AB #2, }1: needs the '94 rules: the '88 rules run only the opcodes DAT to SPL "
+         "and the modes # $ @ <\n"},
         {{"--rules", "86", "moves.red", "imp"},
-         "brantm: moves.red: line 1: MOV.F: under the '86 rules, which run records as they stand, this "
+         "brantm: moves.red: line 2: MOV.F $0, $1: under the '86 rules, which run records as they stand, this "
          "instruction's modifier is .I\n"},
-        {{"bomber.red"},
-         "brantm: bomber.red: line 1: \"bomb\" is no instruction this simulator runs (it runs DAT, MOV, ADD, SUB, "
-         "JMP, JMZ, JMN, DJN, CMP, SPL); the file assembles as a Redcode source: give it a name ending in .rdc\n"},
-        {{"-l", "3", "dwarf.red"}, "brantm: dwarf.red: 4 instructions, more than the maximum length 3 (-l)\n"},
+        {{"-l", "3", "-d", "3", "dwarf.red"},
+         "brantm: dwarf.red: the program has 4 instructions, 1 more than MAXLENGTH (3)\n"
+         "brantm: dwarf.red: 1 error in assembly: no battle\n"},
         {{"only"}, "brantm: only: cannot be opened, nor only.mrs, nor only.rdc: No such file or directory\n"},
     };
     for (const Failure& f : failures) expect_refused(f);

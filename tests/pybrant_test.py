@@ -131,7 +131,8 @@ def test_max_length_alone_sets_the_distance(folder):
     ({"seed": -1}, ["-g", "-1"], "seed=-1: the seed must be from 0 to 2147483646"),
     ({"seed": 1, "fixed_position": 500}, ["-g", "1", "-F", "500"],
      "fixed_position, seed and fixed_series exclude each other"),
-    ({"rounds": 0}, ["-r", "0"], "rounds=0: the number of rounds must be from 1 to 2147483647"),
+    ({"rounds": 2147483648}, ["-r", "2147483648"],
+     "rounds=2147483648: the number of rounds must be from 1 to 2147483647"),
     ({"threads": 5000}, ["-j", "5000"], "threads=5000: the number of threads must be from 1 to 1024"),
 ])
 def test_wrong_settings_raise_brantms_message(folder, keywords, options, message):

@@ -23,7 +23,8 @@ TEST(TextSample, TextIsToldFromAnObject) {
         {"", false},
         {bytes({0x00, 0x00, 0x01, 0x11, 0x00, 0x00, 0x01, 0x00}), false},
         {"MOV 0, 1\x1a\n", false},  // Ctrl-Z ends a text: not in its middle
-        {"caf\xc3\xa9\n", false},
+        {"caf\xc3\xa9\n", true},     // UTF-8
+        {";author J\xf8rgen\n", true},  // Latin-1
         {"a\x7f", false},
     };
     for (const Sample& s : samples) EXPECT_EQ(brant::looks_like_text(s.bytes), s.text) << s.bytes;

@@ -144,8 +144,8 @@ bool set_shard(Options& o, const Value& v, std::string& error) {
 constexpr Setting kNone = Setting::rounds;  // the setting of a row that takes no number
 
 constexpr Row kRows[] = {
-    {'r', nullptr, Takes::number, Setting::rounds, nullptr, "rounds (0: print each program as assembled, run nothing)",
-     default_of<&Settings::rounds>, set_rounds, Merge::refuses},
+    {'r', nullptr, Takes::number, Setting::rounds, nullptr, "rounds", default_of<&Settings::rounds>, set_rounds,
+     Merge::refuses},
     {'s', nullptr, Takes::number, Setting::coresize, nullptr, "core size", default_of<&Settings::coresize>,
      set_number<&Settings::coresize>, Merge::refuses},
     {'c', nullptr, Takes::number, Setting::cycles, nullptr, "cycles until a tie", default_of<&Settings::cycles>,
@@ -388,10 +388,12 @@ std::string usage_text() {
         "       brantm --help | --version\n"
         "Runs the programs in battle under the ICWS'88 rules (or ICWS'86, --rules 86) and\n"
         "prints their results.\n"
-        "Each FILE is an object file, a Redcode source (a name ending in .rdc) that is\n"
-        "assembled in memory as branta assembles it, or a load file (a name ending in\n"
-        ".red) as brantd -l writes it. A FILE that does not exist is tried with\n"
-        ".mrs, then with .rdc added; every name is found ignoring case.\n"
+        "Each FILE is an object file, a Redcode source of BRANTA's (a name ending in\n"
+        ".rdc) that is assembled in memory as branta assembles it, or any other text:\n"
+        "Redcode as pMARS reads it (the hills' ICWS'94 and '88; a load file as\n"
+        "brantd -l writes it), assembled for the battle's settings; - reads one from\n"
+        "standard input. A FILE that does not exist is tried with .mrs, then with .rdc\n"
+        "added; every name is found ignoring case.\n"
         "\n"
         "Options (N a whole number; flags combine, as -bk, -kr10):\n";
     char line[160];
@@ -410,7 +412,8 @@ std::string usage_text() {
         text += line;
     }
     text +=
-        "Defaults in parentheses. -F, -g and -f exclude each other.\n"
+        "Defaults in parentheses. -F, -g and -f exclude each other. -r 0 prints each\n"
+        "program as assembled, as pMARS lists it, and runs nothing.\n"
         "\n"
         "Exit status: 0 the rounds ran and their results were written, or the help or\n"
         "version was printed; 20 no FILE, an option that is wrong, a file that cannot be\n"

@@ -51,8 +51,10 @@ std::string hint(const ProgramFile& file) {
 }
 
 // Tells a source's reports: its errors, and with `warnings` its warnings, after a line that names
-// the source when it has no errors.
-void tell_reports(const std::vector<SourceReport>& told, const std::string& shown, std::FILE* reports, bool warnings) {
+// the source when it has no errors. The old dialect's reports are in the assembler's words; those
+// of the hills' dialect (`ours`) are BRANTM's own messages.
+void tell_reports(const std::vector<SourceReport>& told, const std::string& shown, std::FILE* reports, bool warnings,
+                  bool ours = false) {
     std::size_t warned = 0, errors = 0;
     for (const SourceReport& report : told) (report.error ? errors : warned) += 1;
     if (warnings && errors == 0 && warned > 0)
@@ -60,7 +62,10 @@ void tell_reports(const std::vector<SourceReport>& told, const std::string& show
              shown + ": assembled with " + std::to_string(warned) + (warned == 1 ? " warning" : " warnings") +
                  " (-q for none):");
     for (const SourceReport& report : told)
-        if (report.error || warnings) std::fputs(report.text.c_str(), reports);
+        if (report.error || warnings) {
+            if (ours) std::fprintf(reports, "%s: ", kProgram);
+            std::fputs(report.text.c_str(), reports);
+        }
 }
 
 // Reads the program file `name`, or standard input for "-". On failure says why.
@@ -83,7 +88,7 @@ bool load_file(const ProgramFile& file, ProgramForm form, const Settings& s, con
     std::vector<SourceReport> told;
     std::string error;
     const bool loaded = load_for_battle(form, file.bytes, file.path, s, terms, out, error, &told);
-    tell_reports(told, file.path, reports, warnings);
+    tell_reports(told, file.path, reports, warnings, form == ProgramForm::dialect);
     if (loaded) return true;
     bool assembled = true;
     for (const SourceReport& report : told) assembled = assembled && !report.error;
@@ -126,7 +131,7 @@ bool read_listed_program(const std::string& name, const Settings& s, const diale
         return true;
     }
     TextAssembly a = assemble_text(file.bytes, file.path, settings);
-    tell_reports(a.reports, file.path, reports, warnings);
+    tell_reports(a.reports, file.path, reports, warnings, true);
     if (!a.failure.empty()) {
         say(file.path + ": " + a.failure);
         return false;
