@@ -8,11 +8,14 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -1121,6 +1124,118 @@ TEST_F(BrantmRun, RoundChosenByItsLine) {
             << n << ": " << each[n - 1];
         EXPECT_NE(read_file(dir.file("t.txt")).find("\nround " + std::to_string(n) + " "), std::string::npos) << n;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The hills' programs (../shared/warriors), run and listed from their sources as pMARS ran and
+// listed them.
+
+// A hill: its folder in ../shared/warriors, its stored listings in pmars/, and its options.
+struct HillOptions {
+    const char* folder;
+    const char* sources;  // from the shared folder
+    std::vector<std::string> options;
+};
+
+const HillOptions kHillOptions[] = {
+    {"88", "warriors/88", {"-8", "-s", "8000", "-p", "8000", "-c", "80000", "-l", "100", "-d", "100"}},
+    {"94nop", "warriors/94nop", {}},
+    {"94", "warriors/94", {}},
+    {"94x", "warriors/94x", {"-s", "55440", "-p", "10000", "-c", "500000", "-l", "200", "-d", "200"}},
+    {"lp", "warriors/lp", {"-s", "8000", "-p", "8", "-c", "80000", "-l", "200", "-d", "200"}},
+    {"tiny", "warriors/tiny", {"-s", "800", "-p", "800", "-c", "8000", "-l", "20", "-d", "20"}},
+    {"nano", "warriors/nano", {"-s", "80", "-p", "80", "-c", "800", "-l", "5", "-d", "5"}},
+    {"corpus-orig", "corpus/orig", {"-8"}},
+};
+
+// Every program's stored listing in `hill`, by its name without .lst, in order.
+std::vector<std::string> stored_listings(const std::string& hill) {
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : files_in(shared_dir() + "/warriors/pmars/" + hill))
+        if (name.size() > 4 && name.substr(name.size() - 4) == ".lst") names.push_back(name.substr(0, name.size() - 4));
+    return names;
+}
+
+// brantm -r 0 with a hill's options prints what pMARS printed, byte for byte, for every 7th
+// program of each hill and of the corpus's originals, one at a time and three together; -A
+// prints pMARS's load file.
+TEST(BrantmHills, ListingsOfASampleAsPmarsPrintsThem) {
+    if (*WARRIORS_SKIP) GTEST_SKIP() << WARRIORS_SKIP;
+    constexpr std::size_t kEvery = 7;
+    std::size_t listed = 0;
+    for (const HillOptions& h : kHillOptions) {
+        const std::string stored = shared_dir() + "/warriors/pmars/" + h.folder + "/";
+        const std::vector<std::string> names = stored_listings(h.folder);
+        std::vector<std::string> together = h.options;
+        together.insert(together.begin(), {"-r", "0"});
+        std::string together_out;
+        for (std::size_t i = 0; i < names.size(); i += kEvery, ++listed) {
+            const std::string source = shared_dir() + "/" + h.sources + "/" + names[i] + ".red";
+            std::vector<std::string> args = {"-r", "0"};
+            args.insert(args.end(), h.options.begin(), h.options.end());
+            args.push_back(source);
+            RunResult r = run(brantm(), args, ".");
+            EXPECT_EQ(r.status, 0) << source << "\n" << r.err;
+            EXPECT_EQ(r.out, read_file(stored + names[i] + ".lst")) << source;
+            args[1] = "1";
+            args.insert(args.begin(), "-A");
+            EXPECT_EQ(run(brantm(), args, ".").out, read_file(stored + names[i] + ".A")) << source;
+            if (together.size() < h.options.size() + 5) {
+                together.push_back(source);
+                together_out += read_file(stored + names[i] + ".lst");
+            }
+        }
+        // WARRIORS is 3 in these listings, which none of these programs asserts on.
+        EXPECT_EQ(run(brantm(), together, ".").out, together_out) << h.folder;
+    }
+    EXPECT_GT(listed, 300u);
+}
+
+// The battles of the '88 hill's rows of battles.tsv, run from their sources with the hill's
+// options (-8), end as pMARS's did; the rows of a program with SLT, which the '88 rules here do
+// not run, are refused before any round, naming it.
+TEST(BrantmHills, The88HillsBattlesFromTheirSources) {
+    if (*WARRIORS_SKIP) GTEST_SKIP() << WARRIORS_SKIP;
+    std::ifstream table(shared_dir() + "/warriors/battles.tsv");
+    ASSERT_TRUE(table) << "battles.tsv cannot be read";
+    const HillOptions& hill = kHillOptions[0];
+    std::size_t equal = 0, refused = 0, rows = 0;
+    std::string line;
+    while (std::getline(table, line)) {
+        std::vector<std::string> f;
+        std::istringstream fields(line);
+        for (std::string field; std::getline(fields, field, '\t');) f.push_back(field);
+        if (f.size() != 6 || f[0] != "88") continue;
+        ++rows;
+        const std::string dir = shared_dir() + "/warriors/88/";
+        std::vector<std::string> args = hill.options;
+        args.insert(args.end(), {"-b", "-k", "-r", f[3], "-F", f[4], dir + f[1], dir + f[2]});
+        RunResult r = run(brantm(), args, ".");
+        std::string expected = f[5];
+        std::replace(expected.begin(), expected.end(), '|', '\n');
+        if (r.status == 20 && r.err.find("(not SLT)") != std::string::npos) {
+            ++refused;
+            continue;
+        }
+        EXPECT_EQ(r.out, expected + "\n") << f[1] << " against " << f[2] << " -F " << f[4] << "\n" << r.err;
+        equal += r.out == expected + "\n";
+    }
+    EXPECT_EQ(rows, 400u);
+    EXPECT_EQ(refused, 99u);
+    EXPECT_EQ(equal, rows - refused);
+}
+
+// The corpus's Dwarf against its Imp, read as pMARS reads them: at -F 1000, pMARS's 3 wins of
+// Dwarf and 7 ties (where the old dialect, ignoring END's operand, lost every round).
+TEST(BrantmHills, CorpusDwarfAgainstImpAsPmars) {
+    if (*CORPUS_SKIP) GTEST_SKIP() << CORPUS_SKIP;
+    const std::string orig = shared_dir() + "/corpus/orig/";
+    RunResult r = run(brantm(), {"-k", "-r", "10", "-F", "1000", orig + "dwarf.red", orig + "imp.red"}, ".");
+    EXPECT_EQ(r.out, "3 7\n0 7\n") << r.err;
+    EXPECT_EQ(r.status, 0);
 }
 
 }  // namespace
