@@ -1130,6 +1130,50 @@ TEST_F(BrantmRun, RoundChosenByItsLine) {
 
 namespace {
 
+// -r 0 lists an object, its source and its load file alike (the object and the source named by
+// their files, the load file by its ;name, which brantd -l takes from the object); standard input reads one program; -8 refuses the
+// load file's modifiers and ORG, as pMARS's -8 does; a table names a program by its ;name, two
+// of the same name in two rows.
+TEST_F(BrantmRun, ListingsOfEveryFormAndNamesInTables) {
+    write_file(dir.file("dwarf.rdc"), "bomb\tDAT #0\nstart\tADD #4, bomb\n\tMOV bomb, @bomb\n\tJMP start\n\tEND\n");
+    ASSERT_EQ(run(brantd(), {"DWARF.MRS", "-l"}, dir.path(), dir.file("dwarf.red")).status, 0);
+    const std::string listing =
+        "Program \"DWARF\" (length 4) by \"Anonymous\"\n\n       ORG      START\n"
+        "       DAT.F  #     0, #     0     \n"
+        "START  ADD.AB #     4, $    -1     \n"
+        "       MOV.I  $    -2, @    -2     \n"
+        "       JMP.B  $    -2, $     0     \n\n";
+    const std::string as_dwarf = "Program \"dwarf\"" + listing.substr(listing.find(" (length"));
+    for (const auto& [file, out] : std::initializer_list<std::pair<const char*, std::string>>{
+             {"DWARF.MRS", listing}, {"dwarf.rdc", as_dwarf}, {"dwarf.red", listing}}) {
+        RunResult r = brantm_run({"-r", "0", file});
+        EXPECT_EQ(r.err, "") << file;
+        EXPECT_EQ(r.out, out) << file;
+        EXPECT_EQ(r.status, 0);
+    }
+    RunResult piped = run("/bin/sh", {"-c", "\"$0\" -r 0 - < dwarf.red", brantm()}, dir.path());
+    EXPECT_EQ(piped.out, listing) << piped.err;
+    EXPECT_EQ(brantm_run({"-A", "DWARF.MRS"}).out,
+              "       ORG          1\n       DAT.F  #     0, #     0     \n       ADD.AB #     4, $    -1     \n"
+              "       MOV.I  $    -2, @    -2     \n       JMP.B  $    -2, $     0     \n       END\n");
+    RunResult eighty_eight = brantm_run({"-8", "-r", "0", "dwarf.red"});
+    EXPECT_EQ(eighty_eight.status, 20);
+    EXPECT_NE(eighty_eight.err.find("brantm: dwarf.red: line 4: ORG is not '88's\n"), std::string::npos) << eighty_eight.err;
+    write_file(dir.file("one.red"), ";name Twin\n;author Me\n;assert 1\nmov 0, 1\n");
+    write_file(dir.file("two.red"), read_file(dir.file("one.red")));
+    RunResult table = brantm_run({"-r", "2", "-g", "5", "one.red", "two.red", "DWARF.MRS"});
+    EXPECT_EQ(table.out,
+              "program       wins     losses       ties      score\n"
+              "Twin             0          1          1          4\n"
+              "Twin             0          1          1          4\n"
+              "DWARF            0          0          2          8\n"
+              "seed 5\n") << table.err;
+}
+
+}  // namespace
+
+namespace {
+
 // The hills' programs (../shared/warriors), run and listed from their sources as pMARS ran and
 // listed them.
 
