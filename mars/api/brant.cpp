@@ -164,7 +164,8 @@ Program from_object(std::string bytes, std::string name) {
 Program from_load_text(std::string text, std::string name) { return text_program(std::move(text), std::move(name), false); }
 
 Program parse(const std::string& text, const std::string& name, const Settings& settings, bool icws88) {
-    Program p = text_program(text, name, icws88);
+    // Without a name of its own or given, a program is named as the dialect names it.
+    Program p = text_program(text, name.empty() ? dialect::Program{}.name : name, icws88);
     judge(p, settings);
     return p;
 }

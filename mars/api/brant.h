@@ -68,7 +68,7 @@ Program from_object(std::string bytes, std::string name);
 Program from_load_text(std::string text, std::string name);
 // A text of the hills' dialect assembled for `settings` (with `icws88`, its '88 subset alone, as
 // for -8), so that its faults are known now: throws AssemblyError with its reports, or
-// SettingError. Named by its ;name, else `name`.
+// SettingError. Named by its ;name, else `name`, else "Unknown".
 Program parse(const std::string& text, const std::string& name, const brant::Settings& settings, bool icws88 = false);
 // The file `path`, found as BRANTM finds it (as given, else with .mrs, then .rdc added, ignoring
 // case): a name ending in .rdc is assembled, a file that is not text read as an object, any other
