@@ -168,7 +168,7 @@ bool load_text_program(const dialect::Program& program, const RuleSet& rules, ui
         records.push_back(record_of(in));
     }
     LoadedProgram p;
-    if (!load_program(LoadText{.start = static_cast<uint16_t>(program.start), .instructions = program.instructions,
+    if (!load_program(ProgramCode{.start = static_cast<uint16_t>(program.start), .instructions = program.instructions,
                                .records = std::move(records)},
                       max_length, p, error))
         return false;

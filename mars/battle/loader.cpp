@@ -1,4 +1,4 @@
-// Object files and load files read to programs: the start word, whole records and the maximum
+// Object files and text programs' code read to programs: the start word, whole records and the maximum
 // length; and the cells a rule set makes of a program.
 #include "mars/battle/loader.h"
 
@@ -95,8 +95,8 @@ bool load_program(std::FILE* in, uint32_t max_length, LoadedProgram& out, std::s
     return load(reader, max_length, out, error);
 }
 
-bool load_program(const LoadText& text, uint32_t max_length, LoadedProgram& out, std::string& error) {
-    return finish(text.records, text.instructions, text.start, max_length, out, error);
+bool load_program(const ProgramCode& code, uint32_t max_length, LoadedProgram& out, std::string& error) {
+    return finish(code.records, code.instructions, code.start, max_length, out, error);
 }
 
 std::vector<Cell> program_cells(const LoadedProgram& p, const RuleSet& rules, uint32_t coresize) {

@@ -1,4 +1,4 @@
-// Loading object files: checking them whole and turning their records into core cells.
+// Loading programs: object files checked whole, a text program's code, and the core cells of either.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "common/instruction.h"
-#include "mars/battle/loadtext.h"
 #include "mars/engine/core.h"
 #include "mars/engine/ruleset.h"
 
@@ -32,8 +31,16 @@ bool load_program(std::FILE* in, uint32_t max_length, LoadedProgram& out, std::s
 // The same, from the bytes of a file.
 bool load_program(const std::string& bytes, uint32_t max_length, LoadedProgram& out, std::string& error);
 
-// The same, from a load file read (read_load_text). Its length and start are checked as an object's.
-bool load_program(const LoadText& text, uint32_t max_length, LoadedProgram& out, std::string& error);
+// A text program's code: each instruction as written, the record of each (record_of), and the
+// start's offset as an object's start word holds it.
+struct ProgramCode {
+    uint16_t start = 0;
+    std::vector<Instruction> instructions;
+    std::vector<Record> records;
+};
+
+// The same, from a text program's code. Its length and start are checked as an object's.
+bool load_program(const ProgramCode& code, uint32_t max_length, LoadedProgram& out, std::string& error);
 
 // The program's cells as `rules` load it into a core of `coresize` cells: its instructions as
 // written, where it has them and the rules run instructions, else its records.
