@@ -448,6 +448,8 @@ bool parse_options(const std::vector<std::string>& args, Options& out, std::stri
         return true;
     }
     if (!validate(p, error)) return false;
+    // -8 runs the '88 rules, whichever rules are the default.
+    if (p.o.eighty_eight) p.o.settings.rules = &kRules88;
     out = std::move(p.o);
     return true;
 }
