@@ -531,6 +531,27 @@ TEST_F(BrantmRun, SourcesWithErrorsAndTextObjects) {
     for (const Failure& f : failures) expect_refused(f);
 }
 
+// The arguments with the files after them.
+std::vector<std::string> with_files(std::vector<std::string> args, const std::vector<std::string>& files) {
+    args.insert(args.end(), files.begin(), files.end());
+    return args;
+}
+
+// A text is assembled for the battle: WARRIORS is the number of programs, so a program that
+// asserts it runs alone and is refused in a pair, before any round; CORESIZE is -s.
+TEST_F(BrantmRun, TextsAssembledForTheBattlesSettings) {
+    write_file(dir.file("alone.red"), ";name Alone\n;assert WARRIORS == 1 && CORESIZE == 4000\nmov 0, 1\n");
+    RunResult alone = brantm_run({"-r", "2", "-s", "4000", "alone.red"});
+    EXPECT_EQ(alone.err, "");
+    EXPECT_EQ(alone.status, 0);
+    expect_refused({{"-s", "4000", "alone.red", "imp"},
+                    "brantm: alone.red: line 2: the assertion \"2 ==1&&4000 ==4000\" is false for these settings\n"
+                    "brantm: alone.red: 1 error in assembly: no battle\n"});
+    expect_refused({{"alone.red"},
+                    "brantm: alone.red: line 2: the assertion \"1 ==1&&8000 ==4000\" is false for these settings\n"
+                    "brantm: alone.red: 1 error in assembly: no battle\n"});
+}
+
 // A load file (.red, in any case) is a program of the hills' dialect and runs as the object it was
 // written from, under either rules; what those rules cannot run is refused with its line before
 // any round, and a name without an extension is not tried as one. brantd -l's ;assert 1 keeps
@@ -545,12 +566,28 @@ TEST_F(BrantmRun, LoadFilesRunAsTheirObjects) {
     write_file(dir.file("bare.red"), "MOV.I $0, $1\n");
     write_file(dir.file("bomber.red"), ";assert 1\nbomb\tDAT #0\nstart\tMOV bomb, @bomb\n\tJMP start\n\tEND start\n");
     for (const char* rules : {"88", "86"}) {
-        RunResult object = brantm_run({"-k", "-r", "20", "-F", "4000", "--rules", rules, "dwarf", "imp"});
-        RunResult text = brantm_run({"-k", "-r", "20", "-F", "4000", "--rules", rules, "dwarf.red", "imp.red"});
-        EXPECT_EQ(text.err, "");
-        EXPECT_EQ(text.status, 0);
-        EXPECT_EQ(text.out, object.out) << rules;
+        // -f draws its seed from the programs' checksum: the same for an object and its load file.
+        for (const char* seed : {"-F", "-f"}) {
+            std::vector<std::string> args = {"-k", "-r", "20", seed, "--rules", rules};
+            if (std::string(seed) == "-F") args.insert(args.begin() + 4, "4000");
+            RunResult object = brantm_run(with_files(args, {"dwarf", "imp"}));
+            RunResult text = brantm_run(with_files(args, {"dwarf.red", "imp.red"}));
+            EXPECT_EQ(text.err, "");
+            EXPECT_EQ(text.status, 0);
+            EXPECT_EQ(text.out, object.out) << rules << " " << seed;
+        }
     }
+    // A shard names its programs by their code: an object's and its load file's are the same.
+    RunResult shard_object = brantm_run({"--round-robin", "--shard", "1/1", "-r", "4", "-g", "3", "dwarf", "imp"});
+    RunResult shard_text = brantm_run({"--round-robin", "--shard", "1/1", "-r", "4", "-g", "3", "dwarf.red", "imp.red"});
+    ASSERT_EQ(shard_text.status, 0) << shard_text.err;
+    // From its programs on, the shard differs in the case of a name alone (IMP.RED against imp.mrs).
+    auto programs_of = [](std::string out) {
+        out = out.substr(out.find("\nprogram"));
+        for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return out;
+    };
+    EXPECT_EQ(programs_of(shard_text.out), programs_of(shard_object.out));
     // Under the '88 rules MOV.F runs as written; under the '86 rules it stands for no record.
     EXPECT_EQ(brantm_run({"-r", "2", "moves.red"}).status, 0);
     // A source of the hills' dialect under such a name runs as it is.
