@@ -20,6 +20,11 @@ namespace {
 
 constexpr const char* kObjectExtension = ".mrs";
 
+// Why a source of either dialect gives no program: its errors, counted.
+std::string errors_in_assembly(int errors) {
+    return std::to_string(errors) + (errors == 1 ? " error" : " errors") + " in assembly: no battle";
+}
+
 // Whether `name` ends in `extension`, in any case.
 bool ends_in(const std::string& name, const char* extension) {
     const std::size_t n = std::strlen(extension);
@@ -78,7 +83,7 @@ SourceAssembly assemble_for_battle(const std::string& text, const std::string& s
     if (a.stopped_early)
         out.failure = "holds more than " + std::to_string(kMaxInstructions) + " instructions";
     else if (a.errors > 0)
-        out.failure = std::to_string(a.errors) + (a.errors == 1 ? " error" : " errors") + " in assembly: no battle";
+        out.failure = errors_in_assembly(a.errors);
     else
         out.object = std::move(a.object);
     return out;
@@ -121,7 +126,7 @@ TextAssembly assemble_text(std::string_view text, const std::string& shown, cons
         out.reports.push_back({error, line + (error ? "" : "warning: ") + r.text + "\n"});
     }
     if (!a.ok)
-        out.failure = std::to_string(errors) + (errors == 1 ? " error" : " errors") + " in assembly: no battle";
+        out.failure = errors_in_assembly(errors);
     else
         out.program = std::move(a.program);
     return out;
