@@ -348,6 +348,7 @@ void encode(const Expansion& x, Context& ctx, Program& program) {
                                         .a = e.field(av),
                                         .b = e.field(bv)});
         program.traced.push_back(l.traced);
+        program.lines.push_back(l.line);
         ++e.line;
     }
     if (program.start < 0 || program.start >= count)

@@ -67,7 +67,7 @@ bool write_loadfile(std::string_view object, const std::string& name, std::FILE*
     uint16_t start = 0;
     read_start(r, start);
     BlockWriter w = block_writer(out);
-    w.text = ";redcode\n;name " + shown + "\nORG " + std::to_string(static_cast<int16_t>(start)) + "\n";
+    w.text = ";redcode\n;name " + shown + "\n;assert 1\nORG " + std::to_string(static_cast<int16_t>(start)) + "\n";
     Record rec;
     while (read_record(r, rec)) {
         Instruction in;

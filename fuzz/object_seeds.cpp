@@ -1,5 +1,5 @@
 // Assembles source files in-process and writes their object files, as seeds for the
-// disassembler fuzz target, and with -l their load files too, as seeds for the load-file reader's:
+// disassembler fuzz target, and with -l their load files too, as seeds for the loader's text path's:
 //   object_seeds [-l LOADDIR] OUTDIR SOURCE...
 #include <cstdio>
 #include <cstring>

@@ -174,7 +174,7 @@ TEST(Api, WrongProgramsGiveBrantmsMessages) {
               std::to_string(r.wins[0]) + " " + std::to_string(r.ties[0]) + "\n" + std::to_string(r.wins[1]) + " " +
                   std::to_string(r.ties[1]) + "\n");
     s.rules = api::rules_named("86");
-    cli = run(brantm(), {"--rules", "86", "ab.red", "ab.red"}, dir.path());
+    cli = run(brantm(), {"-q", "--rules", "86", "ab.red", "ab.red"}, dir.path());
     ASSERT_EQ(cli.status, 20);
     api::Program relative = ab;
     relative.path = "ab.red";

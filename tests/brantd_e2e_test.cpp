@@ -32,7 +32,7 @@ const std::string kWorkedAbsolute =
     "0001  2 0-0004 1-FFFF   START:\tADD\t#4\t-1 =0\t\n"
     "0002  4 1-FFFF 0-0000   \tJMP\t-1 =1\t\n";
 const std::string kWorkedLoadFile =
-    ";redcode\n;name prog\nORG 1\nDAT.F #0, #0\nADD.AB #4, $-1\nJMP.B $-1, $0\nEND\n";
+    ";redcode\n;name prog\n;assert 1\nORG 1\nDAT.F #0, #0\nADD.AB #4, $-1\nJMP.B $-1, $0\nEND\n";
 
 const std::string kUsage = "BRANTD Redcode disassembler, version 1.1\nUsage: BRANTD <filename(.type)>\n";
 

@@ -94,21 +94,21 @@ TEST(LoadFile, FindsTheFirstFault) {
 TEST(LoadFile, Text) {
     const std::string worked = bytes({1, 0}) + record(0, 0x00, 0, 0) + record(2, 0x01, 4, -1) + record(4, 0x10, -1, 0);
     EXPECT_EQ(loadfile(worked, "worked"),
-              ";redcode\n;name worked\nORG 1\nDAT.F #0, #0\nADD.AB #4, $-1\nJMP.B $-1, $0\nEND\n");
+              ";redcode\n;name worked\n;assert 1\nORG 1\nDAT.F #0, #0\nADD.AB #4, $-1\nJMP.B $-1, $0\nEND\n");
 
     const std::string all = bytes({0xFF, 0xFF}) + record(0, 0x03, 0, -5) + record(1, 0x12, 2, 2) +
                             record(2, 0x10, 3, 0) + record(3, 0x22, 1, 1) + record(4, 0x20, 0, 0) +
                             record(5, 0x13, -1, 0x7FFF) + record(6, 0x01, 1, 2) + record(7, 0x10, -1, 8) +
                             record(8, 0x00, 1, 2) + record(9, 0x01, 0, 3) + record(9, 0x03, 0, -0x8000);
     EXPECT_EQ(loadfile(all),
-              ";redcode\n;name prog\nORG -1\n"
+              ";redcode\n;name prog\n;assert 1\nORG -1\n"
               "DAT.F #0, <-5\nMOV.I $2, @2\nADD.B $3, #0\nSUB.F @1, @1\nJMP.B @0, $0\n"
               "JMZ.B $-1, <32767\nJMN.B #1, $2\nDJN.B $-1, #8\nCMP.AB #1, #2\nSPL.B $3, $0\n"
               "SPL.B <-32768, $0\nEND\n");
 
-    EXPECT_EQ(loadfile(kStart0, "empty"), ";redcode\n;name empty\nORG 0\nEND\n");
+    EXPECT_EQ(loadfile(kStart0, "empty"), ";redcode\n;name empty\n;assert 1\nORG 0\nEND\n");
     // A name stays on its line.
-    EXPECT_EQ(loadfile(kStart0, "a\nb\tc\x7F"), ";redcode\n;name a?b?c?\nORG 0\nEND\n");
+    EXPECT_EQ(loadfile(kStart0, "a\nb\tc\x7F"), ";redcode\n;name a?b?c?\n;assert 1\nORG 0\nEND\n");
 }
 
 // Lost output is reported, also when it is lost in the middle of a long file.
@@ -166,6 +166,8 @@ TEST(LoadFile, LinesReadBackAsTheConvertedRecords) {
         EXPECT_EQ(line, ";redcode");
         ASSERT_TRUE(std::getline(text, line));
         EXPECT_EQ(line, ";name r");
+        ASSERT_TRUE(std::getline(text, line));
+        EXPECT_EQ(line, ";assert 1");
         ASSERT_TRUE(std::getline(text, line));
         brant::ObjectReader reader = brant::object_reader(object);
         uint16_t start = 0;

@@ -8,11 +8,14 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -617,52 +620,109 @@ TEST_F(BrantmRun, SourcesRunAsTheirObjects) {
 TEST_F(BrantmRun, SourcesWithErrorsAndTextObjects) {
     write_file(dir.file("bad.rdc"), "start\tMOV 0, 1\n\tJMP\n");
     write_file(dir.file("far.rdc"), "\tMOV 0, 1\nstart\tEND\n");
-    write_file(dir.file("notes.txt"), "start\tMOV 0, 1\n");
+    // Text under any name but .rdc is the hills' dialect, whose MOV needs its comma.
+    write_file(dir.file("notes.txt"), ";assert 1\nstart\tMOV 0 1\n");
     const Failure failures[] = {
         {{"imp", "bad"},
          "Error 8 in bad.rdc line 2 : Too few operands\n"
          "brantm: bad.rdc: 1 error in assembly: no battle\n"},
         {{"far.rdc"}, "brantm: far.rdc: start 1 is outside its 1 instructions\n"},
         {{"notes.txt"},
-         "brantm: notes.txt: cut short: an odd number of bytes (15); it looks like a Redcode source, which branta "
-         "assembles (or give it a name ending in .rdc)\n"},
+         "brantm: notes.txt: line 2: MOV needs two operands\n"
+         "brantm: notes.txt: 1 error in assembly: no battle; the file assembles as a source of BRANTA's dialect: "
+         "give it a name ending in .rdc\n"},
     };
     for (const Failure& f : failures) expect_refused(f);
 }
 
-// A load file (.red, in any case) runs as the object it was written from, under either rules; a
-// fault in one is refused with its line before any round (a source under such a name is told the
-// name that reads it), and a name without an extension is not tried as one.
+// The arguments with the files after them.
+std::vector<std::string> with_files(std::vector<std::string> args, const std::vector<std::string>& files) {
+    args.insert(args.end(), files.begin(), files.end());
+    return args;
+}
+
+// A text is assembled for the battle: WARRIORS is the number of programs, so a program that
+// asserts it runs alone and is refused in a pair, before any round; CORESIZE is -s.
+TEST_F(BrantmRun, TextsAssembledForTheBattlesSettings) {
+    write_file(dir.file("alone.red"), ";name Alone\n;assert WARRIORS == 1 && CORESIZE == 4000\nmov 0, 1\n");
+    RunResult alone = brantm_run({"-r", "2", "-s", "4000", "alone.red"});
+    EXPECT_EQ(alone.err, "");
+    EXPECT_EQ(alone.status, 0);
+    expect_refused({{"-s", "4000", "alone.red", "imp"},
+                    "brantm: alone.red: line 2: the assertion \"2 ==1&&4000 ==4000\" is false for these settings\n"
+                    "brantm: alone.red: 1 error in assembly: no battle\n"});
+    expect_refused({{"alone.red"},
+                    "brantm: alone.red: line 2: the assertion \"1 ==1&&8000 ==4000\" is false for these settings\n"
+                    "brantm: alone.red: 1 error in assembly: no battle\n"});
+}
+
+// A load file (.red, in any case) is a program of the hills' dialect and runs as the object it was
+// written from, under either rules; what those rules cannot run is refused with its line before
+// any round, and a name without an extension is not tried as one. brantd -l's ;assert 1 keeps
+// its warning away.
 TEST_F(BrantmRun, LoadFilesRunAsTheirObjects) {
     ASSERT_EQ(run(brantd(), {"DWARF.MRS", "/l"}, dir.path(), dir.file("dwarf.red")).status, 0);
-    write_file(dir.file("IMP.RED"), "MOV.I $0, $1\n");
-    write_file(dir.file("only.red"), "MOV.I $0, $1\n");
-    write_file(dir.file("slt.red"), ";redcode\nMOV.I $0, $1\nSLT.B #1, $2\nEND\n");
-    write_file(dir.file("moves.red"), "MOV.F $0, $1\n");
-    write_file(dir.file("bomber.red"), "bomb\tDAT #0\nstart\tMOV bomb, @bomb\n\tJMP start\n\tEND start\n");
+    write_file(dir.file("IMP.RED"), ";assert 1\nMOV.I $0, $1\n");
+    write_file(dir.file("only.red"), ";assert 1\nMOV.I $0, $1\n");
+    write_file(dir.file("slt.red"), ";redcode\n;assert 1\nMOV.I $0, $1\nSLT.B #1, $2\nEND\n");
+    write_file(dir.file("mul.red"), ";assert 1\nMUL.AB #2, }1\n");
+    write_file(dir.file("moves.red"), ";assert 1\nMOV.F $0, $1\n");
+    write_file(dir.file("bare.red"), "MOV.I $0, $1\n");
+    write_file(dir.file("bomber.red"), ";assert 1\nbomb\tDAT #0\nstart\tMOV bomb, @bomb\n\tJMP start\n\tEND start\n");
     for (const char* rules : {"88", "86"}) {
-        RunResult object = brantm_run({"-k", "-r", "20", "-F", "4000", "--rules", rules, "dwarf", "imp"});
-        RunResult text = brantm_run({"-k", "-r", "20", "-F", "4000", "--rules", rules, "dwarf.red", "imp.red"});
-        EXPECT_EQ(text.err, "");
-        EXPECT_EQ(text.status, 0);
-        EXPECT_EQ(text.out, object.out) << rules;
+        // -f draws its seed from the programs' checksum: the same for an object and its load file.
+        for (const char* seed : {"-F", "-f"}) {
+            std::vector<std::string> args = {"-k", "-r", "20", seed, "--rules", rules};
+            if (std::string(seed) == "-F") args.insert(args.begin() + 4, "4000");
+            RunResult object = brantm_run(with_files(args, {"dwarf", "imp"}));
+            RunResult text = brantm_run(with_files(args, {"dwarf.red", "imp.red"}));
+            EXPECT_EQ(text.err, "");
+            EXPECT_EQ(text.status, 0);
+            EXPECT_EQ(text.out, object.out) << rules << " " << seed;
+        }
     }
+    // A shard names its programs by their code: an object's and its load file's are the same.
+    RunResult shard_object = brantm_run({"--round-robin", "--shard", "1/1", "-r", "4", "-g", "3", "dwarf", "imp"});
+    RunResult shard_text = brantm_run({"--round-robin", "--shard", "1/1", "-r", "4", "-g", "3", "dwarf.red", "imp.red"});
+    ASSERT_EQ(shard_text.status, 0) << shard_text.err;
+    // From its programs on, the shard differs in the case of a name alone (IMP.RED against imp.mrs).
+    auto programs_of = [](std::string out) {
+        out = out.substr(out.find("\nprogram"));
+        for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return out;
+    };
+    EXPECT_EQ(programs_of(shard_text.out), programs_of(shard_object.out));
     // Under the '88 rules MOV.F runs as written; under the '86 rules it stands for no record.
     EXPECT_EQ(brantm_run({"-r", "2", "moves.red"}).status, 0);
+    // A source of the hills' dialect under such a name runs as it is.
+    RunResult bomber = brantm_run({"-r", "2", "bomber.red"});
+    EXPECT_EQ(bomber.err, "");
+    EXPECT_EQ(bomber.status, 0);
+    // A text without ;assert is warned of, unless -q.
+    RunResult bare = brantm_run({"-r", "2", "bare.red"});
+    EXPECT_EQ(bare.err,
+              "brantm: bare.red: assembled with 1 warning (-q for none):\n"
+              "brantm: bare.red: warning: no ;assert: the program does not say which settings it is for\n");
+    EXPECT_EQ(bare.status, 0);
+    EXPECT_EQ(brantm_run({"-q", "-r", "2", "bare.red"}).err, "");
     const Failure failures[] = {
-        {{"imp", "slt.red"},
-         "brantm: slt.red: line 3: \"SLT\" is no instruction this simulator runs (it runs DAT, MOV, ADD, SUB, JMP, "
-         "JMZ, JMN, DJN, CMP, SPL)\n"},
+        {{"--rules", "86", "imp", "slt.red"},
+         "brantm: slt.red: line 4: SLT.B #1, $2: needs the '94 rules: the '86 rules run only the opcodes DAT to SPL "
+         "(not SLT)\n"},
+        {{"--rules", "88", "imp", "mul.red"},
+         "brantm: mul.red: line 2: MUL.AB #2, }1: needs the '94 rules: the '88 rules run only the opcodes DAT to SPL "
+         "and the modes # $ @ <\n"},
         {{"--rules", "86", "moves.red", "imp"},
-         "brantm: moves.red: line 1: MOV.F: under the '86 rules, which run records as they stand, this "
+         "brantm: moves.red: line 2: MOV.F $0, $1: under the '86 rules, which run records as they stand, this "
          "instruction's modifier is .I\n"},
-        {{"bomber.red"},
-         "brantm: bomber.red: line 1: \"bomb\" is no instruction this simulator runs (it runs DAT, MOV, ADD, SUB, "
-         "JMP, JMZ, JMN, DJN, CMP, SPL); the file assembles as a Redcode source: give it a name ending in .rdc\n"},
-        {{"-l", "3", "dwarf.red"}, "brantm: dwarf.red: 4 instructions, more than the maximum length 3 (-l)\n"},
+        {{"-l", "3", "-d", "3", "dwarf.red"},
+         "brantm: dwarf.red: the program has 4 instructions, 1 more than MAXLENGTH (3)\n"
+         "brantm: dwarf.red: 1 error in assembly: no battle\n"},
         {{"only"}, "brantm: only: cannot be opened, nor only.mrs, nor only.rdc: No such file or directory\n"},
     };
     for (const Failure& f : failures) expect_refused(f);
+    // SLT is an '88 instruction: the '88 rules run it, as the '94 rules do.
+    for (const char* rules : {"88", "94"}) EXPECT_EQ(brantm_run({"-q", "--rules", rules, "imp", "slt.red"}).status, 0) << rules;
 }
 
 }  // namespace
@@ -1291,6 +1351,156 @@ TEST_F(BrantmRun, RoundChosenByItsLine) {
             << n << ": " << each[n - 1];
         EXPECT_NE(read_file(dir.file("t.txt")).find("\nround " + std::to_string(n) + " "), std::string::npos) << n;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// -r 0 lists an object, its source and its load file alike (the object and the source named by
+// their files, the load file by its ;name, which brantd -l takes from the object); standard input reads one program; -8 refuses the
+// load file's modifiers and ORG, as pMARS's -8 does; a table names a program by its ;name, two
+// of the same name in two rows.
+TEST_F(BrantmRun, ListingsOfEveryFormAndNamesInTables) {
+    write_file(dir.file("dwarf.rdc"), "bomb\tDAT #0\nstart\tADD #4, bomb\n\tMOV bomb, @bomb\n\tJMP start\n\tEND\n");
+    ASSERT_EQ(run(brantd(), {"DWARF.MRS", "-l"}, dir.path(), dir.file("dwarf.red")).status, 0);
+    const std::string listing =
+        "Program \"DWARF\" (length 4) by \"Anonymous\"\n\n       ORG      START\n"
+        "       DAT.F  #     0, #     0     \n"
+        "START  ADD.AB #     4, $    -1     \n"
+        "       MOV.I  $    -2, @    -2     \n"
+        "       JMP.B  $    -2, $     0     \n\n";
+    const std::string as_dwarf = "Program \"dwarf\"" + listing.substr(listing.find(" (length"));
+    for (const auto& [file, out] : std::initializer_list<std::pair<const char*, std::string>>{
+             {"DWARF.MRS", listing}, {"dwarf.rdc", as_dwarf}, {"dwarf.red", listing}}) {
+        RunResult r = brantm_run({"-r", "0", file});
+        EXPECT_EQ(r.err, "") << file;
+        EXPECT_EQ(r.out, out) << file;
+        EXPECT_EQ(r.status, 0);
+    }
+    RunResult piped = run("/bin/sh", {"-c", "\"$0\" -r 0 - < dwarf.red", brantm()}, dir.path());
+    EXPECT_EQ(piped.out, listing) << piped.err;
+    EXPECT_EQ(brantm_run({"-A", "DWARF.MRS"}).out,
+              "       ORG          1\n       DAT.F  #     0, #     0     \n       ADD.AB #     4, $    -1     \n"
+              "       MOV.I  $    -2, @    -2     \n       JMP.B  $    -2, $     0     \n       END\n");
+    RunResult eighty_eight = brantm_run({"-8", "-r", "0", "dwarf.red"});
+    EXPECT_EQ(eighty_eight.status, 20);
+    EXPECT_NE(eighty_eight.err.find("brantm: dwarf.red: line 4: ORG is not '88's\n"), std::string::npos) << eighty_eight.err;
+    write_file(dir.file("one.red"), ";name Twin\n;author Me\n;assert 1\nmov 0, 1\n");
+    write_file(dir.file("two.red"), read_file(dir.file("one.red")));
+    RunResult table = brantm_run({"-r", "2", "-g", "5", "one.red", "two.red", "DWARF.MRS"});
+    EXPECT_EQ(table.out,
+              "program       wins     losses       ties      score\n"
+              "Twin             0          1          1          4\n"
+              "Twin             0          1          1          4\n"
+              "DWARF            0          0          2          8\n"
+              "seed 5\n") << table.err;
+}
+
+}  // namespace
+
+namespace {
+
+// The hills' programs (../shared/warriors), run and listed from their sources as pMARS ran and
+// listed them.
+
+// A hill: its folder in ../shared/warriors, its stored listings in pmars/, and its options.
+struct HillOptions {
+    const char* folder;
+    const char* sources;  // from the shared folder
+    std::vector<std::string> options;
+};
+
+const HillOptions kHillOptions[] = {
+    {"88", "warriors/88", {"-8", "-s", "8000", "-p", "8000", "-c", "80000", "-l", "100", "-d", "100"}},
+    {"94nop", "warriors/94nop", {}},
+    {"94", "warriors/94", {}},
+    {"94x", "warriors/94x", {"-s", "55440", "-p", "10000", "-c", "500000", "-l", "200", "-d", "200"}},
+    {"lp", "warriors/lp", {"-s", "8000", "-p", "8", "-c", "80000", "-l", "200", "-d", "200"}},
+    {"tiny", "warriors/tiny", {"-s", "800", "-p", "800", "-c", "8000", "-l", "20", "-d", "20"}},
+    {"nano", "warriors/nano", {"-s", "80", "-p", "80", "-c", "800", "-l", "5", "-d", "5"}},
+    {"corpus-orig", "corpus/orig", {"-8"}},
+};
+
+// Every program's stored listing in `hill`, by its name without .lst, in order.
+std::vector<std::string> stored_listings(const std::string& hill) {
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : files_in(shared_dir() + "/warriors/pmars/" + hill))
+        if (name.size() > 4 && name.substr(name.size() - 4) == ".lst") names.push_back(name.substr(0, name.size() - 4));
+    return names;
+}
+
+// brantm -r 0 with a hill's options prints what pMARS printed, byte for byte, for every 7th
+// program of each hill and of the corpus's originals, one at a time and three together; -A
+// prints pMARS's load file.
+TEST(BrantmHills, ListingsOfASampleAsPmarsPrintsThem) {
+    if (*WARRIORS_SKIP) GTEST_SKIP() << WARRIORS_SKIP;
+    constexpr std::size_t kEvery = 7;
+    std::size_t listed = 0;
+    for (const HillOptions& h : kHillOptions) {
+        const std::string stored = shared_dir() + "/warriors/pmars/" + h.folder + "/";
+        const std::vector<std::string> names = stored_listings(h.folder);
+        std::vector<std::string> together = h.options;
+        together.insert(together.begin(), {"-r", "0"});
+        std::string together_out;
+        for (std::size_t i = 0; i < names.size(); i += kEvery, ++listed) {
+            const std::string source = shared_dir() + "/" + h.sources + "/" + names[i] + ".red";
+            std::vector<std::string> args = {"-r", "0"};
+            args.insert(args.end(), h.options.begin(), h.options.end());
+            args.push_back(source);
+            RunResult r = run(brantm(), args, ".");
+            EXPECT_EQ(r.status, 0) << source << "\n" << r.err;
+            EXPECT_EQ(r.out, read_file(stored + names[i] + ".lst")) << source;
+            args[1] = "1";
+            args.insert(args.begin(), "-A");
+            EXPECT_EQ(run(brantm(), args, ".").out, read_file(stored + names[i] + ".A")) << source;
+            if (together.size() < h.options.size() + 5) {
+                together.push_back(source);
+                together_out += read_file(stored + names[i] + ".lst");
+            }
+        }
+        // WARRIORS is 3 in these listings, which none of these programs asserts on.
+        EXPECT_EQ(run(brantm(), together, ".").out, together_out) << h.folder;
+    }
+    EXPECT_GT(listed, 300u);
+}
+
+// The battles of the '88 hill's rows of battles.tsv, run from their sources with the hill's
+// options (-8), end as pMARS's did, those of programs with SLT among them.
+TEST(BrantmHills, The88HillsBattlesFromTheirSources) {
+    if (*WARRIORS_SKIP) GTEST_SKIP() << WARRIORS_SKIP;
+    std::ifstream table(shared_dir() + "/warriors/battles.tsv");
+    ASSERT_TRUE(table) << "battles.tsv cannot be read";
+    const HillOptions& hill = kHillOptions[0];
+    std::size_t equal = 0, rows = 0;
+    std::string line;
+    while (std::getline(table, line)) {
+        std::vector<std::string> f;
+        std::istringstream fields(line);
+        for (std::string field; std::getline(fields, field, '\t');) f.push_back(field);
+        if (f.size() != 6 || f[0] != "88") continue;
+        ++rows;
+        const std::string dir = shared_dir() + "/warriors/88/";
+        std::vector<std::string> args = hill.options;
+        args.insert(args.end(), {"-b", "-k", "-r", f[3], "-F", f[4], dir + f[1], dir + f[2]});
+        RunResult r = run(brantm(), args, ".");
+        std::string expected = f[5];
+        std::replace(expected.begin(), expected.end(), '|', '\n');
+        EXPECT_EQ(r.out, expected + "\n") << f[1] << " against " << f[2] << " -F " << f[4] << "\n" << r.err;
+        equal += r.out == expected + "\n";
+    }
+    EXPECT_EQ(rows, 400u);
+    EXPECT_EQ(equal, rows);
+}
+
+// The corpus's Dwarf against its Imp, read as pMARS reads them: at -F 1000, pMARS's 3 wins of
+// Dwarf and 7 ties (where the old dialect, ignoring END's operand, lost every round).
+TEST(BrantmHills, CorpusDwarfAgainstImpAsPmars) {
+    if (*CORPUS_SKIP) GTEST_SKIP() << CORPUS_SKIP;
+    const std::string orig = shared_dir() + "/corpus/orig/";
+    RunResult r = run(brantm(), {"-k", "-r", "10", "-F", "1000", orig + "dwarf.red", orig + "imp.red"}, ".");
+    EXPECT_EQ(r.out, "3 7\n0 7\n") << r.err;
+    EXPECT_EQ(r.status, 0);
 }
 
 }  // namespace

@@ -117,6 +117,32 @@ TEST(Options, FlagsCombine) {
     }
 }
 
+// The options of pMARS that print programs rather than run them: -r 0 for the listing, -A for
+// the load files, with -8 for the '88 subset; a later -r N runs rounds again.
+TEST(Options, ListingsAsPmarsPrintsThem) {
+    struct Line {
+        std::vector<std::string> args;
+        bool listing, load_text, eighty_eight;
+        int64_t rounds;
+    };
+    const Line lines[] = {
+        {{"-r", "0", "a"}, true, false, false, 1},
+        {{"-8r0", "a", "b"}, true, false, true, 1},
+        {{"-A", "a"}, false, true, false, 1},
+        {{"-r0", "-A", "a"}, true, true, false, 1},
+        {{"-r0", "-r", "3", "a"}, false, false, false, 3},
+    };
+    for (const Line& l : lines) {
+        Options o;
+        std::string error;
+        ASSERT_TRUE(parse_options(l.args, o, error)) << error;
+        EXPECT_EQ(o.listing, l.listing) << l.args[0];
+        EXPECT_EQ(o.load_text, l.load_text) << l.args[0];
+        EXPECT_EQ(o.eighty_eight, l.eighty_eight) << l.args[0];
+        EXPECT_EQ(o.settings.rounds, l.rounds) << l.args[0];
+    }
+}
+
 // --help anywhere wins over everything else on the line, a wrong option included; --version
 // answers a line that parses.
 TEST(Options, HelpAnywhereAndVersion) {
@@ -171,7 +197,9 @@ const Refused kRefused[] = {
     {{"--x=1", "a"}, "unknown option --x"},
     {{"a", "-r"}, "-r: the number of rounds is missing"},
     {{"a", "-kr"}, "-r: the number of rounds is missing"},
-    {{"-r", "0", "a"}, "-r 0: the number of rounds must be from 1 to 2147483647"},
+    {{"-e", "a"}, "-e (the debugger) is an option of pMARS that brantm does not take"},
+    {{"-kR", "4", "a"}, "-R (the read limit) is an option of pMARS that brantm does not take"},
+    {{"-@", "opts", "a"}, "-@ (options read from a file) is an option of pMARS that brantm does not take"},
     {{"-r", "-3", "a"}, "-r -3: the number of rounds must be from 1 to 2147483647"},
     {{"-r", "2147483648", "a"}, "-r 2147483648: the number of rounds must be from 1 to 2147483647"},
     {{"-r", "1x", "a"}, "-r 1x: the number of rounds must be from 1 to 2147483647"},

@@ -75,19 +75,38 @@ TEST(ProgramFile, OnlyErrorReportsReachTheUser) {
     EXPECT_EQ(m.object, bytes({0, 0}));
 }
 
-TEST(ProgramFile, SourceNames) {
-    struct Name {
+// What a file holds: a name ending in .rdc is a source of the old dialect whatever its bytes; else
+// bytes that are not text an object, and any text (a load file, a .red, no extension) the hills' dialect.
+TEST(ProgramFile, FormsOfFiles) {
+    const std::string object = bytes({0x00, 0x00, 0x01, 0x11, 0x00, 0x00, 0x01, 0x00});
+    const std::string text = ";redcode\nMOV 0, 1\n";
+    struct Case {
         const char* name;
-        bool source;
+        const std::string& bytes;
+        ProgramForm form;
     };
-    for (const Name& n : std::initializer_list<Name>{{"imp.rdc", true},
-                                                     {"dir.x/IMP.RDC", true},
-                                                     {"a.Rdc", true},
-                                                     {".rdc", true},
-                                                     {"imp.mrs", false},
-                                                     {"rdc", false},
-                                                     {"imp.rdc.mrs", false}})
-        EXPECT_EQ(form_of_name(n.name) == ProgramForm::source, n.source) << n.name;
+    const Case cases[] = {
+        {"imp.rdc", text, ProgramForm::source},       {"dir.x/IMP.RDC", text, ProgramForm::source},
+        {"a.Rdc", object, ProgramForm::source},       {".rdc", text, ProgramForm::source},
+        {"imp.mrs", object, ProgramForm::object},     {"imp.mrs", text, ProgramForm::dialect},
+        {"rdc", text, ProgramForm::dialect},          {"imp.rdc.mrs", object, ProgramForm::object},
+        {"imp.red", text, ProgramForm::dialect},      {"imp.red", object, ProgramForm::object},
+        {"imp", text, ProgramForm::dialect},          {"imp.war", std::string(), ProgramForm::object},
+    };
+    for (const Case& c : cases) EXPECT_EQ(form_of(c.name, c.bytes), c.form) << c.name;
+}
+
+// A program named on a command line: by the name its table shows or by its file as given, in any
+// case; the first that matches.
+TEST(ProgramFile, ProgramsFoundByName) {
+    const std::vector<std::string> shown = {"Dwarf", "imp", "Dwarf"};
+    const std::vector<std::string> given = {"corpus/dwarf.red", "IMP.RDC", "other/dwarf.red"};
+    EXPECT_EQ(find_program(shown, given, "dwarf"), 0u);
+    EXPECT_EQ(find_program(shown, given, "imp"), 1u);
+    EXPECT_EQ(find_program(shown, given, "imp.rdc"), 1u);
+    EXPECT_EQ(find_program(shown, given, "OTHER/DWARF.RED"), 2u);
+    EXPECT_EQ(find_program(shown, given, "dwarf.red"), std::nullopt);
+    EXPECT_EQ(find_program(shown, given, ""), std::nullopt);
 }
 
 }  // namespace

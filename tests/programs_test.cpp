@@ -113,7 +113,7 @@ TEST(ApiPrograms, AProgramOfInstructionsIsCheckedAsItLoads) {
     const Case cases[] = {
         {{}, 0, "88", "holds no instructions"},
         {{imp, imp}, 2, "88", "start"},
-        {{imp, make("MUL", "B", "#", 1, "$", 1)}, 0, "88", "instructions[1]: \"MUL\" is no instruction"},
+        {{imp, make("MUL", "B", "#", 1, "$", 1)}, 0, "88", "instructions[1]: MUL.B #1, $1: needs the '94 rules"},
         {{make("MOV", "I", ">", 1, "$", 1)}, 0, "88", "instructions[0]: "},
         {{make("MOV", "X", "$", 1, "$", 1)}, 0, "86", "instructions[0]: MOV.X"},
     };
@@ -121,7 +121,9 @@ TEST(ApiPrograms, AProgramOfInstructionsIsCheckedAsItLoads) {
         brant::LoadedProgram loaded;
         std::string error;
         const api::Program p = api::from_instructions(c.instructions, c.start, "p");
-        EXPECT_FALSE(api::load_instructions(p, *brant::find_rule_set(c.rules), 100, loaded, error)) << c.error;
+        api::Settings run;
+        run.rules = api::rules_named(c.rules);
+        EXPECT_FALSE(api::load_instructions(p, run, brant::TextTerms{}, loaded, error)) << c.error;
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
         api::Settings s;
         s.rules = api::rules_named(c.rules);

@@ -109,6 +109,63 @@ def test_programs_from_load_text_and_from_object(folder):
     assert koth(r) == cli.stdout
 
 
+DWARF = """;redcode
+;name Dwarf
+;author A. K. Dewdney
+;assert CORESIZE % 4 == 0
+bomb    dat #0
+start   add #4, bomb
+        mov bomb, @bomb
+        jmp start
+        end start
+"""
+
+
+def test_parse_and_load_read_the_hills_dialect(folder):
+    # A text of the hills' dialect keeps its ;name and ;author, and battles as brantm runs its file.
+    dwarf = brant.parse(DWARF)
+    assert (dwarf.name, dwarf.author, dwarf.object) == ("Dwarf", "A. K. Dewdney", None)
+    assert brant.parse("mov 0, 1\n", name="imp").name == "imp"
+    (folder / "dwarf.red").write_text(DWARF)
+    loaded = brant.load(str(folder / "dwarf.red"))
+    assert (loaded.name, loaded.author) == ("Dwarf", "A. K. Dewdney")
+    imp = brant.load(str(folder / "imp.rdc"))
+    r = brant.battle([dwarf, imp], rounds=20, fixed_position=4000)
+    cli = brantm(["-k", "-r", "20", "-F", "4000", "dwarf.red", "imp.rdc"], folder)
+    assert cli.returncode == 0, cli.stderr
+    assert koth(r) == cli.stdout
+    assert koth(brant.battle([loaded, imp], rounds=20, fixed_position=4000)) == cli.stdout
+
+
+def test_parse_judges_its_settings_and_battles_assemble_again(folder):
+    # ;assert is judged at the settings given to parse; a battle assembles the text again for its
+    # own, where the same ;assert fails.
+    with pytest.raises(brant.AssemblyError) as raised:
+        brant.parse(DWARF, coresize=8002)
+    assert str(raised.value) == "Dwarf: 1 error in assembly: no battle"
+    assert raised.value.reports == ['Dwarf: line 4: the assertion "8002 %4==0" is false for these settings']
+    dwarf = brant.parse(DWARF)
+    with pytest.raises(brant.AssemblyError):
+        brant.battle([dwarf, dwarf], coresize=8002)
+    (folder / "dwarf.red").write_text(DWARF)
+    with pytest.raises(brant.AssemblyError):
+        brant.load(str(folder / "dwarf.red"), coresize=8002)
+    # CORESIZE means the battle's core: a program that bombs at CORESIZE/2 runs as brantm runs it.
+    half = ";assert 1\nstart mov 0, CORESIZE/2\njmp start\n"
+    (folder / "half.red").write_text(half)
+    p = brant.parse(half, name="half")
+    r = brant.battle([p, p], rounds=5, coresize=4000, seed=3)
+    cli = brantm(["-k", "-r", "5", "-s", "4000", "-g", "3", "half.red", "half.red"], folder)
+    assert koth(r) == cli.stdout, cli.stderr
+    # rules="88" asks for the '88 subset, as -8: no modifiers.
+    with pytest.raises(brant.AssemblyError) as raised:
+        brant.parse(";assert 1\nmov.i 0, 1\n", rules="88")
+    assert raised.value.reports == ["Unknown: line 2: '88 has no modifiers"]
+    assert brant.parse(";assert 1\nmov.i 0, 1\n").name == "Unknown"
+    with pytest.raises(TypeError):
+        brant.parse("mov 0, 1\n", colour="red")
+
+
 def test_max_length_alone_sets_the_distance(folder):
     # brantm -l 20 keeps programs 20 cells apart at the least, not 100: positions nearer than
     # 100 come up in 200 rounds.
@@ -136,7 +193,8 @@ def test_max_length_alone_sets_the_distance(folder):
     ({"seed": -1}, ["-g", "-1"], "seed=-1: the seed must be from 0 to 2147483646"),
     ({"seed": 1, "fixed_position": 500}, ["-g", "1", "-F", "500"],
      "fixed_position, seed and fixed_series exclude each other"),
-    ({"rounds": 0}, ["-r", "0"], "rounds=0: the number of rounds must be from 1 to 2147483647"),
+    ({"rounds": 2147483648}, ["-r", "2147483648"],
+     "rounds=2147483648: the number of rounds must be from 1 to 2147483647"),
     ({"threads": 5000}, ["-j", "5000"], "threads=5000: the number of threads must be from 1 to 1024"),
 ])
 def test_wrong_settings_raise_brantms_message(folder, keywords, options, message):
@@ -414,8 +472,8 @@ def test_programs_travel_by_pickle(folder):
     (brant.Program([]), {}, "holds no instructions"),
     (brant.Program([IMP] * 5), {"max_length": 4}, "4"),
     (brant.Program([IMP], start=1), {}, "start"),
-    (brant.Program([IMP, brant.Instruction("SLT", "B", "#", 0, "$", 1)]), {}, "instructions[1]"),
-    (brant.Program([brant.Instruction("MOV", "I", "{", 0, "$", 1)]), {}, "instructions[0]"),
+    (brant.Program([IMP, brant.Instruction("MUL", "B", "#", 0, "$", 1)]), {"rules": "88"}, "instructions[1]"),
+    (brant.Program([brant.Instruction("MOV", "I", "{", 0, "$", 1)]), {"rules": "88"}, "instructions[0]"),
     (brant.Program([brant.Instruction("MOV", "X", "$", 0, "$", 1)]), {"rules": "86"}, "instructions[0]"),
 ])
 def test_a_program_of_instructions_is_checked_as_it_loads(program, keywords, message):

@@ -4,6 +4,7 @@
 
 #include "common/filelookup.h"
 #include "mars/api/loading.h"
+#include "dialect/source.h"
 #include "mars/api/runs.h"
 #include "mars/api/sources.h"
 #include "mars/battle/results.h"
@@ -21,6 +22,43 @@ enum class Kind { round_robin, benchmark };
 // the pairs of `pairs` (--round-robin, --benchmark) when it is given.
 void check(const Settings& s, std::size_t programs, const char* pairs) {
     if (std::optional<SettingFault> fault = check_settings(s, programs, pairs)) throw SettingError(std::move(*fault));
+}
+
+// An assembly's error reports, one line each, as AssemblyError holds them.
+std::vector<std::string> error_lines(const std::vector<SourceReport>& reports) {
+    std::vector<std::string> lines;
+    for (const SourceReport& report : reports) {
+        if (!report.error) continue;
+        // A report is one line or more, each ending in a newline.
+        for (std::size_t at = 0; at < report.text.size();) {
+            std::size_t end = report.text.find('\n', at);
+            if (end == std::string::npos) end = report.text.size();
+            lines.push_back(report.text.substr(at, end - at));
+            at = end + 1;
+        }
+    }
+    return lines;
+}
+
+// A text of the hills' dialect named by its ;name and ;author, else by `name`.
+Program text_program(std::string text, std::string name, bool icws88) {
+    const dialect::Source source = dialect::read_source(text);
+    const dialect::Program unnamed;
+    Program p{.name = source.name != unnamed.name ? source.name : std::move(name),
+              .form = Program::Form::load_text,
+              .bytes = std::move(text),
+              .path = "",
+              .author = source.author != unnamed.author ? source.author : "",
+              .icws88 = icws88};
+    return p;
+}
+
+// Assembles the text `p` for `settings`, as the first of two programs; throws its faults.
+void judge(const Program& p, const Settings& settings) {
+    check(settings, 1, nullptr);
+    const std::string& shown = p.path.empty() ? p.name : p.path;
+    TextAssembly a = assemble_text(p.bytes, shown, dialect_settings(settings, TextTerms{.icws88 = p.icws88}));
+    if (!a.failure.empty()) throw AssemblyError(shown + ": " + a.failure, error_lines(a.reports));
 }
 
 // The hooks of a run, delivering records to the run's function and into `kept` (one list per
@@ -90,16 +128,21 @@ TableResult table(const std::vector<Program>& programs, const Settings& settings
 std::vector<brant::LoadedProgram> load_all(const std::vector<Program>& programs, const Settings& s) {
     std::vector<brant::LoadedProgram> loaded(programs.size());
     for (std::size_t i = 0; i < programs.size(); ++i) {
-        const std::string& shown = programs[i].path.empty() ? programs[i].name : programs[i].path;
-        const ProgramForm form = programs[i].form == Program::Form::object ? ProgramForm::object : ProgramForm::load_text;
+        const Program& p = programs[i];
+        const std::string& shown = p.path.empty() ? p.name : p.path;
+        const TextTerms terms{.warriors = programs.size(), .index = i, .icws88 = p.icws88};
         std::string error;
-        if (programs[i].form == Program::Form::instructions) {
-            if (!load_instructions(programs[i], *s.rules, static_cast<uint32_t>(s.max_length), loaded[i], error))
-                throw Error(shown + ": " + error);
+        if (p.form == Program::Form::instructions) {
+            if (!load_instructions(p, s, terms, loaded[i], error)) throw Error(shown + ": " + error);
             continue;
         }
-        if (!load_for_battle(form, programs[i].bytes, *s.rules, static_cast<uint32_t>(s.max_length), loaded[i], error))
+        const ProgramForm form = p.form == Program::Form::object ? ProgramForm::object : ProgramForm::dialect;
+        std::vector<SourceReport> reports;
+        if (!load_for_battle(form, p.bytes, shown, s, terms, loaded[i], error, &reports)) {
+            std::vector<std::string> lines = error_lines(reports);
+            if (!lines.empty()) throw AssemblyError(shown + ": " + error, std::move(lines));
             throw Error(shown + ": " + error);
+        }
     }
     return loaded;
 }
@@ -113,43 +156,45 @@ const RuleSet* rules_named(const std::string& name) {
 
 Program assemble(const std::string& text, const std::string& name) {
     SourceAssembly a = assemble_for_battle(text, name);
-    if (!a.failure.empty()) {
-        std::vector<std::string> reports;
-        for (const SourceReport& report : a.reports) {
-            if (!report.error) continue;
-            // A report is one line or more, each ending in a newline.
-            for (std::size_t at = 0; at < report.text.size();) {
-                std::size_t end = report.text.find('\n', at);
-                if (end == std::string::npos) end = report.text.size();
-                reports.push_back(report.text.substr(at, end - at));
-                at = end + 1;
-            }
-        }
-        throw AssemblyError(name + ": " + a.failure, std::move(reports));
-    }
-    return Program{.name = name, .form = Program::Form::object, .bytes = std::move(a.object)};
+    if (!a.failure.empty()) throw AssemblyError(name + ": " + a.failure, error_lines(a.reports));
+    return Program{.name = name, .form = Program::Form::object, .bytes = std::move(a.object), .path = "", .author = ""};
 }
 
 Program from_object(std::string bytes, std::string name) {
-    return Program{.name = std::move(name), .form = Program::Form::object, .bytes = std::move(bytes)};
+    return Program{.name = std::move(name), .form = Program::Form::object, .bytes = std::move(bytes), .path = "", .author = ""};
 }
 
-Program from_load_text(std::string text, std::string name) {
-    return Program{.name = std::move(name), .form = Program::Form::load_text, .bytes = std::move(text)};
+Program from_load_text(std::string text, std::string name) { return text_program(std::move(text), std::move(name), false); }
+
+Program parse(const std::string& text, const std::string& name, const Settings& settings, bool icws88) {
+    // Without a name of its own or given, a program is named as the dialect names it.
+    Program p = text_program(text, name.empty() ? dialect::Program{}.name : name, icws88);
+    judge(p, settings);
+    return p;
 }
 
-Program load(const std::string& path) {
+namespace {
+
+Program load_file(const std::string& path, const Settings* settings, bool icws88) {
     ProgramFile file;
     std::string error;
     if (!read_program_file(path, file, error)) throw Error(error);
-    const ProgramForm form = form_of_name(file.path);
-    Program p = form == ProgramForm::source      ? assemble(file.bytes, file.path)
-                : form == ProgramForm::load_text ? from_load_text(std::move(file.bytes), "")
-                                                 : from_object(std::move(file.bytes), "");
-    p.name = base_name(resolve_path(file.path));
+    const ProgramForm form = form_of(file.path, file.bytes);
+    const std::string named = base_name(resolve_path(file.path));
+    Program p = form == ProgramForm::source    ? assemble(file.bytes, file.path)
+                : form == ProgramForm::dialect ? text_program(std::move(file.bytes), named, icws88)
+                                               : from_object(std::move(file.bytes), "");
+    if (p.name.empty() || form == ProgramForm::source) p.name = named;
     p.path = file.path;
+    if (settings && form == ProgramForm::dialect) judge(p, *settings);
     return p;
 }
+
+}  // namespace
+
+Program load(const std::string& path) { return load_file(path, nullptr, false); }
+
+Program load(const std::string& path, const Settings& settings, bool icws88) { return load_file(path, &settings, icws88); }
 
 BattleResult battle(const std::vector<Program>& programs, const Settings& settings, const Run& run) {
     const Settings& s = settings;

@@ -52,19 +52,22 @@ private:
 // (0..7: # $ @ <, then * { } >) and the two values (common/instruction.h).
 using Instruction = brant::Instruction;
 
-// A program to battle: its name, and its object file's bytes, a load file's text or its
-// instructions. It is loaded for each run's core size, length limit and rules.
+// A program to battle: its name, and its object file's bytes, its text in the hills' dialect (a
+// load file among them) or its instructions. It is loaded for each run's core size, length limit
+// and rules, and a text assembled again for each run's settings, so that ;assert and CORESIZE
+// mean the battle's.
 struct Program {
     enum class Form { object, load_text, instructions };
-    std::string name{};
+    std::string name{};   // a text's ;name, else the name it was given or its file's name
     Form form = Form::object;
-    std::string bytes{};  // the object file, or the load file's text
+    std::string bytes{};  // the object file, or the text
     std::string path{};   // the file it was read from, which messages name; else empty, and they name `name`
     // Form::instructions: the program itself (from_instructions).
     std::vector<Instruction> instructions{};
     uint32_t start = 0;
-    std::string author{};
+    std::string author{};  // a text's ;author, or ""; the author given to from_instructions
     std::optional<int64_t> pin{};
+    bool icws88 = false;  // a text taken in the '88 subset alone (rules "88" given to parse or load)
 
     friend bool operator==(const Program&, const Program&) = default;
 };
@@ -105,16 +108,24 @@ Instruction parse_instruction(const std::string& text, uint32_t coresize = 8000)
 Instruction make_instruction(const std::string& opcode, const std::string& modifier, const std::string& a_mode,
                              int16_t a, const std::string& b_mode, int16_t b);
 
-// A Redcode source assembled in memory as branta assembles it. Throws AssemblyError.
+// A Redcode source of the old dialect assembled in memory as branta assembles it. Throws AssemblyError.
 Program assemble(const std::string& text, const std::string& name);
 // The bytes of an object file.
 Program from_object(std::string bytes, std::string name);
-// The text of a load file (`brantd NAME -l`), read for each run's rules.
+// The text of a load file (`brantd NAME -l`), or any program of the hills' dialect, assembled for
+// each run's settings.
 Program from_load_text(std::string text, std::string name);
+// A text of the hills' dialect assembled for `settings` (with `icws88`, its '88 subset alone, as
+// for -8), so that its faults are known now: throws AssemblyError with its reports, or
+// SettingError. Named by its ;name, else `name`, else "Unknown".
+Program parse(const std::string& text, const std::string& name, const brant::Settings& settings, bool icws88 = false);
 // The file `path`, found as BRANTM finds it (as given, else with .mrs, then .rdc added, ignoring
-// case): a name ending in .rdc is assembled, one ending in .red read as a load file, any other
-// read as an object. Named as BRANTM names it. Throws Error when it cannot be read.
+// case): a name ending in .rdc is assembled, a file that is not text read as an object, any other
+// text kept to be assembled in the hills' dialect for each run (and judged now for `settings`
+// when they are given). Named by its ;name, else as BRANTM names its file. Throws Error when it
+// cannot be read.
 Program load(const std::string& path);
+Program load(const std::string& path, const brant::Settings& settings, bool icws88 = false);
 
 // The settings of a run: BRANTM's own (mars/battle/settings.h), with its defaults. They are
 // checked as BRANTM checks its options (check_settings), and a wrong one throws SettingError; a

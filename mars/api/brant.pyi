@@ -142,10 +142,10 @@ class Step:
 
 class Simulator:
     def __init__(self, programs: Sequence[Program], positions: Optional[Sequence[int]] = None, first: int = 0, *,
-                 rounds: int = 1, coresize: int = 8000, cycles: int = 80000, processes: Optional[int] = None,
+                 rounds: Optional[int] = None, coresize: int = 8000, cycles: int = 80000, processes: Optional[int] = None,
                  max_length: int = 100, distance: Optional[int] = None, seed: Optional[int] = None,
-                 fixed_position: Optional[int] = None, fixed_series: bool = False, rules: str = "88",
-                 threads: int = 0) -> None: ...
+                 fixed_position: Optional[int] = None, fixed_series: bool = False, rules: str = "94",
+                 threads: int = 0, pspace_size: Optional[int] = None, permute: bool = False) -> None: ...
     def step(self) -> Step: ...
     def run(self) -> RoundRecord: ...
     @property
@@ -162,29 +162,30 @@ class Simulator:
     def record(self) -> RoundRecord: ...
 
 def assemble(text: str, name: str = "") -> Program: ...
-def load(path: str) -> Program: ...
+def load(path: str, **settings: object) -> Program: ...
+def parse(text: str, name: Optional[str] = None, **settings: object) -> Program: ...
 def from_object(object: bytes, name: str = "") -> Program: ...
 def from_load_text(text: str, name: str = "") -> Program: ...
 
 _Progress = Optional[Callable[[int, int], object]]
 
-def battle(programs: Sequence[Program], *, rounds: int = 1, coresize: int = 8000, cycles: int = 80000,
+def battle(programs: Sequence[Program], *, rounds: Optional[int] = None, coresize: int = 8000, cycles: int = 80000,
            processes: Optional[int] = None, max_length: int = 100, distance: Optional[int] = None,
            seed: Optional[int] = None, fixed_position: Optional[int] = None, fixed_series: bool = False,
-           rules: str = "88", threads: int = 0, rounds_detail: bool = False, measures: bool = False,
+           rules: str = "94", threads: int = 0, pspace_size: Optional[int] = None, permute: bool = False, rounds_detail: bool = False, measures: bool = False,
            progress: _Progress = None) -> BattleResult: ...
-def battles(battles: Sequence[Sequence[Program]], *, rounds: int = 1, coresize: int = 8000, cycles: int = 80000,
+def battles(battles: Sequence[Sequence[Program]], *, rounds: Optional[int] = None, coresize: int = 8000, cycles: int = 80000,
             processes: Optional[int] = None, max_length: int = 100, distance: Optional[int] = None,
             seed: Optional[int] = None, fixed_position: Optional[int] = None, fixed_series: bool = False,
-            rules: str = "88", threads: int = 0, rounds_detail: bool = False, measures: bool = False,
+            rules: str = "94", threads: int = 0, pspace_size: Optional[int] = None, permute: bool = False, rounds_detail: bool = False, measures: bool = False,
             progress: _Progress = None) -> List[BattleResult]: ...
-def round_robin(programs: Sequence[Program], *, rounds: int = 1, coresize: int = 8000, cycles: int = 80000,
+def round_robin(programs: Sequence[Program], *, rounds: Optional[int] = None, coresize: int = 8000, cycles: int = 80000,
                 processes: Optional[int] = None, max_length: int = 100, distance: Optional[int] = None,
                 seed: Optional[int] = None, fixed_position: Optional[int] = None, fixed_series: bool = False,
-                rules: str = "88", threads: int = 0, rounds_detail: bool = False, measures: bool = False,
+                rules: str = "94", threads: int = 0, pspace_size: Optional[int] = None, permute: bool = False, rounds_detail: bool = False, measures: bool = False,
                 progress: _Progress = None) -> TableResult: ...
-def benchmark(challenger: Program, others: Sequence[Program], *, rounds: int = 1, coresize: int = 8000,
+def benchmark(challenger: Program, others: Sequence[Program], *, rounds: Optional[int] = None, coresize: int = 8000,
               cycles: int = 80000, processes: Optional[int] = None, max_length: int = 100,
               distance: Optional[int] = None, seed: Optional[int] = None, fixed_position: Optional[int] = None,
-              fixed_series: bool = False, rules: str = "88", threads: int = 0, rounds_detail: bool = False,
+              fixed_series: bool = False, rules: str = "94", threads: int = 0, pspace_size: Optional[int] = None, permute: bool = False, rounds_detail: bool = False,
               measures: bool = False, progress: _Progress = None) -> TableResult: ...

@@ -6,7 +6,8 @@
 
 namespace brant {
 
-// The battle's program of an assembled one: its instructions (no records), its start and its PIN.
+// The battle's program of an assembled one, as the loader makes it (load_text_program): its
+// instructions (and their records where every one has one), its start, names and PIN.
 LoadedProgram loaded_program(const dialect::Program& p);
 
 }  // namespace brant

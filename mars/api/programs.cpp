@@ -11,6 +11,7 @@
 #include "mars/api/brant.h"
 #include "mars/api/loading.h"
 #include "mars/api/sources.h"
+#include "mars/engine/rules94.h"
 #include "mars/engine/rules88.h"
 
 namespace brant::api {
@@ -42,8 +43,8 @@ dialect::Program dialect_program(const ProgramFields& f, const std::string& name
     return d;
 }
 
-// The load text of a program of Form::instructions, for the loader: no PIN, which a battle does
-// not read. Instruction k is on line k + 2, after ORG.
+// The load text of a program of Form::instructions, for the loader: without its PIN, which
+// load_instructions gives the loaded program itself. Instruction k is on line k + 2, after ORG.
 std::string battle_text(const Program& p) {
     ProgramFields f{.instructions = p.instructions, .start = p.start, .author = p.author, .pin = std::nullopt};
     return dialect::load_text(dialect_program(f, p.name), dialect::Settings{});
@@ -52,12 +53,22 @@ constexpr std::size_t kFirstInstructionLine = 2;
 
 }  // namespace
 
-bool load_instructions(const Program& p, const RuleSet& rules, uint32_t max_length, brant::LoadedProgram& out,
+bool load_instructions(const Program& p, const Settings& s, const TextTerms& terms, brant::LoadedProgram& out,
                        std::string& error) {
-    bool line_fault = false;
-    if (load_for_battle(ProgramForm::load_text, battle_text(p), rules, max_length, out, error, &line_fault))
+    std::vector<SourceReport> reports;
+    if (load_for_battle(ProgramForm::dialect, battle_text(p), p.name, s, terms, out, error, &reports)) {
+        out.pin = p.pin;  // the load text leaves it out
         return true;
-    if (line_fault) {
+    }
+    // An assembler's error (a length past MAXLENGTH) says more than its count.
+    for (const SourceReport& report : reports) {
+        if (!report.error) continue;
+        const std::string prefix = p.name + ": ";
+        error = report.text.substr(report.text.rfind(prefix, 0) == 0 ? prefix.size() : 0);
+        while (!error.empty() && error.back() == '\n') error.pop_back();
+        break;
+    }
+    if (error.rfind("line ", 0) == 0) {
         // "line N: reason"
         const std::size_t colon = error.find(':');
         const std::size_t line = std::stoul(error.substr(std::strlen("line "), colon));
@@ -85,10 +96,15 @@ ProgramFields fields_of(const Program& p) {
     ProgramFields f;
     LoadedProgram loaded;
     std::string error;
-    // The '88 rules keep a load file's instructions as written; no length is refused here.
-    const ProgramForm form = p.form == Program::Form::object ? ProgramForm::object : ProgramForm::load_text;
-    if (!load_for_battle(form, p.bytes, kRules88, UINT32_MAX, loaded, error)) throw Error(shown + ": " + error);
+    // A text as assembled for the default settings, its instructions as written; an object's
+    // records. The '94 rules refuse none of them.
+    const ProgramForm form = p.form == Program::Form::object ? ProgramForm::object : ProgramForm::dialect;
+    const Settings defaults{.rules = &kRules94};
+    if (!load_for_battle(form, p.bytes, shown, defaults, TextTerms{.icws88 = p.icws88}, loaded, error, nullptr))
+        throw Error(shown + ": " + error);
     f.start = loaded.start;
+    f.author = p.author;
+    f.pin = loaded.pin;
     if (!loaded.instructions.empty()) {
         f.instructions = std::move(loaded.instructions);
         return f;

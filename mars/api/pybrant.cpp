@@ -140,6 +140,53 @@ struct ManyBattles {
     std::vector<std::vector<std::size_t>> lists;
 };
 
+// The settings a text is assembled for, from parse's and load's keywords (those of a battle that
+// a program's constants read); `rules="88"` asks for the '88 subset alone, as -8 does.
+Settings text_settings(const py::kwargs& keywords, bool& icws88) {
+    Settings s;
+    icws88 = false;
+    for (const auto& [key, value] : keywords) {
+        const std::string k = py::cast<std::string>(key);
+        if (k == "rules") {
+            s.rules = rules_named(py::cast<std::string>(value));
+            icws88 = std::string(s.rules->name) == "88";
+        } else if (k == "rounds") s.rounds = py::cast<int64_t>(value);
+        else if (k == "coresize") s.coresize = py::cast<int64_t>(value);
+        else if (k == "cycles") s.cycles = py::cast<int64_t>(value);
+        else if (k == "processes") s.task_limit = py::cast<std::optional<int64_t>>(value);
+        else if (k == "max_length") s.max_length = py::cast<int64_t>(value);
+        else if (k == "distance") s.distance = py::cast<std::optional<int64_t>>(value);
+        else throw py::type_error("unexpected keyword argument '" + k + "'");
+    }
+    return s;
+}
+
+// brant.parse and brant.load: a text of the hills' dialect assembled for the settings given.
+void def_text_readers(py::module_& m) {
+    m.def(
+        "parse",
+        [](const std::string& text, std::optional<std::string> name, const py::kwargs& keywords) {
+            bool icws88 = false;
+            const Settings s = text_settings(keywords, icws88);
+            py::gil_scoped_release unlocked;
+            return parse(text, name.value_or(""), s, icws88);
+        },
+        py::arg("text"), py::arg("name") = py::none(),
+        "Assembles a text of the hills' dialect for the settings given as keywords (rules='88': its '88 "
+        "subset, as -8); raises brant.AssemblyError (.reports) on errors.");
+    m.def(
+        "load",
+        [](const std::string& path, const py::kwargs& keywords) {
+            bool icws88 = false;
+            const Settings s = text_settings(keywords, icws88);
+            py::gil_scoped_release unlocked;
+            return keywords.empty() ? load(path) : load(path, s, icws88);
+        },
+        py::arg("path"),
+        "Reads a program file, found as brantm finds it: an object, a source (.rdc), or any other text in "
+        "the hills' dialect, assembled for each battle (and judged now for the settings given as keywords).");
+}
+
 }  // namespace
 
 namespace pybind11::detail {
@@ -254,8 +301,7 @@ PYBIND11_MODULE(brant, m) {
     // Reading a file and assembling a program go on without the interpreter's lock.
     m.def("assemble", &assemble, py::arg("text"), py::arg("name") = "", py::call_guard<py::gil_scoped_release>(),
           "Assembles Redcode source text; raises brant.AssemblyError (.reports) on errors.");
-    m.def("load", &load, py::arg("path"), py::call_guard<py::gil_scoped_release>(),
-          "Reads an object (.mrs), a source (.rdc) or a load file (.red), found as brantm finds it.");
+    def_text_readers(m);
     m.def(
         "from_object", [](py::bytes bytes, std::string name) { return from_object(std::string(bytes), std::move(name)); },
         py::arg("object"), py::arg("name") = "", "A program from the bytes of an object file.");

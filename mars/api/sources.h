@@ -1,24 +1,30 @@
 // The one path from a file to a program, for the library and BRANTM's front alike: the file found
-// as BRANTM finds it and read whole, what its name says it holds (the one place for the
-// extensions), and its bytes loaded for battle: an object as it stands, a load file under the
-// run's rules, a Redcode source assembled through the assembler's facade (assembler/inmemory.h),
-// of which this is BRANTM's one caller. The front adds only its hints to the faults.
+// as BRANTM finds it and read whole, what it holds (the one place for the extensions), and its
+// bytes loaded for battle: an object as it stands, a source of the old dialect assembled through
+// the assembler's facade (assembler/inmemory.h), of which this is BRANTM's one caller, and any
+// other text assembled in the hills' dialect (dialect/assemble.h) for the battle's settings. The
+// front adds only its hints to the faults.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "dialect/program.h"
+#include "dialect/settings.h"
 #include "mars/battle/loader.h"
+#include "mars/battle/settings.h"
 #include "mars/engine/ruleset.h"
 
 namespace brant {
 
-// What a program file holds, as its name says: a name ending in ".rdc" (any case) a Redcode
-// source, one ending in ".red" a load file as brantd -l writes, any other an object. (Text in
-// another dialect gets a form of its own here, with the assembler that reads it.)
-enum class ProgramForm { object, source, load_text };
-ProgramForm form_of_name(const std::string& name);
+// What a program file holds: a name ending in ".rdc" (any case) a source of the old dialect, which
+// BRANTA assembles; bytes that are not text (looks_like_text, common/textsample.h) an object; any
+// other text a program of the hills' dialect, load files as brantd -l writes them among them.
+enum class ProgramForm { object, source, dialect };
+ProgramForm form_of(const std::string& name, std::string_view bytes);
 
 // The extension a Redcode source's name ends in, as BRANTM's hints name it.
 extern const char* const kSourceExtension;
@@ -56,11 +62,56 @@ SourceAssembly assemble_for_battle(const std::string& text, const std::string& s
 // "DIR/X.rdc"; a name with another extension gives "".
 std::string source_of_object(const std::string& object);
 
-// Loads `bytes`, an object or a load file's text (`form`, not a source, which is assembled
-// first), for a battle under `rules` of programs at most `max_length` long. On failure returns
-// false with `error` saying why, without the file's name: a load file's fault as "line N: ...",
-// when `line_fault` is set; else its length or start, as an object's.
-bool load_for_battle(ProgramForm form, const std::string& bytes, const RuleSet& rules, uint32_t max_length,
-                     LoadedProgram& out, std::string& error, bool* line_fault = nullptr);
+// How a text program is assembled for a battle besides its settings: the number of programs of
+// the battle (WARRIORS), the program's place among them, and whether the '88 subset alone is
+// taken (-8).
+struct TextTerms {
+    std::size_t warriors = 2;
+    std::size_t index = 0;
+    bool icws88 = false;
+    int64_t rounds = -1;  // ROUNDS, when not the battle's (a listing alone is assembled for 0)
+};
+
+// The settings of the hills' dialect for a battle under `s` (its predefined constants).
+dialect::Settings dialect_settings(const Settings& s, const TextTerms& terms);
+
+// A program of the hills' dialect assembled for a battle: the program, and its errors and warnings
+// as lines ending in a newline, each naming `shown` and its line ("NAME: line 3: ..."); `failure`
+// says why there is no program ("2 errors in assembly: no battle"), or is "".
+struct TextAssembly {
+    dialect::Program program;
+    std::vector<SourceReport> reports;
+    std::string failure;
+};
+TextAssembly assemble_text(std::string_view text, const std::string& shown, const dialect::Settings& settings);
+
+// A program of the hills' dialect as a battle's program, for `rules`: refused (false, with
+// `error` naming the instruction and its line) when it holds one those rules do not run: under
+// rules that run instructions (the '88 rules), an opcode past SPL or a mode past `<`; under rules
+// that run records as they stand (the '86 rules), also a modifier other than the one its record
+// implies, as brantd -l writes it. Its length and start are checked as an object's.
+bool load_text_program(const dialect::Program& program, const RuleSet& rules, uint32_t max_length,
+                       LoadedProgram& out, std::string& error);
+
+// The instructions of a battle's program as the hills' dialect holds them, fields reduced to
+// (-coresize/2, coresize/2], named `name` unless it has a name of its own: what -r 0 and -A print
+// for an object or a source of the old dialect.
+dialect::Program dialect_program(const LoadedProgram& p, uint32_t coresize, const std::string& name);
+
+// Loads `bytes`, of the form `form` (an object, or a program of the hills' dialect: a source of the
+// old dialect is assembled first), for a battle under `s` (its rules, its length limit, and for
+// text its settings with `terms`). A text's reports, naming `shown`, go to `reports` when it is
+// given. On failure returns false with `error` saying why, without the file's name.
+bool load_for_battle(ProgramForm form, const std::string& bytes, const std::string& shown, const Settings& s,
+                     const TextTerms& terms, LoadedProgram& out, std::string& error,
+                     std::vector<SourceReport>* reports = nullptr);
+
+// The name a table shows for a program read from `path`: its ;name, else its file's name.
+std::string shown_name(const LoadedProgram& p, const std::string& path);
+
+// The program a command line names by `wanted`, ignoring case: either the name its table shows
+// (`shown`) or the file as it was given (`given`); the first that matches, or nothing.
+std::optional<std::size_t> find_program(const std::vector<std::string>& shown, const std::vector<std::string>& given,
+                                        const std::string& wanted);
 
 }  // namespace brant

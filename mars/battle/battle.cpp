@@ -48,6 +48,13 @@ void add_instructions(const LoadedProgram& p, uint32_t coresize, uint32_t& sum, 
 // rules, and over the instructions of the others.
 uint32_t checksum(const std::vector<LoadedProgram>& programs, uint32_t coresize) {
     uint32_t sum = 0, shuffle = 0;
+    auto add = [&](uint32_t opcode, uint32_t amode, uint32_t bmode, uint32_t a, uint32_t b) {
+        sum += opcode ^ shuffle++;
+        sum += amode ^ shuffle++;
+        sum += bmode ^ shuffle++;
+        sum += a ^ shuffle++;
+        sum += b ^ shuffle++;
+    };
     for (const LoadedProgram& p : programs) {
         if (!p.instructions.empty()) {
             add_instructions(p, coresize, sum, shuffle);
@@ -56,14 +63,8 @@ uint32_t checksum(const std::vector<LoadedProgram>& programs, uint32_t coresize)
         for (const Cell& c : program_cells(p, kRules88, coresize)) {
             const int op = code_opcode(c.code);
             const bool legal = op < kInstructionCount;
-            uint32_t opcode = legal ? kReferenceOpcode[op] * 8 + code_modifier(c.code) : raw_opcode(c.raw);
-            uint32_t amode = legal ? code_amode(c.code) : raw_amode(c.raw);
-            uint32_t bmode = legal ? code_bmode(c.code) : raw_bmode(c.raw);
-            sum += opcode ^ shuffle++;
-            sum += amode ^ shuffle++;
-            sum += bmode ^ shuffle++;
-            sum += c.a ^ shuffle++;
-            sum += c.b ^ shuffle++;
+            add(legal ? kReferenceOpcode[op] * 8 + code_modifier(c.code) : raw_opcode(c.raw),
+                legal ? code_amode(c.code) : raw_amode(c.raw), legal ? code_bmode(c.code) : raw_bmode(c.raw), c.a, c.b);
         }
     }
     return sum;

@@ -1,4 +1,4 @@
-// Object files and load files read to programs: the start word, whole records and the maximum
+// Object files and text programs' code read to programs: the start word, whole records and the maximum
 // length; and the cells a rule set makes of a program.
 #include "mars/battle/loader.h"
 
@@ -14,12 +14,14 @@ namespace brant {
 
 namespace {
 
-// Makes the program of `records` (with `instructions`, none or one per record) and the start word
+// Makes the program of `records` (with `instructions`, none or one per record; or `instructions`
+// alone, which no record holds) and the start word
 // `start_word`, unless it holds no instruction, more than `max_length`, or its start lies outside.
 bool finish(std::vector<Record> records, std::vector<Instruction> instructions, uint16_t start_word,
             uint32_t max_length, LoadedProgram& out, std::string& error) {
     char text[160];
-    const std::size_t length = records.size();
+    // A program of '94 instructions has no records: its instructions are its length.
+    const std::size_t length = records.empty() ? instructions.size() : records.size();
     if (length == 0) {
         error = "holds no instructions";
         return false;
@@ -97,8 +99,8 @@ bool load_program(std::FILE* in, uint32_t max_length, LoadedProgram& out, std::s
     return load(reader, max_length, out, error);
 }
 
-bool load_program(const LoadText& text, uint32_t max_length, LoadedProgram& out, std::string& error) {
-    return finish(text.records, text.instructions, text.start, max_length, out, error);
+bool load_program(const ProgramCode& code, uint32_t max_length, LoadedProgram& out, std::string& error) {
+    return finish(code.records, code.instructions, code.start, max_length, out, error);
 }
 
 std::vector<Cell> program_cells(const LoadedProgram& p, const RuleSet& rules, uint32_t coresize) {
@@ -129,6 +131,13 @@ bool holds_opcode(const LoadedProgram& p, int opcode) {
 }
 
 const RuleSet& rules_of_battle(const RuleSet& rules, std::span<const LoadedProgram* const> programs) {
+    // SLT is an '88 instruction that the '88 loop does not hold: the '94 loop runs it as the '88
+    // rules say, the same engine for both as in the reference simulator.
+    if (&rules == &kRules88) {
+        for (const LoadedProgram* p : programs)
+            if (holds_opcode(*p, SLT)) return kRules94;
+        return rules;
+    }
     if (&rules != &kRules94) return rules;
     for (const LoadedProgram* p : programs)
         if (!runs_under_rules88(*p)) return rules;

@@ -1,4 +1,4 @@
-// Loading object files: checking them whole and turning their records into core cells.
+// Loading programs: object files checked whole, a text program's code, and the core cells of either.
 #pragma once
 
 #include <cstdint>
@@ -9,21 +9,22 @@
 #include <vector>
 
 #include "common/instruction.h"
-#include "mars/battle/loadtext.h"
 #include "mars/engine/core.h"
 #include "mars/engine/ruleset.h"
 
 namespace brant {
 
 // A program ready for battle under any rules: its records as the object holds them, which a rule
-// set turns into cells (program_cells). A load file's program also keeps each instruction as
-// written, since under the '88 rules its modifier may be one that no record implies; a program of
-// the hills' dialect has its instructions alone (no record holds the '94 opcodes and modes).
+// set turns into cells (program_cells). A text program also keeps each instruction as written,
+// since under the '88 rules its modifier may be one that no record implies; a program that holds
+// an instruction of the '94 rules alone has its instructions and no records (no record holds the
+// '94 opcodes and modes).
 struct LoadedProgram {
-    std::vector<Record> records;            // an object's or a load file's, at least one; none for the hills' dialect
+    std::vector<Record> records;            // an object's or a text's; none for a text of '94 instructions
     std::vector<Instruction> instructions;  // none for an object; else one per instruction, as written
     std::optional<int64_t> pin{};           // its PIN: programs of the same PIN share their P-space
     uint32_t start = 0;                     // offset of the first task, less than its length
+    std::string name, author;               // a text's ;name and ;author, or "" where it has none
 };
 
 // The instructions of a program: its records', or those it holds when it has no records.
@@ -50,8 +51,16 @@ bool load_program(std::FILE* in, uint32_t max_length, LoadedProgram& out, std::s
 // The same, from the bytes of a file.
 bool load_program(const std::string& bytes, uint32_t max_length, LoadedProgram& out, std::string& error);
 
-// The same, from a load file read (read_load_text). Its length and start are checked as an object's.
-bool load_program(const LoadText& text, uint32_t max_length, LoadedProgram& out, std::string& error);
+// A text program's code: each instruction as written, the record of each (record_of), and the
+// start's offset as an object's start word holds it.
+struct ProgramCode {
+    uint16_t start = 0;
+    std::vector<Instruction> instructions;
+    std::vector<Record> records;
+};
+
+// The same, from a text program's code. Its length and start are checked as an object's.
+bool load_program(const ProgramCode& code, uint32_t max_length, LoadedProgram& out, std::string& error);
 
 // The program's cells as `rules` load it into a core of `coresize` cells: its instructions as
 // written, where it has them and the rules run instructions, else its records.

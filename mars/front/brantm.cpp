@@ -19,6 +19,7 @@
 #include "common/reason.h"
 #include "common/stdfds.h"
 #include "common/stdoutcheck.h"
+#include "dialect/listing.h"
 #include "mars/api/runs.h"
 #include "mars/battle/battle.h"
 #include "mars/battle/loader.h"
@@ -238,6 +239,26 @@ std::string recorded_files(const brant::Options& o) {
     return files.size() == 2 ? files[0] + " and " + files[1] : files[0];
 }
 
+// How the command line's `index`-th program is assembled when it is text.
+brant::TextTerms terms_of(const brant::Options& o, std::size_t index) {
+    return brant::TextTerms{.warriors = o.files.size(), .index = index, .icws88 = o.eighty_eight};
+}
+
+// -r 0 and -A: each program printed as assembled, as a listing or as a load file, and no battle.
+int list(const brant::Options& o, bool stdout_closed) {
+    for (std::size_t i = 0; i < o.files.size(); ++i) {
+        brant::TextTerms terms = terms_of(o, i);
+        if (o.listing) terms.rounds = 0;
+        const brant::dialect::Settings settings = brant::dialect_settings(o.settings, terms);
+        brant::dialect::Program program;
+        if (!brant::read_listed_program(o.files[i], o.settings, settings, program, stderr, !o.quiet)) return kFailure;
+        const std::string text =
+            o.load_text ? brant::dialect::load_text(program, settings) : brant::dialect::listing(program, settings);
+        std::fwrite(text.data(), 1, text.size(), stdout);
+    }
+    return finish(brant::kExitOk, stdout_closed);
+}
+
 // The run of BRANTM with its arguments; its status.
 int run(int argc, char** argv) {
     unsigned filled = 0;
@@ -264,16 +285,16 @@ int run(int argc, char** argv) {
         return finish(brant::kExitOk, stdout_closed);
     }
     if (o.merge) return merge(o, stdout_closed);
+    if (o.listing || o.load_text) return list(o, stdout_closed);
     // The battle's settings, from here on apart from the command line.
     const brant::Settings& settings = o.settings;
     std::vector<brant::LoadedProgram> programs(o.files.size());
     std::vector<std::string> names;
     for (std::size_t i = 0; i < o.files.size(); ++i) {
         std::string path;
-        if (!brant::read_program(o.files[i], *settings.rules, static_cast<uint32_t>(settings.max_length), programs[i], path, stderr,
-                                 !o.quiet))
+        if (!brant::read_program(o.files[i], settings, terms_of(o, i), programs[i], path, stderr, !o.quiet))
             return kFailure;
-        names.push_back(brant::base_name(brant::resolve_path(path)));
+        names.push_back(brant::shown_name(programs[i], path));
     }
     if (o.round_robin || o.benchmark) return round_robin(o, settings, programs, names, stdout_closed);
     // --round lost:NAME, won:NAME or tie: the round recorded is found among the rounds' records,

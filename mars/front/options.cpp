@@ -71,9 +71,11 @@ bool set_optional(Options& o, const Value& v, std::string&) {
     return true;
 }
 
+// -r: the rounds, or 0 for the listings alone.
 bool set_rounds(Options& o, const Value& v, std::string&) {
-    o.settings.rounds = v.number;
-    o.rounds_given = true;
+    o.listing = v.number == 0;
+    if (!o.listing) o.settings.rounds = v.number;
+    o.rounds_given = !o.listing;
     return true;
 }
 
@@ -202,8 +204,10 @@ constexpr Row kRows[] = {
     {'q', nullptr, Takes::nothing, kNone, nullptr, "no warnings: the assembler's, nor on an object and its source",
      nullptr, set_flag<&Options::quiet>, Merge::takes},
     {'b', nullptr, Takes::nothing, kNone, nullptr, "accepted: results are always brief", nullptr, ignore, Merge::takes},
-    {'8', nullptr, Takes::nothing, kNone, nullptr, "the ICWS'88 rules, as --rules 88", nullptr,
+    {'8', nullptr, Takes::nothing, kNone, nullptr, "the ICWS'88 subset of text programs, and the '88 rules", nullptr,
      set_flag<&Options::eighty_eight>, Merge::refuses},
+    {'A', nullptr, Takes::nothing, kNone, nullptr, "print each program as a load file, run nothing", nullptr,
+     set_flag<&Options::load_text>, Merge::refuses},
     {0, "rules", Takes::text, Setting::rules, "94|88|86", "ICWS'94, '88 or '86 rules; under 86, 64 tasks unless -p",
      default_rules, set_rules, Merge::refuses},
     {'j', nullptr, Takes::number, Setting::threads, nullptr, "threads to run rounds on", cores_default,
@@ -246,6 +250,28 @@ std::string merge_options() {
     return list;
 }
 
+// The options of the reference simulator that BRANTM does not take, with what they do there, so
+// that a player who types one is told so.
+struct ForeignOption {
+    char letter;
+    const char* what;
+};
+constexpr ForeignOption kForeignOptions[] = {
+    {'R', "the read limit"},      {'W', "the write limit"},      {'e', "the debugger"},
+    {'o', "results sorted by score"},
+    {'V', "verbose assembly"},    {'v', "the display"},          {'@', "options read from a file"},
+    {'=', "a score formula"},     {'Q', "a query of a script"},  {'$', "a script's variable"},
+    {'D', "the debugger's options"},
+};
+
+// The message for a letter of the reference simulator's that BRANTM does not take, or "".
+std::string foreign_option(char letter) {
+    for (const ForeignOption& f : kForeignOptions)
+        if (f.letter == letter)
+            return std::string("-") + letter + " (" + f.what + ") is an option of pMARS that brantm does not take";
+    return "";
+}
+
 const Row* by_letter(char letter) {
     for (const Row& r : kRows)
         if (r.letter != 0 && r.letter == letter) return &r;
@@ -273,6 +299,9 @@ bool apply(const Row& row, const Value& value, Parse& p, std::string& error) {
 // Applies `row`, written as `form` (-r, --name), to `value`.
 bool take(const Row& row, const std::string& form, const std::string& value, Parse& p, std::string& error) {
     int64_t number = 0;
+    // -r 0 asks for the listing of each program, as the reference simulator prints it.
+    if (row.setting == Setting::rounds && row.letter && parse_number(value, number) && number == 0)
+        return apply(row, Value{value, 0}, p, error);
     if (row.takes == Takes::number && (!parse_number(value, number) || check_range(row.setting, number))) {
         // Named as written: -r, --round.
         const SettingNames as_written{{}, " "};
@@ -325,6 +354,8 @@ bool short_options(const std::vector<std::string>& args, std::size_t& i, Parse& 
         const Row* row = by_letter(arg[k]);
         std::string form = std::string("-") + arg[k];
         if (!row) {
+            const std::string foreign = foreign_option(arg[k]);
+            if (!foreign.empty()) return refuse(error, "%s", foreign.c_str());
             if (arg.size() == 2) return refuse(error, "unknown option %s", arg.c_str());
             return refuse(error, "unknown option %s in %s", form.c_str(), arg.c_str());
         }
@@ -398,10 +429,12 @@ std::string usage_text() {
         "       brantm --help | --version\n"
         "Runs the programs in battle under the ICWS'94 rules with P-space (or ICWS'88,\n"
         "--rules 88 or -8, or ICWS'86, --rules 86) and prints their results.\n"
-        "Each FILE is an object file, a Redcode source (a name ending in .rdc) that is\n"
-        "assembled in memory as branta assembles it, or a load file (a name ending in\n"
-        ".red) as brantd -l writes it. A FILE that does not exist is tried with\n"
-        ".mrs, then with .rdc added; every name is found ignoring case.\n"
+        "Each FILE is an object file, a Redcode source of BRANTA's (a name ending in\n"
+        ".rdc) that is assembled in memory as branta assembles it, or any other text:\n"
+        "Redcode as pMARS reads it (the hills' ICWS'94 and '88; a load file as\n"
+        "brantd -l writes it), assembled for the battle's settings; - reads one from\n"
+        "standard input. A FILE that does not exist is tried with .mrs, then with .rdc\n"
+        "added; every name is found ignoring case.\n"
         "\n"
         "Options (N a whole number; flags combine, as -bk, -kr10):\n";
     char line[160];
@@ -420,7 +453,8 @@ std::string usage_text() {
         text += line;
     }
     text +=
-        "Defaults in parentheses. -F, -g and -f exclude each other.\n"
+        "Defaults in parentheses. -F, -g and -f exclude each other. -r 0 prints each\n"
+        "program as assembled, as pMARS lists it, and runs nothing.\n"
         "\n"
         "Exit status: 0 the rounds ran and their results were written, or the help or\n"
         "version was printed; 20 no FILE, an option that is wrong, a file that cannot be\n"
@@ -455,6 +489,8 @@ bool parse_options(const std::vector<std::string>& args, Options& out, std::stri
         return true;
     }
     if (!validate(p, error)) return false;
+    // -8 runs the '88 rules, whichever rules are the default.
+    if (p.o.eighty_eight) p.o.settings.rules = &kRules88;
     out = std::move(p.o);
     return true;
 }

@@ -14,8 +14,10 @@ struct Options {
     Settings settings;            // -r -s -c -p -l -d -F -g -f --rules -j --round -S -P: the battle's settings
     bool koth = false;            // -k: one line of wins and ties per program
     bool quiet = false;           // -q: no warnings (the assembler's, and of an object older than its source or whose source has errors)
-    bool eighty_eight = false;    // -8: the '88 rules, as --rules 88
+    bool eighty_eight = false;    // -8: the '88 subset of the hills' dialect alone, and the '88 rules
     bool rules_given = false;     // --rules was given
+    bool listing = false;         // -r 0: print each program as assembled, run nothing
+    bool load_text = false;       // -A: print each program as a load file, run nothing
     bool round_robin = false;     // --round-robin: every pair of different programs in turn
     bool benchmark = false;       // --benchmark: the first program against each of the others
     uint32_t shard = 0, shards = 0;  // --shard K/N: only the K-th of N shares of the pairs; 0 for all

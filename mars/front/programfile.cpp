@@ -10,8 +10,8 @@
 #include <tuple>
 
 #include "common/filelookup.h"
+#include "common/readfile.h"
 #include "common/reason.h"
-#include "common/textsample.h"
 
 namespace brant {
 
@@ -57,71 +57,107 @@ void warn_if_source_fails(const std::string& object) {
         (errors == 0 ? " " + a.failure : " has " + std::to_string(errors) + (errors == 1 ? " error" : " errors")));
 }
 
-// The hint on a file that did not load as `form`: a load file that assembles cleanly as a
-// source, without even a warning (a load file's modifiers get one), or an object that looks like
-// text. Sources are often named like load files elsewhere.
-std::string hint(ProgramForm form, const ProgramFile& file) {
-    if (form == ProgramForm::load_text) {
-        const SourceAssembly as_source = assemble_for_battle(file.bytes, file.path, true);
-        if (as_source.failure.empty() && as_source.reports.empty())
-            return std::string("; the file assembles as a Redcode source: give it a name ending in ") + kSourceExtension;
-        return "";
-    }
-    if (looks_like_text(file.bytes.substr(0, kTextSample)))
-        return std::string("; it looks like a Redcode source, which branta assembles (or give it a name ending in ") +
-               kSourceExtension + ")";
+// The hint on a text that did not assemble in the hills' dialect: it assembles cleanly as a
+// source of the old dialect, without even a warning. Such sources are often named like others.
+std::string hint(const ProgramFile& file) {
+    const SourceAssembly as_source = assemble_for_battle(file.bytes, file.path, true);
+    if (as_source.failure.empty() && as_source.reports.empty())
+        return std::string("; the file assembles as a source of BRANTA's dialect: give it a name ending in ") +
+               kSourceExtension;
     return "";
+}
+
+// Tells a source's reports: its errors, and with `warnings` its warnings, after a line that names
+// the source when it has no errors. The old dialect's reports are in the assembler's words; those
+// of the hills' dialect (`ours`) are BRANTM's own messages.
+void tell_reports(const std::vector<SourceReport>& told, const std::string& shown, std::FILE* reports, bool warnings,
+                  bool ours = false) {
+    std::size_t warned = 0, errors = 0;
+    for (const SourceReport& report : told) (report.error ? errors : warned) += 1;
+    if (warnings && errors == 0 && warned > 0)
+        tell(reports, kProgram,
+             shown + ": assembled with " + std::to_string(warned) + (warned == 1 ? " warning" : " warnings") +
+                 " (-q for none):");
+    for (const SourceReport& report : told)
+        if (report.error || warnings) {
+            if (ours) std::fprintf(reports, "%s: ", kProgram);
+            std::fputs(report.text.c_str(), reports);
+        }
+}
+
+// Reads the program file `name`, or standard input for "-". On failure says why.
+bool read_named(const std::string& name, ProgramFile& file) {
+    std::string error;
+    if (name == kStandardInput) {
+        file.path = kStandardInputShown;
+        if (read_program_input(stdin, file.bytes, error)) return true;
+        say(file.path + ": " + error);
+        return false;
+    }
+    if (read_program_file(name, file, error)) return true;
+    say(error);
+    return false;
+}
+
+// Loads `file`, of `form`, for the battle; on failure says why.
+bool load_file(const ProgramFile& file, ProgramForm form, const Settings& s, const TextTerms& terms,
+               LoadedProgram& out, std::FILE* reports, bool warnings) {
+    std::vector<SourceReport> told;
+    std::string error;
+    const bool loaded = load_for_battle(form, file.bytes, file.path, s, terms, out, error, &told);
+    tell_reports(told, file.path, reports, warnings, form == ProgramForm::dialect);
+    if (loaded) return true;
+    bool assembled = true;
+    for (const SourceReport& report : told) assembled = assembled && !report.error;
+    say(file.path + ": " + error + (form == ProgramForm::dialect && !assembled ? hint(file) : ""));
+    return false;
 }
 
 }  // namespace
 
+const char* const kStandardInput = "-";
+const char* const kStandardInputShown = "standard input";
+
 std::string assemble_in_memory(const std::string& text, const std::string& shown, std::FILE* reports,
                                std::string& object, bool warnings) {
     SourceAssembly a = assemble_for_battle(text, shown, warnings);
-    const bool failed = !a.failure.empty();
-    std::size_t warned = 0;
-    for (const SourceReport& report : a.reports) warned += !report.error;
-    if (warnings && !failed && warned > 0)
-        tell(reports, kProgram,
-             shown + ": assembled with " + std::to_string(warned) + (warned == 1 ? " warning" : " warnings") +
-                 " (-q for none):");
-    for (const SourceReport& report : a.reports)
-        if (report.error || warnings) std::fputs(report.text.c_str(), reports);
+    tell_reports(a.reports, shown, reports, warnings);
     object = std::move(a.object);
     return a.failure;
 }
 
-bool read_program(const std::string& name, const RuleSet& rules, uint32_t max_length, LoadedProgram& out,
+bool read_program(const std::string& name, const Settings& s, const TextTerms& terms, LoadedProgram& out,
                   std::string& path, std::FILE* reports, bool warnings) {
     ProgramFile file;
-    std::string error;
-    if (!read_program_file(name, file, error)) {
-        say(error);
-        return false;
-    }
+    if (!read_named(name, file)) return false;
     path = file.path;
-    const ProgramForm form = form_of_name(file.path);
-    if (form == ProgramForm::source) {
-        std::string object;
-        const std::string why = assemble_in_memory(file.bytes, file.path, reports, object, warnings);
-        if (!why.empty()) {
-            say(file.path + ": " + why);
-            return false;
-        }
-        if (load_program(object, max_length, out, error)) return true;
-        say(file.path + ": " + error);
-        return false;
-    }
+    const ProgramForm form = form_of(file.path, file.bytes);
     if (form == ProgramForm::object && warnings) {
         warn_if_stale(file.path);
         warn_if_source_fails(file.path);
     }
-    bool line_fault = false;
-    if (load_for_battle(form, file.bytes, rules, max_length, out, error, &line_fault)) return true;
-    // The hints are for a file named as what it is not: an object's fault, or a load file's line.
-    const bool hinted = form == ProgramForm::object || line_fault;
-    say(file.path + ": " + error + (hinted ? hint(form, file) : ""));
-    return false;
+    return load_file(file, form, s, terms, out, reports, warnings);
+}
+
+bool read_listed_program(const std::string& name, const Settings& s, const dialect::Settings& settings,
+                         dialect::Program& out, std::FILE* reports, bool warnings) {
+    ProgramFile file;
+    if (!read_named(name, file)) return false;
+    const ProgramForm form = form_of(file.path, file.bytes);
+    if (form != ProgramForm::dialect) {
+        LoadedProgram loaded;
+        if (!load_file(file, form, s, TextTerms{}, loaded, reports, warnings)) return false;
+        out = dialect_program(loaded, static_cast<uint32_t>(settings.core_size), base_name(resolve_path(file.path)));
+        return true;
+    }
+    TextAssembly a = assemble_text(file.bytes, file.path, settings);
+    tell_reports(a.reports, file.path, reports, warnings, true);
+    if (!a.failure.empty()) {
+        say(file.path + ": " + a.failure);
+        return false;
+    }
+    out = std::move(a.program);
+    return true;
 }
 
 }  // namespace brant
