@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 
 #include "common/instruction.h"
@@ -84,11 +85,19 @@ template <class Observer>
     return at;
 }
 
-// A cell's code and raw bytes: what MOV.I copies besides the values, and CMP.I compares.
-[[gnu::always_inline]] inline void copy_code(Cell& to, const Cell& from) {
-    to.code = from.code;
-    to.raw = from.raw;
+// A whole cell written in one store: the values `a` and `b`, and the code and raw bytes of `from`
+// read together. (Four stores of its parts cost more; and since MOV.I, the loading of programs and
+// the clearing of the core are all that write a code, a code is always read from one store that
+// held it whole.)
+[[gnu::always_inline]] inline void store_cell(Cell& to, uint32_t a, uint32_t b, const Cell& from) {
+    static_assert(sizeof(Cell) == 8 && offsetof(Cell, b) == 2 && offsetof(Cell, code) == 4 && offsetof(Cell, raw) == 6,
+                  "a cell is its four fields in order");
+    uint32_t code_raw;
+    std::memcpy(&code_raw, reinterpret_cast<const unsigned char*>(&from) + offsetof(Cell, code), sizeof code_raw);
+    const uint64_t whole = a | (b << 16) | (static_cast<uint64_t>(code_raw) << 32);
+    std::memcpy(static_cast<void*>(&to), &whole, sizeof whole);
 }
+// Whether two cells hold the same code and raw bytes, as CMP.I and SNE.I compare them.
 [[gnu::always_inline]] inline bool same_code(const Cell& x, const Cell& y) { return x.code == y.code && x.raw == y.raw; }
 
 // Whether the task just taken was the last of its queue.
@@ -197,9 +206,7 @@ BRANT94_INLINE inline bool run_task(Cell* const core, const uint32_t size, const
     switch (om) {
         // MOV
         case opmod(MOV, I):  // the A cell's code as it stands: no evaluation changes a code
-            dst.a = static_cast<uint16_t>(aa);
-            dst.b = static_cast<uint16_t>(ab);
-            copy_code(dst, core[ra]);
+            store_cell(dst, aa, ab, core[ra]);
             break;
         case opmod(MOV, A): dst.a = static_cast<uint16_t>(aa); break;
         case opmod(MOV, B): dst.b = static_cast<uint16_t>(ab); break;
