@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 
 #include "common/instruction.h"
@@ -84,11 +85,19 @@ template <class Observer>
     return at;
 }
 
-// A cell's code and raw bytes: what MOV.I copies besides the values, and CMP.I compares.
-[[gnu::always_inline]] inline void copy_code(Cell& to, const Cell& from) {
-    to.code = from.code;
-    to.raw = from.raw;
+// A whole cell written in one store: the values `a` and `b`, and the code and raw bytes of `from`
+// read together. (Four stores of its parts cost more; and since MOV.I, the loading of programs and
+// the clearing of the core are all that write a code, a code is always read from one store that
+// held it whole.)
+[[gnu::always_inline]] inline void store_cell(Cell& to, uint32_t a, uint32_t b, const Cell& from) {
+    static_assert(sizeof(Cell) == 8 && offsetof(Cell, b) == 2 && offsetof(Cell, code) == 4 && offsetof(Cell, raw) == 6,
+                  "a cell is its four fields in order");
+    uint32_t code_raw;
+    std::memcpy(&code_raw, reinterpret_cast<const unsigned char*>(&from) + offsetof(Cell, code), sizeof code_raw);
+    const uint64_t whole = a | (b << 16) | (static_cast<uint64_t>(code_raw) << 32);
+    std::memcpy(static_cast<void*>(&to), &whole, sizeof whole);
 }
+// Whether two cells hold the same code and raw bytes, as CMP.I and SNE.I compare them.
 [[gnu::always_inline]] inline bool same_code(const Cell& x, const Cell& y) { return x.code == y.code && x.raw == y.raw; }
 
 // Whether the task just taken was the last of its queue.
@@ -197,9 +206,7 @@ BRANT94_INLINE inline bool run_task(Cell* const core, const uint32_t size, const
     switch (om) {
         // MOV
         case opmod(MOV, I):  // the A cell's code as it stands: no evaluation changes a code
-            dst.a = static_cast<uint16_t>(aa);
-            dst.b = static_cast<uint16_t>(ab);
-            copy_code(dst, core[ra]);
+            store_cell(dst, aa, ab, core[ra]);
             break;
         case opmod(MOV, A): dst.a = static_cast<uint16_t>(aa); break;
         case opmod(MOV, B): dst.b = static_cast<uint16_t>(ab); break;
@@ -348,10 +355,10 @@ constexpr uint16_t hot(int opcode, Modifier mod, int amode, int bmode) {
 }
 
 // The codes with an instance of their own in the loop of two programs, the commonest first: the
-// 160 commonest instances run in the sample battles of today's '94 hills (the rows of
+// 255 commonest instances run in the sample battles of today's '94 hills (the rows of
 // ../shared/warriors/battles.tsv but the '88 hill's, counted by an observer, each hill's share
-// weighed alike), 98% of the instructions run there. Every other code runs through the instance
-// that reads its code from the cell.
+// weighed alike), 99.4% of the instructions run there (the first 160, 98%). Every other code runs
+// through the instance that reads its code from the cell. 255 is as many as kHot's entries count.
 inline constexpr uint16_t kHotCodes[] = {
     hot(MOV, Modifier::I, IMMEDIATE, DIRECT),  // MOV.I # $
     hot(SPL, Modifier::B, IMMEDIATE, DIRECT),  // SPL.B # $
@@ -513,8 +520,104 @@ inline constexpr uint16_t kHotCodes[] = {
     hot(MOV, Modifier::I, INDIRECT, A_INDIRECT),  // MOV.I @ *
     hot(ADD, Modifier::X, IMMEDIATE, A_PREDECREMENT),  // ADD.X # {
     hot(MOV, Modifier::I, B_POSTINCREMENT, INDIRECT),  // MOV.I > @
+    hot(DAT, Modifier::F, DIRECT, PREDECREMENT),  // DAT.F $ <
+    hot(ADD, Modifier::F, A_PREDECREMENT, A_POSTINCREMENT),  // ADD.F { }
+    hot(ADD, Modifier::I, DIRECT, DIRECT),  // ADD.I $ $
+    hot(CMP, Modifier::I, A_POSTINCREMENT, B_POSTINCREMENT),  // CMP.I } >
+    hot(DJN, Modifier::F, INDIRECT, PREDECREMENT),  // DJN.F @ <
+    hot(MOV, Modifier::A, IMMEDIATE, DIRECT),  // MOV.A # $
+    hot(ADD, Modifier::A, IMMEDIATE, A_PREDECREMENT),  // ADD.A # {
+    hot(SLT, Modifier::B, DIRECT, IMMEDIATE),  // SLT.B $ #
+    hot(DJN, Modifier::AB, A_PREDECREMENT, A_POSTINCREMENT),  // DJN.AB { }
+    hot(DJN, Modifier::A, DIRECT, A_PREDECREMENT),  // DJN.A $ {
+    hot(JMP, Modifier::B, A_INDIRECT, DIRECT),  // JMP.B * $
+    hot(MOV, Modifier::I, A_PREDECREMENT, INDIRECT),  // MOV.I { @
+    hot(STP, Modifier::I, IMMEDIATE, A_POSTINCREMENT),  // STP.I # }
+    hot(DAT, Modifier::F, A_PREDECREMENT, A_PREDECREMENT),  // DAT.F { {
+    hot(DAT, Modifier::F, A_PREDECREMENT, DIRECT),  // DAT.F { $
+    hot(SUB, Modifier::F, IMMEDIATE, DIRECT),  // SUB.F # $
+    hot(DJN, Modifier::I, DIRECT, DIRECT),  // DJN.I $ $
+    hot(JMN, Modifier::B, A_POSTINCREMENT, A_INDIRECT),  // JMN.B } *
+    hot(DJN, Modifier::F, A_INDIRECT, PREDECREMENT),  // DJN.F * <
+    hot(DAT, Modifier::F, INDIRECT, DIRECT),  // DAT.F @ $
+    hot(MOD, Modifier::I, A_POSTINCREMENT, A_PREDECREMENT),  // MOD.I } {
+    hot(JMP, Modifier::B, IMMEDIATE, A_POSTINCREMENT),  // JMP.B # }
+    hot(DAT, Modifier::F, PREDECREMENT, A_POSTINCREMENT),  // DAT.F < }
+    hot(SNE, Modifier::X, A_INDIRECT, B_POSTINCREMENT),  // SNE.X * >
+    hot(DAT, Modifier::F, B_POSTINCREMENT, PREDECREMENT),  // DAT.F > <
+    hot(SPL, Modifier::B, B_POSTINCREMENT, B_POSTINCREMENT),  // SPL.B > >
+    hot(JMP, Modifier::B, INDIRECT, PREDECREMENT),  // JMP.B @ <
+    hot(STP, Modifier::AB, B_POSTINCREMENT, IMMEDIATE),  // STP.AB > #
+    hot(SPL, Modifier::B, A_PREDECREMENT, DIRECT),  // SPL.B { $
+    hot(DJN, Modifier::I, DIRECT, A_POSTINCREMENT),  // DJN.I $ }
+    hot(JMN, Modifier::A, DIRECT, DIRECT),  // JMN.A $ $
+    hot(JMZ, Modifier::B, DIRECT, PREDECREMENT),  // JMZ.B $ <
+    hot(JMN, Modifier::F, DIRECT, PREDECREMENT),  // JMN.F $ <
+    hot(JMZ, Modifier::B, DIRECT, A_POSTINCREMENT),  // JMZ.B $ }
+    hot(DJN, Modifier::B, DIRECT, INDIRECT),  // DJN.B $ @
+    hot(MOV, Modifier::B, DIRECT, IMMEDIATE),  // MOV.B $ #
+    hot(ADD, Modifier::I, A_POSTINCREMENT, A_POSTINCREMENT),  // ADD.I } }
+    hot(DAT, Modifier::F, A_POSTINCREMENT, PREDECREMENT),  // DAT.F } <
+    hot(DJN, Modifier::A, DIRECT, B_POSTINCREMENT),  // DJN.A $ >
+    hot(DJN, Modifier::I, INDIRECT, A_POSTINCREMENT),  // DJN.I @ }
+    hot(DJN, Modifier::F, INDIRECT, B_POSTINCREMENT),  // DJN.F @ >
+    hot(JMZ, Modifier::F, DIRECT, A_POSTINCREMENT),  // JMZ.F $ }
+    hot(JMZ, Modifier::A, DIRECT, DIRECT),  // JMZ.A $ $
+    hot(ADD, Modifier::A, IMMEDIATE, INDIRECT),  // ADD.A # @
+    hot(MOV, Modifier::I, A_POSTINCREMENT, DIRECT),  // MOV.I } $
+    hot(DAT, Modifier::F, A_INDIRECT, PREDECREMENT),  // DAT.F * <
+    hot(DAT, Modifier::F, A_INDIRECT, A_PREDECREMENT),  // DAT.F * {
+    hot(SNE, Modifier::F, DIRECT, DIRECT),  // SNE.F $ $
+    hot(CMP, Modifier::A, DIRECT, DIRECT),  // CMP.A $ $
+    hot(SNE, Modifier::I, B_POSTINCREMENT, B_POSTINCREMENT),  // SNE.I > >
+    hot(MOV, Modifier::F, DIRECT, B_POSTINCREMENT),  // MOV.F $ >
+    hot(DJN, Modifier::X, DIRECT, DIRECT),  // DJN.X $ $
+    hot(SNE, Modifier::F, A_INDIRECT, INDIRECT),  // SNE.F * @
+    hot(SEQ, Modifier::F, A_INDIRECT, INDIRECT),  // SEQ.F * @
+    hot(MOV, Modifier::I, B_POSTINCREMENT, A_INDIRECT),  // MOV.I > *
+    hot(MUL, Modifier::AB, IMMEDIATE, DIRECT),  // MUL.AB # $
+    hot(SLT, Modifier::B, INDIRECT, IMMEDIATE),  // SLT.B @ #
+    hot(SNE, Modifier::X, A_INDIRECT, INDIRECT),  // SNE.X * @
+    hot(SNE, Modifier::I, B_POSTINCREMENT, A_PREDECREMENT),  // SNE.I > {
+    hot(DJN, Modifier::I, DIRECT, A_PREDECREMENT),  // DJN.I $ {
+    hot(JMP, Modifier::B, B_POSTINCREMENT, A_POSTINCREMENT),  // JMP.B > }
+    hot(JMN, Modifier::A, DIRECT, A_PREDECREMENT),  // JMN.A $ {
+    hot(MOV, Modifier::I, A_PREDECREMENT, A_INDIRECT),  // MOV.I { *
+    hot(ADD, Modifier::I, IMMEDIATE, A_POSTINCREMENT),  // ADD.I # }
+    hot(SUB, Modifier::AB, DIRECT, DIRECT),  // SUB.AB $ $
+    hot(SNE, Modifier::X, DIRECT, DIRECT),  // SNE.X $ $
+    hot(SPL, Modifier::B, A_INDIRECT, B_POSTINCREMENT),  // SPL.B * >
+    hot(DJN, Modifier::AB, DIRECT, A_PREDECREMENT),  // DJN.AB $ {
+    hot(DIV, Modifier::F, INDIRECT, PREDECREMENT),  // DIV.F @ <
+    hot(SPL, Modifier::B, A_INDIRECT, DIRECT),  // SPL.B * $
+    hot(ADD, Modifier::AB, DIRECT, IMMEDIATE),  // ADD.AB $ #
+    hot(JMZ, Modifier::F, DIRECT, A_PREDECREMENT),  // JMZ.F $ {
+    hot(JMP, Modifier::B, INDIRECT, A_PREDECREMENT),  // JMP.B @ {
+    hot(SNE, Modifier::AB, IMMEDIATE, DIRECT),  // SNE.AB # $
+    hot(MOV, Modifier::BA, A_POSTINCREMENT, IMMEDIATE),  // MOV.BA } #
+    hot(JMN, Modifier::A, DIRECT, A_INDIRECT),  // JMN.A $ *
+    hot(DAT, Modifier::F, A_PREDECREMENT, PREDECREMENT),  // DAT.F { <
+    hot(DJN, Modifier::B, DIRECT, A_POSTINCREMENT),  // DJN.B $ }
+    hot(JMZ, Modifier::A, INDIRECT, DIRECT),  // JMZ.A @ $
+    hot(JMZ, Modifier::A, DIRECT, B_POSTINCREMENT),  // JMZ.A $ >
+    hot(SNE, Modifier::I, PREDECREMENT, PREDECREMENT),  // SNE.I < <
+    hot(JMN, Modifier::B, DIRECT, IMMEDIATE),  // JMN.B $ #
+    hot(DAT, Modifier::F, A_POSTINCREMENT, A_POSTINCREMENT),  // DAT.F } }
+    hot(NOP, Modifier::B, INDIRECT, A_PREDECREMENT),  // NOP.B @ {
+    hot(SNE, Modifier::F, B_POSTINCREMENT, B_POSTINCREMENT),  // SNE.F > >
+    hot(JMN, Modifier::AB, DIRECT, IMMEDIATE),  // JMN.AB $ #
+    hot(JMP, Modifier::B, INDIRECT, A_POSTINCREMENT),  // JMP.B @ }
+    hot(JMN, Modifier::X, DIRECT, IMMEDIATE),  // JMN.X $ #
+    hot(SLT, Modifier::AB, IMMEDIATE, INDIRECT),  // SLT.AB # @
+    hot(ADD, Modifier::B, DIRECT, DIRECT),  // ADD.B $ $
+    hot(MOD, Modifier::I, B_POSTINCREMENT, B_POSTINCREMENT),  // MOD.I > >
+    hot(JMZ, Modifier::F, INDIRECT, INDIRECT),  // JMZ.F @ @
+    hot(MOV, Modifier::F, DIRECT, INDIRECT),  // MOV.F $ @
+    hot(SNE, Modifier::I, A_INDIRECT, PREDECREMENT),  // SNE.I * <
+    hot(DJN, Modifier::F, DIRECT, A_INDIRECT),  // DJN.F $ *
 };
 constexpr int kHotCount = static_cast<int>(std::size(kHotCodes));
+static_assert(kHotCount <= 255, "a hot code's place, plus one, fits kHot's entries");
 
 // For each cell code, 1 + its place in kHotCodes, or 0 for the others.
 struct HotTable {
@@ -522,12 +625,11 @@ struct HotTable {
 };
 
 constexpr HotTable make_hot_table() {
+    HotTable hot{};  // first each hot code's own entry, then every code's from its instance's
+    for (int k = 0; k < kHotCount; ++k) hot.of_code[kHotCodes[k]] = static_cast<uint8_t>(k + 1);
     HotTable t{};
-    for (uint32_t code = 0; code <= kIllegalCode94; ++code) {
-        const uint16_t instance = instance_code94(static_cast<uint16_t>(code));
-        for (int k = 0; k < kHotCount; ++k)
-            if (instance == kHotCodes[k]) t.of_code[code] = static_cast<uint8_t>(k + 1);
-    }
+    for (uint32_t code = 0; code <= kIllegalCode94; ++code)
+        t.of_code[code] = hot.of_code[instance_code94(static_cast<uint16_t>(code))];
     return t;
 }
 
@@ -544,6 +646,12 @@ inline constexpr HotTable kHot = make_hot_table();
     X(96) X(97) X(98) X(99) X(100) X(101) X(102) X(103) X(104) X(105) X(106) X(107) X(108) X(109) X(110) X(111) \
     X(112) X(113) X(114) X(115) X(116) X(117) X(118) X(119) X(120) X(121) X(122) X(123) X(124) X(125) X(126) X(127) \
     X(128) X(129) X(130) X(131) X(132) X(133) X(134) X(135) X(136) X(137) X(138) X(139) X(140) X(141) X(142) X(143) \
-    X(144) X(145) X(146) X(147) X(148) X(149) X(150) X(151) X(152) X(153) X(154) X(155) X(156) X(157) X(158) X(159)
+    X(144) X(145) X(146) X(147) X(148) X(149) X(150) X(151) X(152) X(153) X(154) X(155) X(156) X(157) X(158) X(159) \
+    X(160) X(161) X(162) X(163) X(164) X(165) X(166) X(167) X(168) X(169) X(170) X(171) X(172) X(173) X(174) X(175) \
+    X(176) X(177) X(178) X(179) X(180) X(181) X(182) X(183) X(184) X(185) X(186) X(187) X(188) X(189) X(190) X(191) \
+    X(192) X(193) X(194) X(195) X(196) X(197) X(198) X(199) X(200) X(201) X(202) X(203) X(204) X(205) X(206) X(207) \
+    X(208) X(209) X(210) X(211) X(212) X(213) X(214) X(215) X(216) X(217) X(218) X(219) X(220) X(221) X(222) X(223) \
+    X(224) X(225) X(226) X(227) X(228) X(229) X(230) X(231) X(232) X(233) X(234) X(235) X(236) X(237) X(238) X(239) \
+    X(240) X(241) X(242) X(243) X(244) X(245) X(246) X(247) X(248) X(249) X(250) X(251) X(252) X(253) X(254)
 
 }  // namespace brant::rules94
