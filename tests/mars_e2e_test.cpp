@@ -1149,7 +1149,8 @@ TEST_F(RoundRobinRun, StoppedBySignalPrintsTheFinishedPairs) {
         write_file(dir.file(std::string(name) + ".mrs"), kBusySitter);
         programs.push_back(name);
     }
-    const std::vector<std::string> options = {"--round-robin", "-r", "100000", "-c", "800000", "-s", "400", "-g", "5"};
+    // Two threads, not one per core: a run stopped after a while takes that while of each.
+    const std::vector<std::string> options = {"--round-robin", "-j", "2", "-r", "100000", "-c", "800000", "-s", "400", "-g", "5"};
     for (int signal : {SIGINT, SIGTERM}) {
         RunOptions stop;
         stop.meanwhile = signal_after_a_while(signal);
@@ -1207,7 +1208,7 @@ TEST_F(BrantmRun, BattleStoppedBySignal) {
     for (int signal : {SIGINT, SIGTERM}) {
         RunOptions stop;
         stop.meanwhile = signal_after_a_while(signal);
-        RunResult r = run(brantm(), {"-r", "1000000", "-F", "4000", "--rounds", "r.txt", "--replay", "page.html", "--trace",
+        RunResult r = run(brantm(), {"-j", "2", "-r", "1000000", "-F", "4000", "--rounds", "r.txt", "--replay", "page.html", "--trace",
                                      "t.txt", "sitter", "sitter"},
                           dir.path(), stop);
         EXPECT_EQ(r.status, 130) << signal;
@@ -1233,7 +1234,7 @@ TEST_F(BrantmRun, BattleStoppedBySignal) {
     write_file(dir.file("page.html"), "old");
     RunOptions stop;
     stop.meanwhile = signal_after_a_while(SIGINT);
-    RunResult r = run(brantm(), {"-r", "1000000", "-F", "4000", "--round", "999999", "--replay", "page.html", "sitter", "sitter"},
+    RunResult r = run(brantm(), {"-j", "2", "-r", "1000000", "-F", "4000", "--round", "999999", "--replay", "page.html", "sitter", "sitter"},
                       dir.path(), stop);
     EXPECT_EQ(r.status, 130);
     EXPECT_EQ(r.err, "brantm: stopped before round 999999 had run: page.html not written\n");
@@ -1241,12 +1242,12 @@ TEST_F(BrantmRun, BattleStoppedBySignal) {
     EXPECT_EQ(files_in(dir.path()).size(), 7u);
 
     // A round chosen by what happened in it: found among the rounds that ran, or not.
-    r = run(brantm(), {"-r", "1000000", "-F", "4000", "--round", "tie", "--trace", "t.txt", "sitter", "sitter"}, dir.path(), stop);
+    r = run(brantm(), {"-j", "2", "-r", "1000000", "-F", "4000", "--round", "tie", "--trace", "t.txt", "sitter", "sitter"}, dir.path(), stop);
     EXPECT_EQ(r.status, 130);
     EXPECT_EQ(r.err, "brantm: stopped: t.txt holds round 1, which had finished, the first tie (--round tie)\n");
     EXPECT_EQ(read_file(dir.file("t.txt")), trace);
     ::unlink(dir.file("t.txt").c_str());
-    r = run(brantm(), {"-r", "1000000", "-F", "4000", "--round", "lost:sitter", "--replay", "page.html", "sitter", "sitter"},
+    r = run(brantm(), {"-j", "2", "-r", "1000000", "-F", "4000", "--round", "lost:sitter", "--replay", "page.html", "sitter", "sitter"},
             dir.path(), stop);
     EXPECT_EQ(r.status, 130);
     const long k = incomplete_count(r.out, "1000000 rounds");
