@@ -710,7 +710,7 @@ TEST_F(BrantmRun, LoadFilesRunAsTheirObjects) {
          "brantm: slt.red: line 4: SLT.B #1, $2: needs the '94 rules: the '86 rules run only the opcodes DAT to SPL "
          "(not SLT)\n"},
         {{"--rules", "88", "imp", "mul.red"},
-         "brantm: mul.red: line 2: MUL.AB #2, }1: needs the '94 rules: the '88 rules run only the opcodes DAT to SPL "
+         "brantm: mul.red: line 2: MUL.AB #2, }1: needs the '94 rules: the '88 rules run only the opcodes DAT to SLT "
          "and the modes # $ @ <\n"},
         {{"--rules", "86", "moves.red", "imp"},
          "brantm: moves.red: line 2: MOV.F $0, $1: under the '86 rules, which run records as they stand, this "

@@ -188,7 +188,7 @@ TEST(TextProgram, StartFromOrgOrEnd) {
 // What the rules cannot run is refused with its line, naming the instruction; what does not
 // assemble, with the count of its errors.
 TEST(TextProgram, RefusesWithLineAndReason) {
-    const std::string runs = "the '88 rules run only the opcodes DAT to SPL";
+    const std::string runs = "the '88 rules run only the opcodes DAT to SLT";
     struct Case {
         std::string text;
         const RuleSet* rules;

@@ -170,6 +170,8 @@ Program parse(const std::string& text, const std::string& name, const Settings& 
     // Without a name of its own or given, a program is named as the dialect names it.
     Program p = text_program(text, name.empty() ? dialect::Program{}.name : name, icws88);
     judge(p, settings);
+    p.coresize = settings.coresize;
+    p.max_length = settings.max_length;
     return p;
 }
 
@@ -186,7 +188,11 @@ Program load_file(const std::string& path, const Settings* settings, bool icws88
                                                : from_object(std::move(file.bytes), "");
     if (p.name.empty() || form == ProgramForm::source) p.name = named;
     p.path = file.path;
-    if (settings && form == ProgramForm::dialect) judge(p, *settings);
+    if (settings && form == ProgramForm::dialect) {
+        judge(p, *settings);
+        p.coresize = settings->coresize;
+        p.max_length = settings->max_length;
+    }
     return p;
 }
 

@@ -68,6 +68,9 @@ struct Program {
     std::string author{};  // a text's ;author, or ""; the author given to from_instructions
     std::optional<int64_t> pin{};
     bool icws88 = false;  // a text taken in the '88 subset alone (rules "88" given to parse or load)
+    // The core size and length limit a text was judged for by parse or load, at which its fields
+    // are read (fields_of, load_text); 0 for the defaults.
+    int64_t coresize = 0, max_length = 0;
 
     friend bool operator==(const Program&, const Program&) = default;
 };
@@ -228,7 +231,7 @@ public:
     // of positions other than one per program, a position outside the core, two programs that
     // overlap, or `first` not a program's number.
     Simulator(const std::vector<Program>& programs, const Settings& settings,
-              std::optional<std::vector<uint32_t>> positions = std::nullopt, uint32_t first = 0);
+              std::optional<std::vector<uint32_t>> positions = std::nullopt, std::optional<uint32_t> first = std::nullopt);
     ~Simulator();
     Simulator(Simulator&&) noexcept;
     Simulator& operator=(Simulator&&) noexcept;

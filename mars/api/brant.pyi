@@ -141,7 +141,7 @@ class Step:
     def over(self) -> bool: ...
 
 class Simulator:
-    def __init__(self, programs: Sequence[Program], positions: Optional[Sequence[int]] = None, first: int = 0, *,
+    def __init__(self, programs: Sequence[Program], positions: Optional[Sequence[int]] = None, first: Optional[int] = None, *,
                  rounds: Optional[int] = None, coresize: int = 8000, cycles: int = 80000, processes: Optional[int] = None,
                  max_length: int = 100, distance: Optional[int] = None, seed: Optional[int] = None,
                  fixed_position: Optional[int] = None, fixed_series: bool = False, rules: str = "94",

@@ -96,10 +96,12 @@ ProgramFields fields_of(const Program& p) {
     ProgramFields f;
     LoadedProgram loaded;
     std::string error;
-    // A text as assembled for the default settings, its instructions as written; an object's
-    // records. The '94 rules refuse none of them.
+    // A text as assembled for the core size and length it was judged for (else the defaults), its
+    // instructions as written; an object's records. The '94 rules refuse none of them.
     const ProgramForm form = p.form == Program::Form::object ? ProgramForm::object : ProgramForm::dialect;
-    const Settings defaults{.rules = &kRules94};
+    Settings defaults{.rules = &kRules94};
+    if (p.coresize) defaults.coresize = p.coresize;
+    if (p.max_length) defaults.max_length = p.max_length;
     if (!load_for_battle(form, p.bytes, shown, defaults, TextTerms{.icws88 = p.icws88}, loaded, error, nullptr))
         throw Error(shown + ": " + error);
     f.start = loaded.start;

@@ -156,6 +156,7 @@ Settings text_settings(const py::kwargs& keywords, bool& icws88) {
         else if (k == "processes") s.task_limit = py::cast<std::optional<int64_t>>(value);
         else if (k == "max_length") s.max_length = py::cast<int64_t>(value);
         else if (k == "distance") s.distance = py::cast<std::optional<int64_t>>(value);
+        else if (k == "pspace_size") s.pspace_size = py::cast<std::optional<int64_t>>(value);
         else throw py::type_error("unexpected keyword argument '" + k + "'");
     }
     return s;

@@ -25,11 +25,12 @@ void def_simulator(py::module_& m) {
         [&](auto... settings) {
             py::class_<Simulator>(m, "Simulator",
                                   "One round to step through: the programs at `positions` (else drawn from the\n"
-                                  "seed as a battle's first round draws them), program `first` moving first,\n"
+                                  "seed as a battle's first round draws them), program `first` moving first (else\n"
+                                  "the one that moves first in that round; 0 for positions given),\n"
                                   "under the settings' keywords of brant.battle. run() gives the record that\n"
                                   "brant.battle(..., rounds=1, rounds_detail=True) gives for the same round.")
                 .def(py::init([](const std::vector<Program>& programs, std::optional<std::vector<uint32_t>> positions,
-                                 uint32_t first, std::optional<int64_t> rounds, int64_t coresize, int64_t cycles,
+                                 std::optional<uint32_t> first, std::optional<int64_t> rounds, int64_t coresize, int64_t cycles,
                                  std::optional<int64_t> processes, int64_t max_length, std::optional<int64_t> distance,
                                  std::optional<int64_t> seed, std::optional<int64_t> fixed_position, bool fixed_series,
                                  const std::string& rules, int64_t threads, std::optional<int64_t> pspace_size,
@@ -40,7 +41,7 @@ void def_simulator(py::module_& m) {
                                                       permute),
                                           std::move(positions), first);
                      }),
-                     py::arg("programs"), py::arg("positions") = py::none(), py::arg("first") = 0, py::kw_only(),
+                     py::arg("programs"), py::arg("positions") = py::none(), py::arg("first") = py::none(), py::kw_only(),
                      settings...)
                 .def("step", &Simulator::step,
                      "Runs one instruction of the program whose turn it is; returns a brant.Step.\n"

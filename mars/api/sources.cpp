@@ -150,9 +150,14 @@ std::string unrunnable(const Instruction& in, const RuleSet& rules) {
     // The '88 rules run SLT through the '94 loop (rules_of_battle).
     const bool slt88 = &rules == &kRules88 && in.opcode == SLT && in.amode < kModeCount && in.bmode < kModeCount;
     if (slt88) return "";
-    if (in.opcode >= kInstructionCount || in.amode >= kModeCount || in.bmode >= kModeCount)
+    const bool modes88 = in.amode < kModeCount && in.bmode < kModeCount;
+    if (in.opcode >= kInstructionCount || !modes88) {
+        // What the rules lack: under the '88 rules, which run SLT, its modes or a later opcode.
+        const char* opcodes = &rules == &kRules88 ? "the opcodes DAT to SLT" : "the opcodes DAT to SPL";
         return std::string("needs the '94 rules: the '") + rules.name + " rules run only " +
-               (in.opcode == SLT ? "the opcodes DAT to SPL (not SLT)" : "the opcodes DAT to SPL and the modes # $ @ <");
+               (in.opcode == SLT && modes88 ? std::string(opcodes) + " (not SLT)"
+                                            : std::string(opcodes) + " and the modes # $ @ <");
+    }
     if (!rules.instruction_to_cell) {
         // These rules run the record; the one modifier its instruction may carry is the one it implies.
         Instruction implied;

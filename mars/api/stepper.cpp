@@ -29,13 +29,15 @@ struct Simulator::State {
 
 namespace {
 
-// Where the programs stand: the positions given, checked, or the first round's drawn from the seed.
+// Where the programs stand: the positions given, checked, or the first round's drawn from the seed,
+// with the program that moves first in it (`first`, left as it is for positions given).
 std::vector<uint32_t> placed(const std::vector<brant::LoadedProgram>& loaded, const Settings& s,
-                             const std::optional<std::vector<uint32_t>>& given) {
+                             const std::optional<std::vector<uint32_t>>& given, uint32_t& first) {
     const uint32_t coresize = static_cast<uint32_t>(s.coresize);
     if (!given) {
         Placement p{.seed = first_seed(s, loaded)};
         draw_positions(p, s, loaded.size());
+        first = p.first;
         return p.positions;
     }
     const std::vector<uint32_t>& at = *given;
@@ -50,7 +52,7 @@ std::vector<uint32_t> placed(const std::vector<brant::LoadedProgram>& loaded, co
         for (std::size_t j = i + 1; j < at.size(); ++j) {
             // Program j starts inside program i, or program i inside program j, around the core.
             const uint32_t from_i = (at[j] + coresize - at[i]) % coresize, from_j = (at[i] + coresize - at[j]) % coresize;
-            if (from_i < loaded[i].records.size() || from_j < loaded[j].records.size())
+            if (from_i < program_length(loaded[i]) || from_j < program_length(loaded[j]))
                 throw Error(named(i, at[i]) + " and " + named(j, at[j]) + ": the programs overlap");
         }
     }
@@ -60,21 +62,22 @@ std::vector<uint32_t> placed(const std::vector<brant::LoadedProgram>& loaded, co
 }  // namespace
 
 Simulator::Simulator(const std::vector<Program>& programs, const Settings& settings,
-                     std::optional<std::vector<uint32_t>> positions, uint32_t first)
+                     std::optional<std::vector<uint32_t>> positions, std::optional<uint32_t> first)
     : state_(std::make_unique<State>()) {
     const Settings& s = settings;
     if (std::optional<SettingFault> fault = check_settings(s, programs.size(), nullptr))
         throw SettingError(std::move(*fault));
     const std::vector<brant::LoadedProgram> loaded = load_all(programs, s);
-    if (first >= programs.size())
-        throw Error("first=" + std::to_string(first) + ": there are " + std::to_string(programs.size()) + " programs");
+    if (first && *first >= programs.size())
+        throw Error("first=" + std::to_string(*first) + ": there are " + std::to_string(programs.size()) + " programs");
     State& st = *state_;
     std::vector<const brant::LoadedProgram*> of_battle;
     for (const brant::LoadedProgram& p : loaded) of_battle.push_back(&p);
     // The rules a battle of these programs runs: the '88 loop's cells for '88 programs alone.
     st.rules = &rules_of_battle(*s.rules, of_battle);
-    st.positions = placed(loaded, s, positions);
-    st.first = first;
+    uint32_t drawn_first = 0;
+    st.positions = placed(loaded, s, positions, drawn_first);
+    st.first = first.value_or(drawn_first);
     const uint32_t coresize = static_cast<uint32_t>(s.coresize);
     const std::size_t n = programs.size();
     mars_init(st.mars, coresize, task_limit_of(s), n, static_cast<uint64_t>(s.cycles));
@@ -92,8 +95,8 @@ Simulator::Simulator(const std::vector<Program>& programs, const Settings& setti
     st.end.died_among.assign(n, 0);
     st.end.cycle = static_cast<uint64_t>(s.cycles);
     st.end.alive = static_cast<uint32_t>(n);
-    st.turn = first;
-    st.before = (first + n - 1) % n;
+    st.turn = st.first;
+    st.before = (st.first + n - 1) % n;
 }
 
 Simulator::~Simulator() = default;

@@ -17,7 +17,7 @@
 namespace brant {
 
 // The generator's first state for the settings: from the fixed position (less the distance),
-// the seed, a checksum of the programs' records (fixed_series), or else drawn from the system's
+// the seed, a checksum of the programs' records or instructions (fixed_series), or else drawn from the system's
 // random source.
 int32_t first_seed(const Settings& s, const std::vector<LoadedProgram>& programs);
 
@@ -66,9 +66,9 @@ void run_battles(const Settings& s, std::vector<BattleJob>& jobs, unsigned threa
 
 // Runs round `round` (from 1) of `programs` alone, observed by `observer` as run_battles observes
 // the recorded round: the round that a battle of them under `s` from `seed` runs as its round
-// `round`, whatever its threads (its positions the round-th drawn, program (round - 1) mod N moving
-// first). Returns its record. So a battle may choose its recorded round from its records, then
-// record it.
+// `round`, whatever its threads (its positions and the program moving first the round-th drawn;
+// where P-space reaches it, the rounds before it run first, unobserved). Returns its record. So a
+// battle may choose its recorded round from its records, then record it.
 RoundRecord run_round_observed(const Settings& s, const std::vector<LoadedProgram>& programs, int32_t seed,
                                uint32_t round, RoundObserver& observer);
 

@@ -39,7 +39,9 @@ bool holds_opcode(const LoadedProgram& p, int opcode);
 
 // The rules that run a battle of `programs` under `rules`: the '88 rules, their fastest loop, for
 // programs that all run the same under them when `rules` are the '94 rules (no cell of another
-// kind can appear: a move copies a cell already in the core); else `rules`.
+// kind can appear: a move copies a cell already in the core); the '94 rules when `rules` are the
+// '88 rules and a program holds SLT, which the '88 loop lacks and the '94 loop runs as the '88
+// rules say; else `rules`.
 const RuleSet& rules_of_battle(const RuleSet& rules, std::span<const LoadedProgram* const> programs);
 
 // Reads an object file from `in`, refusing more than `max_length` records; a file that goes on
