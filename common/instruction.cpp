@@ -23,6 +23,12 @@ const char* mars_opcode_name(int opcode) {
 
 const char* modifier_name(Modifier m) { return kModifierNames[static_cast<int>(m)]; }
 
+std::string instruction_text(const Instruction& in) {
+    std::string text = std::string(mars_opcode_name(in.opcode)) + "." + modifier_name(in.modifier) + " ";
+    text += kMarsModeChars[in.amode] + std::to_string(in.a) + ", " + kMarsModeChars[in.bmode] + std::to_string(in.b);
+    return text;
+}
+
 Modifier default_modifier(int opcode, int amode, int bmode) {
     switch (opcode) {
         case MOV:

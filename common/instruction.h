@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "objectfile.h"  // relative, so that the library's installed copy finds its own
 
@@ -39,6 +40,9 @@ struct Instruction {
 
     friend bool operator==(const Instruction&, const Instruction&) = default;
 };
+
+// An instruction as a load file writes it, without the blanks that align it: "MOV.I $0, $1".
+std::string instruction_text(const Instruction& in);
 
 // Why a record cannot be run: nothing wrong, or the field that is out of range.
 enum class RecordFault { none, opcode, amode, bmode };

@@ -96,19 +96,6 @@ TEST(ProgramFile, FormsOfFiles) {
     for (const Case& c : cases) EXPECT_EQ(form_of(c.name, c.bytes), c.form) << c.name;
 }
 
-// A program named on a command line: by the name its table shows or by its file as given, in any
-// case; the first that matches.
-TEST(ProgramFile, ProgramsFoundByName) {
-    const std::vector<std::string> shown = {"Dwarf", "imp", "Dwarf"};
-    const std::vector<std::string> given = {"corpus/dwarf.red", "IMP.RDC", "other/dwarf.red"};
-    EXPECT_EQ(find_program(shown, given, "dwarf"), 0u);
-    EXPECT_EQ(find_program(shown, given, "imp"), 1u);
-    EXPECT_EQ(find_program(shown, given, "imp.rdc"), 1u);
-    EXPECT_EQ(find_program(shown, given, "OTHER/DWARF.RED"), 2u);
-    EXPECT_EQ(find_program(shown, given, "dwarf.red"), std::nullopt);
-    EXPECT_EQ(find_program(shown, given, ""), std::nullopt);
-}
-
 }  // namespace
 
 }  // namespace programfile_test

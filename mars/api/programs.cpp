@@ -124,10 +124,7 @@ std::string load_text(const Program& p) {
     return dialect::load_text(dialect_program(fields_of(p), p.name), dialect::Settings{});
 }
 
-std::string instruction_text(const Instruction& in) {
-    return std::string(mars_opcode_name(in.opcode)) + "." + modifier_name(in.modifier) + " " +
-           kMarsModeChars[in.amode] + std::to_string(in.a) + ", " + kMarsModeChars[in.bmode] + std::to_string(in.b);
-}
+std::string instruction_text(const Instruction& in) { return brant::instruction_text(in); }
 
 Instruction parse_instruction(const std::string& text, uint32_t coresize) {
     dialect::Settings s;

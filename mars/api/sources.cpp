@@ -137,12 +137,6 @@ TextAssembly assemble_text(std::string_view text, const std::string& shown, cons
 
 namespace {
 
-// An instruction as its line of a load file shows it, for a message.
-std::string instruction_text(const Instruction& in) {
-    std::string text = std::string(mars_opcode_name(in.opcode)) + "." + modifier_name(in.modifier) + " ";
-    text += kMarsModeChars[in.amode] + std::to_string(in.a) + ", " + kMarsModeChars[in.bmode] + std::to_string(in.b);
-    return text;
-}
 
 // Why `rules` cannot run `in`, or "".
 std::string unrunnable(const Instruction& in, const RuleSet& rules) {
@@ -248,14 +242,6 @@ bool load_for_battle(ProgramForm form, const std::string& bytes, const std::stri
 
 std::string shown_name(const LoadedProgram& p, const std::string& path) {
     return p.name.empty() ? base_name(resolve_path(path)) : p.name;
-}
-
-std::optional<std::size_t> find_program(const std::vector<std::string>& shown, const std::vector<std::string>& given,
-                                        const std::string& wanted) {
-    const std::string key = upper_case(wanted);
-    for (std::size_t i = 0; i < shown.size(); ++i)
-        if (upper_case(shown[i]) == key || (i < given.size() && upper_case(given[i]) == key)) return i;
-    return std::nullopt;
 }
 
 }  // namespace brant

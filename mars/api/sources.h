@@ -109,9 +109,4 @@ bool load_for_battle(ProgramForm form, const std::string& bytes, const std::stri
 // The name a table shows for a program read from `path`: its ;name, else its file's name.
 std::string shown_name(const LoadedProgram& p, const std::string& path);
 
-// The program a command line names by `wanted`, ignoring case: either the name its table shows
-// (`shown`) or the file as it was given (`given`); the first that matches, or nothing.
-std::optional<std::size_t> find_program(const std::vector<std::string>& shown, const std::vector<std::string>& given,
-                                        const std::string& wanted);
-
 }  // namespace brant

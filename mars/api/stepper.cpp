@@ -81,11 +81,7 @@ Simulator::Simulator(const std::vector<Program>& programs, const Settings& setti
     const uint32_t coresize = static_cast<uint32_t>(s.coresize);
     const std::size_t n = programs.size();
     mars_init(st.mars, coresize, task_limit_of(s), n, static_cast<uint64_t>(s.cycles));
-    if (st.rules == &kRules94) {
-        std::vector<std::optional<int64_t>> pins;
-        for (const brant::LoadedProgram& p : loaded) pins.push_back(p.pin);
-        begin_pspace_battle(st.mars.pspace, pspace_size_of(s), pins, coresize);
-    }
+    if (st.rules == &kRules94) begin_battle_pspace(s, of_battle, st.mars.pspace);
     clear_core(st.mars, st.rules->empty_cell);
     for (std::size_t i = 0; i < n; ++i)
         place_program(st.mars, i, program_cells(loaded[i], *st.rules, coresize), st.positions[i], loaded[i].start);

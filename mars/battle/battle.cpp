@@ -229,12 +229,6 @@ void add_tally(Tally& into, const Tally& from) {
     }
 }
 
-// Readies the P-spaces of a battle of `job`'s programs under `s`, shared by their PINs.
-void begin_job_pspace(const Settings& s, const BattleJob& job, PSpace& pspace) {
-    std::vector<std::optional<int64_t>> pins;
-    for (const LoadedProgram* p : job.programs) pins.push_back(p->pin);
-    begin_pspace_battle(pspace, pspace_size_of(s), pins, static_cast<uint32_t>(s.coresize));
-}
 
 // Hands the P-space of a job whose rounds run in order back to it, after a share, so that
 // whichever thread runs its next share goes on from there. The caller holds the lock.
@@ -285,7 +279,7 @@ void work(Dealer& d) {
         const std::size_t n = job.programs.size();
         if (m.tasks.size() != n) mars_init(m, static_cast<uint32_t>(d.s.coresize), task_limit_of(d.s), n, d.s.cycles);
         // A battle whose rounds run apart has P-space that no round reads: fresh for each share.
-        if (&rules == &kRules94 && !d.in_order[share.job]) begin_job_pspace(d.s, job, m.pspace);
+        if (&rules == &kRules94 && !d.in_order[share.job]) begin_battle_pspace(d.s, job.programs, m.pspace);
         tally_init(local, n);
         local_job = share.job;
         have_local = true;
@@ -364,6 +358,12 @@ bool rounds_in_order(std::span<const LoadedProgram* const> programs, bool record
     return false;
 }
 
+void begin_battle_pspace(const Settings& s, std::span<const LoadedProgram* const> programs, PSpace& pspace) {
+    std::vector<std::optional<int64_t>> pins;
+    for (const LoadedProgram* p : programs) pins.push_back(p->pin);
+    begin_pspace_battle(pspace, pspace_size_of(s), pins, static_cast<uint32_t>(s.coresize));
+}
+
 int32_t first_seed(const Settings& s, const std::vector<LoadedProgram>& programs) {
     // Under permute, the seed of a fixed position picks that position's first combination.
     constexpr int64_t kOrders = 2;
@@ -387,11 +387,7 @@ RoundRecord run_round_observed(const Settings& s, const std::vector<LoadedProgra
     // Under the '94 rules the rounds before it leave their P-space to it: where a round can read
     // that, they run again first, as the battle ran them.
     const bool replayed = &rules == &kRules94 && rounds_in_order(loaded, true);
-    if (&rules == &kRules94) {
-        std::vector<std::optional<int64_t>> pins;
-        for (const LoadedProgram& p : programs) pins.push_back(p.pin);
-        begin_pspace_battle(m.pspace, pspace_size_of(s), pins, static_cast<uint32_t>(s.coresize));
-    }
+    if (&rules == &kRules94) begin_battle_pspace(s, loaded, m.pspace);
     Placement place{.seed = seed};
     for (uint32_t r = 1; r <= round; ++r) {
         draw_positions(place, s, n);
@@ -434,7 +430,7 @@ void run_battles(const Settings& s, std::vector<BattleJob>& jobs, unsigned threa
         d.in_order.push_back(&rules == &kRules94 && rounds_in_order(job.programs, recorded && j == 0));
         d.busy.push_back(false);
         d.pspaces.emplace_back();
-        if (d.in_order.back()) begin_job_pspace(s, job, d.pspaces.back());
+        if (d.in_order.back()) begin_battle_pspace(s, job.programs, d.pspaces.back());
     }
     if (hooks.on_round) d.pending.resize(jobs.size());
     const uint64_t total = static_cast<uint64_t>(s.rounds) * jobs.size();

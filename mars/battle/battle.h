@@ -13,6 +13,7 @@
 #include "mars/battle/roundrecord.h"
 #include "mars/battle/settings.h"
 #include "mars/engine/observer.h"
+#include "mars/engine/pspace.h"
 
 namespace brant {
 
@@ -63,6 +64,10 @@ struct RunHooks {
 // then incomplete.
 void run_battles(const Settings& s, std::vector<BattleJob>& jobs, unsigned threads, RoundObserver* recorded = nullptr,
                  const RunHooks& hooks = {});
+
+// Readies `pspace` for a battle of `programs` under `s` (the '94 rules): its size, and the spaces
+// that programs of the same PIN share.
+void begin_battle_pspace(const Settings& s, std::span<const LoadedProgram* const> programs, PSpace& pspace);
 
 // Runs round `round` (from 1) of `programs` alone, observed by `observer` as run_battles observes
 // the recorded round: the round that a battle of them under `s` from `seed` runs as its round
