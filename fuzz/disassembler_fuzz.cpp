@@ -92,7 +92,7 @@ void check(const uint8_t* data, std::size_t size, bool absolute) {
 }
 
 // A load file is refused exactly when the bytes hold no whole start word, a record out of range or
-// a cut record; otherwise it has a line for each record and four more.
+// a cut record; otherwise it has a line for each record and five more (;redcode, ;name, ;assert, ORG, END).
 void check_loadfile(const uint8_t* data, std::size_t size) {
     std::string_view object(reinterpret_cast<const char*>(data), size);
     bool loadable = size >= 2 && (size - 2) % 6 == 0;
@@ -109,7 +109,7 @@ void check_loadfile(const uint8_t* data, std::size_t size) {
     FUZZ_CHECK(brant::write_loadfile(object, "f", out.file()), "write_loadfile failed on a memory stream");
     std::string rest;
     std::size_t lines = fuzzcheck::split_lines(out.take(), &rest).size();
-    FUZZ_CHECK(rest.empty() && lines == (size - 2) / 6 + 4, "%zu bytes gave %zu load-file lines", size, lines);
+    FUZZ_CHECK(rest.empty() && lines == (size - 2) / 6 + 5, "%zu bytes gave %zu load-file lines", size, lines);
 }
 
 }  // namespace

@@ -39,8 +39,16 @@ void check(std::string_view text) {
     const bool ok86 = load(text, brant::kRules86, p86);
     FUZZ_CHECK(!ok86 || ok88, "loaded under the '86 rules, refused under the '88");
     if (!ok88) return;
-    FUZZ_CHECK(p88.records.size() == p88.instructions.size() && p88.start < p88.records.size(),
+    // The '88 rules run SLT in the '94 loop: a program that holds it has no records.
+    bool slt = false;
+    for (const brant::Instruction& in : p88.instructions) slt = slt || in.opcode == brant::SLT;
+    FUZZ_CHECK((slt ? p88.records.empty() : p88.records.size() == p88.instructions.size()) &&
+                   p88.start < p88.instructions.size(),
                "%zu records for %zu instructions, start %u", p88.records.size(), p88.instructions.size(), p88.start);
+    if (slt) {
+        FUZZ_CHECK(!ok86, "SLT loaded under the '86 rules");
+        return;
+    }
     for (std::size_t i = 0; i < p88.instructions.size(); ++i) {
         const brant::Instruction& in = p88.instructions[i];
         FUZZ_CHECK(in.opcode < brant::kInstructionCount && in.amode < brant::kModeCount &&

@@ -61,10 +61,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         FUZZ_CHECK(*e.what() != '\0', "a refused program has a reason");
         return 0;
     }
-    // Programs that run read back from their load text as they were made.
+    // Programs that run read back from their load text as they were made, their values reduced as a
+    // text's are, to the core of the default settings it is read at.
     for (const brant::api::Program& p : programs) {
         brant::api::Program again = brant::api::from_load_text(brant::api::load_text(p), "p");
-        FUZZ_CHECK(brant::api::fields_of(again).instructions == p.instructions, "the load text reads back");
+        std::vector<brant::api::Instruction> reduced = p.instructions;
+        const int32_t core = static_cast<int32_t>(brant::api::Settings{}.coresize);
+        for (brant::api::Instruction& in : reduced)
+            for (int16_t* v : {&in.a, &in.b}) {
+                const int32_t m = ((*v % core) + core) % core;
+                *v = static_cast<int16_t>(m > core / 2 ? m - core : m);
+            }
+        FUZZ_CHECK(brant::api::fields_of(again).instructions == reduced, "the load text reads back");
     }
     brant::api::Simulator sim(programs, s);
     uint64_t cycle = 1;
