@@ -26,6 +26,9 @@ bool same_record(const brant::Record& x, const brant::Record& y) {
 bool load(std::string_view text, const brant::RuleSet& rules, brant::LoadedProgram& out) {
     brant::Settings s;
     s.rules = &rules;
+    // The same settings under either rules, so that a text reads the same constants (MAXPROCESSES
+    // is the rules' task limit when none is given).
+    s.task_limit = 8000;
     std::string error;
     if (brant::load_for_battle(brant::ProgramForm::dialect, std::string(text), "fuzz", s, brant::TextTerms{}, out, error))
         return true;
