@@ -105,13 +105,17 @@ bool load_program(const ProgramCode& code, uint32_t max_length, LoadedProgram& o
 
 std::vector<Cell> program_cells(const LoadedProgram& p, const RuleSet& rules, uint32_t coresize) {
     std::vector<Cell> cells;
-    cells.reserve(p.records.size());
+    program_cells(p, rules, coresize, cells);
+    return cells;
+}
+
+void program_cells(const LoadedProgram& p, const RuleSet& rules, uint32_t coresize, std::vector<Cell>& cells) {
+    cells.clear();
     if (!p.instructions.empty() && rules.instruction_to_cell) {
         for (const Instruction& in : p.instructions) cells.push_back(rules.instruction_to_cell(in, coresize));
     } else {
         for (const Record& record : p.records) cells.push_back(rules.record_to_cell(record, coresize));
     }
-    return cells;
 }
 
 std::size_t program_length(const LoadedProgram& p) {

@@ -65,7 +65,9 @@ struct ProgramCode {
 bool load_program(const ProgramCode& code, uint32_t max_length, LoadedProgram& out, std::string& error);
 
 // The program's cells as `rules` load it into a core of `coresize` cells: its instructions as
-// written, where it has them and the rules run instructions, else its records.
+// written, where it has them and the rules run instructions, else its records. The second form
+// fills `cells`, keeping its room, for a thread that loads battle after battle.
 std::vector<Cell> program_cells(const LoadedProgram& p, const RuleSet& rules, uint32_t coresize);
+void program_cells(const LoadedProgram& p, const RuleSet& rules, uint32_t coresize, std::vector<Cell>& cells);
 
 }  // namespace brant

@@ -108,4 +108,12 @@ void draw_positions(Placement& p, const Settings& s, std::size_t programs) {
     }
 }
 
+void restart_placement(Placement& p, int32_t seed) {
+    p.seed = seed;
+    p.positions.clear();
+    p.first = 0;
+    p.round = 0;
+    p.untaken.clear();
+}
+
 }  // namespace brant

@@ -30,4 +30,7 @@ struct Placement {
 // replaces; when all have run, all are there again.
 void draw_positions(Placement& p, const Settings& s, std::size_t programs);
 
+// Makes `p` a new battle's placement from `seed`, as Placement{.seed = seed} is, keeping its room.
+void restart_placement(Placement& p, int32_t seed);
+
 }  // namespace brant
