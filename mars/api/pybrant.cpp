@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -48,14 +49,16 @@ void prepare(Call& c, bool rounds_detail, bool measures, py::object progress) {
     c.run.measures = measures;
     c.run.stop = &c.stop;
     c.progress = std::move(progress);
+    // Without a function of the caller's the run calls none, and never takes the interpreter's
+    // lock (Ctrl-C is seen by run_released).
+    if (c.progress.is_none()) return;
     // Called between shares of rounds, from whichever thread ran them: it takes the interpreter's
-    // lock to call the caller's function, and stops the run on an exception (Ctrl-C is seen by
-    // run_released).
+    // lock to call the caller's function, and stops the run on an exception.
     c.run.progress = [&c](uint64_t done, uint64_t total) {
         py::gil_scoped_acquire lock;
         if (c.raised) return;
         try {
-            if (!c.progress.is_none()) c.progress(done, total);
+            c.progress(done, total);
         } catch (...) {
             c.raised = std::current_exception();
             c.stop = true;
@@ -66,42 +69,69 @@ void prepare(Call& c, bool rounds_detail, bool measures, py::object progress) {
 // How often the calling thread looks for Ctrl-C while a run goes on.
 constexpr std::chrono::milliseconds kSignalLook{50};
 
-// Runs `f` without the interpreter's lock, then raises what the run's Python code raised. The run
-// goes on in a thread of its own while the calling thread looks for Ctrl-C every kSignalLook:
-// Python sees signals in its main thread only, and the threads of the run are never that one.
+// The most steps (a program's turn, or a cell of the core cleared for a round) that a run may take
+// in the calling thread, with no thread of its own: at the engine's pace a few milliseconds at
+// most, after which the interpreter sees a Ctrl-C as the call returns. A larger run goes on in a
+// thread of its own, and the calling thread looks for Ctrl-C meanwhile.
+constexpr double kUnwatchedSteps = 1 << 20;
+
+// A bound on the steps of `battles` battles of `programs` programs each under `s`: every program
+// takes a turn each cycle of each round, and each round clears the core. Settings not yet checked
+// count as none.
+double steps_of(const Settings& s, double battles, double programs) {
+    const auto at_least_0 = [](int64_t v) { return static_cast<double>(std::max<int64_t>(v, 0)); };
+    return battles * at_least_0(s.rounds) * (at_least_0(s.cycles) * programs + at_least_0(s.coresize));
+}
+
+// Runs `run` in a thread of its own while the calling thread, which does not hold the
+// interpreter's lock, looks for Ctrl-C every kSignalLook: Python sees signals in its main thread
+// only, and the threads of the run are never that one.
+void run_watched(Call& c, const std::function<void()>& run) {
+    std::mutex m;
+    std::condition_variable over;
+    bool done = false;
+    std::thread worker([&] {
+        run();
+        std::lock_guard<std::mutex> hold(m);
+        done = true;
+        over.notify_one();
+    });
+    std::unique_lock<std::mutex> hold(m);
+    while (!over.wait_for(hold, kSignalLook, [&] { return done; })) {
+        hold.unlock();
+        {
+            py::gil_scoped_acquire lock;
+            if (!c.raised && PyErr_CheckSignals() != 0) {
+                c.raised = std::make_exception_ptr(py::error_already_set());
+                c.stop = true;
+            }
+        }
+        hold.lock();
+    }
+    hold.unlock();
+    worker.join();
+}
+
+// Runs `f` without the interpreter's lock, watched for Ctrl-C (run_watched) when it may take more
+// than kUnwatchedSteps steps, then raises what the run's Python code raised.
 template <class F>
-auto run_released(Call& c, F&& f) {
+auto run_released(Call& c, double steps, F&& f) {
     decltype(f()) result;
     std::exception_ptr failed;
+    const auto run = [&] {
+        try {
+            result = f();
+        } catch (...) {
+            failed = std::current_exception();
+        }
+    };
     {
         py::gil_scoped_release unlocked;
-        std::mutex m;
-        std::condition_variable over;
-        bool done = false;
-        std::thread run([&] {
-            try {
-                result = f();
-            } catch (...) {
-                failed = std::current_exception();
-            }
-            std::lock_guard<std::mutex> hold(m);
-            done = true;
-            over.notify_one();
-        });
-        std::unique_lock<std::mutex> hold(m);
-        while (!over.wait_for(hold, kSignalLook, [&] { return done; })) {
-            hold.unlock();
-            {
-                py::gil_scoped_acquire lock;
-                if (!c.raised && PyErr_CheckSignals() != 0) {
-                    c.raised = std::make_exception_ptr(py::error_already_set());
-                    c.stop = true;
-                }
-            }
-            hold.lock();
+        if (steps <= kUnwatchedSteps) {
+            run();
+        } else {
+            run_watched(c, run);
         }
-        hold.unlock();
-        run.join();
     }
     if (failed) std::rethrow_exception(failed);
     if (c.raised) std::rethrow_exception(c.raised);
@@ -110,14 +140,15 @@ auto run_released(Call& c, F&& f) {
 
 // Defines the run `name`: its leading arguments, of the types `Lead` and named by `lead`, then the
 // settings' keywords (setting_args), and the run's own; `body` runs it on the leading arguments,
-// the settings and the run, with the interpreter's lock released.
-template <class... Lead, class Body, class... LeadNames>
-void def_run(py::module_& m, const char* name, const char* doc, Body body, LeadNames... lead) {
+// the settings and the run, with the interpreter's lock released, and `steps` bounds its steps
+// (steps_of) from the same.
+template <class... Lead, class Body, class Steps, class... LeadNames>
+void def_run(py::module_& m, const char* name, const char* doc, Body body, Steps steps, LeadNames... lead) {
     std::apply(
         [&](auto... settings) {
             m.def(
                 name,
-                [body](Lead... leading, std::optional<int64_t> rounds, int64_t coresize, int64_t cycles,
+                [body, steps](Lead... leading, std::optional<int64_t> rounds, int64_t coresize, int64_t cycles,
                        std::optional<int64_t> processes, int64_t max_length, std::optional<int64_t> distance,
                        std::optional<int64_t> seed, std::optional<int64_t> fixed_position, bool fixed_series,
                        const std::string& rules, int64_t threads, std::optional<int64_t> pspace_size, bool permute,
@@ -126,7 +157,7 @@ void def_run(py::module_& m, const char* name, const char* doc, Body body, LeadN
                     c.settings = settings_of(rounds, coresize, cycles, processes, max_length, distance, seed,
                                              fixed_position, fixed_series, rules, threads, pspace_size, permute);
                     prepare(c, rounds_detail, measures, std::move(progress));
-                    return run_released(c, [&] { return body(leading..., c.settings, c.run); });
+                    return run_released(c, steps(leading..., c.settings), [&] { return body(leading..., c.settings, c.run); });
                 },
                 lead..., py::kw_only(), settings..., py::arg("rounds_detail") = false, py::arg("measures") = false,
                 py::arg("progress") = py::none(), doc);
@@ -313,15 +344,23 @@ PYBIND11_MODULE(brant, m) {
     def_run<Programs>(
         m, "battle", "Runs a battle of 1 to 36 programs.",
         [](Programs programs, const Settings& s, const Run& run) { return battle(programs, s, run); },
+        [](Programs programs, const Settings& s) { return steps_of(s, 1, static_cast<double>(programs.size())); },
         py::arg("programs"));
     def_run<Programs>(
         m, "round_robin", "Runs every pair of different programs.",
         [](Programs programs, const Settings& s, const Run& run) { return round_robin(programs, s, run); },
+        [](Programs programs, const Settings& s) {
+            const double n = static_cast<double>(programs.size());
+            return steps_of(s, n * (n - 1) / 2, 2);
+        },
         py::arg("programs"));
     def_run<const Program&, Programs>(
         m, "benchmark", "Runs the challenger against each of the others; the challenger is program 0 of the table.",
         [](const Program& challenger, Programs others, const Settings& s, const Run& run) {
             return benchmark(challenger, others, s, run);
+        },
+        [](const Program&, Programs others, const Settings& s) {
+            return steps_of(s, static_cast<double>(others.size()), 2);
         },
         py::arg("challenger"), py::arg("others"));
     // The programs of many battles, each program loaded once however many battles it is in: its
@@ -332,6 +371,11 @@ PYBIND11_MODULE(brant, m) {
         "BattleResults in the order given, each as brant.battle(programs, ...) gives it.",
         [](const ManyBattles& many, const Settings& s, const Run& run) {
             return battles(many.programs, many.lists, s, run);
+        },
+        [](const ManyBattles& many, const Settings& s) {
+            double steps = 0;
+            for (const std::vector<std::size_t>& list : many.lists) steps += steps_of(s, 1, static_cast<double>(list.size()));
+            return steps;
         },
         py::arg("battles"));
     brant::api::python::def_simulator(m);
