@@ -164,6 +164,10 @@ def test_parse_judges_its_settings_and_battles_assemble_again(folder):
     assert brant.parse(";assert 1\nmov.i 0, 1\n").name == "Unknown"
     with pytest.raises(TypeError):
         brant.parse("mov 0, 1\n", colour="red")
+    # The keywords are battle's, with its defaults: None where battle takes None.
+    assert brant.parse(half, name="half", rounds=None, processes=None, seed=3, threads=2) == p
+    assert brant.load(str(folder / "half.red"), rounds=None, coresize=4000).instructions == \
+           brant.parse(half, coresize=4000).instructions
 
 
 def test_max_length_alone_sets_the_distance(folder):

@@ -171,25 +171,27 @@ struct ManyBattles {
     std::vector<std::vector<std::size_t>> lists;
 };
 
-// The settings a text is assembled for, from parse's and load's keywords (those of a battle that
-// a program's constants read); `rules="88"` asks for the '88 subset alone, as -8 does.
-Settings text_settings(const py::kwargs& keywords, bool& icws88) {
+// The settings a text is assembled for, from parse's and load's keywords: the runs' own
+// (setting_args, read by settings_of), so that a keyword means one thing everywhere and any other
+// raises TypeError, naming `function` and the keywords it takes; `rules="88"` asks for the '88
+// subset alone, as -8 does.
+Settings text_settings(const char* function, const py::kwargs& keywords, bool& icws88) {
     Settings s;
-    icws88 = false;
-    for (const auto& [key, value] : keywords) {
-        const std::string k = py::cast<std::string>(key);
-        if (k == "rules") {
-            s.rules = rules_named(py::cast<std::string>(value));
-            icws88 = std::string(s.rules->name) == "88";
-        } else if (k == "rounds") s.rounds = py::cast<int64_t>(value);
-        else if (k == "coresize") s.coresize = py::cast<int64_t>(value);
-        else if (k == "cycles") s.cycles = py::cast<int64_t>(value);
-        else if (k == "processes") s.task_limit = py::cast<std::optional<int64_t>>(value);
-        else if (k == "max_length") s.max_length = py::cast<int64_t>(value);
-        else if (k == "distance") s.distance = py::cast<std::optional<int64_t>>(value);
-        else if (k == "pspace_size") s.pspace_size = py::cast<std::optional<int64_t>>(value);
-        else throw py::type_error("unexpected keyword argument '" + k + "'");
-    }
+    std::apply(
+        [&](auto... settings) {
+            const py::cpp_function read(
+                [&s](std::optional<int64_t> rounds, int64_t coresize, int64_t cycles, std::optional<int64_t> processes,
+                     int64_t max_length, std::optional<int64_t> distance, std::optional<int64_t> seed,
+                     std::optional<int64_t> fixed_position, bool fixed_series, const std::string& rules,
+                     int64_t threads, std::optional<int64_t> pspace_size, bool permute) {
+                    s = settings_of(rounds, coresize, cycles, processes, max_length, distance, seed, fixed_position,
+                                    fixed_series, rules, threads, pspace_size, permute);
+                },
+                py::name(function), py::kw_only(), settings...);
+            read(**keywords);
+        },
+        setting_args());
+    icws88 = std::string(s.rules->name) == "88";
     return s;
 }
 
@@ -199,24 +201,25 @@ void def_text_readers(py::module_& m) {
         "parse",
         [](const std::string& text, std::optional<std::string> name, const py::kwargs& keywords) {
             bool icws88 = false;
-            const Settings s = text_settings(keywords, icws88);
+            const Settings s = text_settings("parse", keywords, icws88);
             py::gil_scoped_release unlocked;
             return parse(text, name.value_or(""), s, icws88);
         },
         py::arg("text"), py::arg("name") = py::none(),
-        "Assembles a text of the hills' dialect for the settings given as keywords (rules='88': its '88 "
-        "subset, as -8); raises brant.AssemblyError (.reports) on errors.");
+        "Assembles a text of the hills' dialect for the settings given as keywords, brant.battle's (rules='88': "
+        "its '88 subset, as -8); raises brant.AssemblyError (.reports) on errors.");
     m.def(
         "load",
         [](const std::string& path, const py::kwargs& keywords) {
             bool icws88 = false;
-            const Settings s = text_settings(keywords, icws88);
+            const Settings s = text_settings("load", keywords, icws88);
             py::gil_scoped_release unlocked;
             return keywords.empty() ? load(path) : load(path, s, icws88);
         },
         py::arg("path"),
         "Reads a program file, found as brantm finds it: an object, a source (.rdc), or any other text in "
-        "the hills' dialect, assembled for each battle (and judged now for the settings given as keywords).");
+        "the hills' dialect, assembled for each battle (and judged now for the settings given as keywords, "
+        "brant.battle's).");
 }
 
 }  // namespace
