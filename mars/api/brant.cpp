@@ -228,10 +228,19 @@ std::vector<BattleResult> battles(const std::vector<Program>& programs,
     }
     const std::vector<brant::LoadedProgram> loaded = load_all(programs, s);
     std::vector<std::vector<RoundRecord>> kept(battles.size());
-    std::vector<BattleRun> ran = run_many_battles(s, loaded, battles, hooks_for(run, kept));
-    std::vector<BattleResult> out;
+    std::vector<BattleResult> out(battles.size());
+    std::vector<char> made(battles.size(), 0);  // by the thread that ran the battle
+    RunHooks hooks = hooks_for(run, kept);
+    hooks.on_battle = [&](std::size_t k, brant::BattleJob& job) {
+        const Tally tally = std::move(job.tally);
+        out[k] = result_of(tally, job.rounds_run, s.rounds, job.seed, std::move(kept[k]));
+        made[k] = 1;
+        if (run.on_result) run.on_result(k, out[k]);
+    };
+    std::vector<BattleRun> ran = run_many_battles(s, loaded, battles, hooks);
+    // The battles that a stop left unfinished.
     for (std::size_t k = 0; k < ran.size(); ++k)
-        out.push_back(result_of(ran[k].tally, ran[k].rounds_run, s.rounds, ran[k].seed, std::move(kept[k])));
+        if (!made[k]) out[k] = result_of(ran[k].tally, ran[k].rounds_run, s.rounds, ran[k].seed, std::move(kept[k]));
     return out;
 }
 

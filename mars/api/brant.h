@@ -146,6 +146,8 @@ const RuleSet* rules_named(const std::string& name);
 using Measures = brant::ProgramMeasures;
 using RoundRecord = brant::RoundRecord;
 
+struct BattleResult;
+
 // How to run, besides the settings. The functions are called from the threads that run rounds,
 // one at a time, and must not throw.
 struct Run {
@@ -158,6 +160,11 @@ struct Run {
     std::function<void(uint64_t done, uint64_t total)> progress;
     // Once it is true, no round begins; the rounds begun are finished and counted.
     const std::atomic<bool>* stop = nullptr;
+    // battles() alone: each battle's results as soon as they are made, with the battle's index,
+    // from the thread that ran it, by several threads at once for different battles (unlike the
+    // functions above). It may take them, leaving that battle's entry of what battles() returns
+    // empty. A battle that a stop left unfinished is not handed to it.
+    std::function<void(std::size_t battle, BattleResult& result)> on_result;
 };
 
 // The results of one battle, one entry per program in the order given.

@@ -11,8 +11,10 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 #include "brant_version.h"
 #include "mars/api/brant.h"
@@ -35,6 +37,9 @@ struct Call {
     // raised again once it returns.
     std::exception_ptr raised;
     std::atomic<bool> stop{false};
+    // When set, called by the calling thread with the interpreter's lock while a watched run goes
+    // on, every kMeanwhileLook: brant.battles turns the results made so far into Python's objects.
+    std::function<void()> meanwhile;
 };
 
 // The settings as Python's keywords name them in messages: "coresize=1: the core size must be ...".
@@ -66,8 +71,10 @@ void prepare(Call& c, bool rounds_detail, bool measures, py::object progress) {
     };
 }
 
-// How often the calling thread looks for Ctrl-C while a run goes on.
+// How often the calling thread looks for Ctrl-C while a run goes on, and how often when it has
+// something to do meanwhile.
 constexpr std::chrono::milliseconds kSignalLook{50};
+constexpr std::chrono::milliseconds kMeanwhileLook{1};
 
 // The most steps (a program's turn, or a cell of the core cleared for a round) that a run may take
 // in the calling thread, with no thread of its own: at the engine's pace a few milliseconds at
@@ -84,9 +91,11 @@ double steps_of(const Settings& s, double battles, double programs) {
 }
 
 // Runs `run` in a thread of its own while the calling thread, which does not hold the
-// interpreter's lock, looks for Ctrl-C every kSignalLook: Python sees signals in its main thread
-// only, and the threads of the run are never that one.
+// interpreter's lock, looks for Ctrl-C every kSignalLook (and does c.meanwhile every
+// kMeanwhileLook): Python sees signals in its main thread only, and the threads of the run are
+// never that one.
 void run_watched(Call& c, const std::function<void()>& run) {
+    const std::chrono::milliseconds look = c.meanwhile ? kMeanwhileLook : kSignalLook;
     std::mutex m;
     std::condition_variable over;
     bool done = false;
@@ -97,7 +106,7 @@ void run_watched(Call& c, const std::function<void()>& run) {
         over.notify_one();
     });
     std::unique_lock<std::mutex> hold(m);
-    while (!over.wait_for(hold, kSignalLook, [&] { return done; })) {
+    while (!over.wait_for(hold, look, [&] { return done; })) {
         hold.unlock();
         {
             py::gil_scoped_acquire lock;
@@ -105,6 +114,7 @@ void run_watched(Call& c, const std::function<void()>& run) {
                 c.raised = std::make_exception_ptr(py::error_already_set());
                 c.stop = true;
             }
+            if (c.meanwhile && !c.raised) c.meanwhile();
         }
         hold.lock();
     }
@@ -138,10 +148,18 @@ auto run_released(Call& c, double steps, F&& f) {
     return result;
 }
 
+// The body of a run whose result Python takes once it returns: `f` on the leading arguments, the
+// settings and the run, with the interpreter's lock released (run_released).
+template <class F>
+auto at_end(F f) {
+    return [f](Call& c, double steps, const auto&... leading) {
+        return run_released(c, steps, [&] { return f(leading..., c.settings, c.run); });
+    };
+}
+
 // Defines the run `name`: its leading arguments, of the types `Lead` and named by `lead`, then the
-// settings' keywords (setting_args), and the run's own; `body` runs it on the leading arguments,
-// the settings and the run, with the interpreter's lock released, and `steps` bounds its steps
-// (steps_of) from the same.
+// settings' keywords (setting_args), and the run's own; `body` runs it from the call, the bound on
+// its steps that `steps` gives (steps_of) and the leading arguments.
 template <class... Lead, class Body, class Steps, class... LeadNames>
 void def_run(py::module_& m, const char* name, const char* doc, Body body, Steps steps, LeadNames... lead) {
     std::apply(
@@ -157,7 +175,7 @@ void def_run(py::module_& m, const char* name, const char* doc, Body body, Steps
                     c.settings = settings_of(rounds, coresize, cycles, processes, max_length, distance, seed,
                                              fixed_position, fixed_series, rules, threads, pspace_size, permute);
                     prepare(c, rounds_detail, measures, std::move(progress));
-                    return run_released(c, steps(leading..., c.settings), [&] { return body(leading..., c.settings, c.run); });
+                    return body(c, steps(leading..., c.settings), leading...);
                 },
                 lead..., py::kw_only(), settings..., py::arg("rounds_detail") = false, py::arg("measures") = false,
                 py::arg("progress") = py::none(), doc);
@@ -170,6 +188,49 @@ struct ManyBattles {
     std::vector<Program> programs;
     std::vector<std::vector<std::size_t>> lists;
 };
+
+// brant.battles: the battles' results as a list, each made into Python's object by the calling
+// thread as soon as it and those before it are made, while the later battles run (c.meanwhile),
+// so that making the objects, which only the thread holding the interpreter's lock can do, does
+// not wait for the run's end. A run short enough to go on in the calling thread gives them all at
+// its end.
+py::object battles_in_turn(Call& c, double steps, const ManyBattles& many) {
+    if (steps <= kUnwatchedSteps)
+        return py::cast(run_released(c, steps, [&] { return battles(many.programs, many.lists, c.settings, c.run); }));
+    const std::size_t count = many.lists.size();
+    // Each battle's results, moved by the thread that ran it to the heap, where the object that
+    // Python is given takes them over; null until then.
+    const std::unique_ptr<std::atomic<BattleResult*>[]> made(new std::atomic<BattleResult*>[count]);
+    for (std::size_t k = 0; k < count; ++k) made[k] = nullptr;
+    py::list out(count);
+    std::size_t next = 0;  // the first battle whose object is not yet made
+    const auto make = [&](BattleResult* r) {
+        made[next] = nullptr;
+        PyList_SET_ITEM(out.ptr(), next++, py::cast(r, py::return_value_policy::take_ownership).release().ptr());
+    };
+    // Those that were moved to the heap and never given to Python.
+    struct Unclaimed {
+        std::atomic<BattleResult*>* made;
+        std::size_t count;
+        ~Unclaimed() {
+            for (std::size_t k = 0; k < count; ++k) delete made[k].load();
+        }
+    } unclaimed{made.get(), count};
+    c.run.on_result = [&](std::size_t k, BattleResult& r) {
+        made[k].store(new BattleResult(std::move(r)), std::memory_order_release);
+    };
+    c.meanwhile = [&] {
+        for (BattleResult* r; next < count && (r = made[next].load(std::memory_order_acquire));) make(r);
+    };
+    std::vector<BattleResult> rest =
+        run_released(c, steps, [&] { return battles(many.programs, many.lists, c.settings, c.run); });
+    // Those made after the last look, and those that a stop left unfinished.
+    for (BattleResult* r; next < count;) {
+        r = made[next].load(std::memory_order_acquire);
+        make(r ? r : new BattleResult(std::move(rest[next])));
+    }
+    return out;
+}
 
 // The settings a text is assembled for, from parse's and load's keywords: the runs' own
 // (setting_args, read by settings_of), so that a keyword means one thing everywhere and any other
@@ -233,11 +294,15 @@ struct type_caster<ManyBattles> {
     PYBIND11_TYPE_CASTER(ManyBattles, const_name("Sequence[Sequence[Program]]"));
     bool load(handle src, bool) {
         if (!isinstance<sequence>(src) || isinstance<str>(src)) return false;
-        std::map<PyObject*, std::size_t> seen;
-        for (handle battle : reinterpret_borrow<sequence>(src)) {
+        const sequence battles = reinterpret_borrow<sequence>(src);
+        value.lists.reserve(battles.size());
+        std::unordered_map<PyObject*, std::size_t> seen;
+        for (handle battle : battles) {
             if (!isinstance<sequence>(battle) || isinstance<str>(battle)) return false;
+            const sequence programs = reinterpret_borrow<sequence>(battle);
             std::vector<std::size_t>& list = value.lists.emplace_back();
-            for (handle program : reinterpret_borrow<sequence>(battle)) {
+            list.reserve(programs.size());
+            for (handle program : programs) {
                 auto [at, added] = seen.try_emplace(program.ptr(), value.programs.size());
                 if (added) {
                     make_caster<const Program&> caster;
@@ -346,12 +411,12 @@ PYBIND11_MODULE(brant, m) {
     using Programs = const std::vector<Program>&;
     def_run<Programs>(
         m, "battle", "Runs a battle of 1 to 36 programs.",
-        [](Programs programs, const Settings& s, const Run& run) { return battle(programs, s, run); },
+        at_end([](Programs programs, const Settings& s, const Run& run) { return battle(programs, s, run); }),
         [](Programs programs, const Settings& s) { return steps_of(s, 1, static_cast<double>(programs.size())); },
         py::arg("programs"));
     def_run<Programs>(
         m, "round_robin", "Runs every pair of different programs.",
-        [](Programs programs, const Settings& s, const Run& run) { return round_robin(programs, s, run); },
+        at_end([](Programs programs, const Settings& s, const Run& run) { return round_robin(programs, s, run); }),
         [](Programs programs, const Settings& s) {
             const double n = static_cast<double>(programs.size());
             return steps_of(s, n * (n - 1) / 2, 2);
@@ -359,9 +424,9 @@ PYBIND11_MODULE(brant, m) {
         py::arg("programs"));
     def_run<const Program&, Programs>(
         m, "benchmark", "Runs the challenger against each of the others; the challenger is program 0 of the table.",
-        [](const Program& challenger, Programs others, const Settings& s, const Run& run) {
+        at_end([](const Program& challenger, Programs others, const Settings& s, const Run& run) {
             return benchmark(challenger, others, s, run);
-        },
+        }),
         [](const Program&, Programs others, const Settings& s) {
             return steps_of(s, static_cast<double>(others.size()), 2);
         },
@@ -372,9 +437,7 @@ PYBIND11_MODULE(brant, m) {
         m, "battles",
         "Runs many battles in one call, their rounds shared out over `threads` together; a list of\n"
         "BattleResults in the order given, each as brant.battle(programs, ...) gives it.",
-        [](const ManyBattles& many, const Settings& s, const Run& run) {
-            return battles(many.programs, many.lists, s, run);
-        },
+        [](Call& c, double steps, const ManyBattles& many) { return battles_in_turn(c, steps, many); },
         [](const ManyBattles& many, const Settings& s) {
             double steps = 0;
             for (const std::vector<std::size_t>& list : many.lists) steps += steps_of(s, 1, static_cast<double>(list.size()));

@@ -144,6 +144,14 @@ void report(Shared& r, uint64_t rounds, HandOn hand_on) {
     }
 }
 
+// Hands job `job` to on_battle once its rounds have all run, unless the run has failed (a hook
+// that threw is called no more).
+void finish(Shared& r, std::size_t job) {
+    if (!r.hooks.on_battle || r.failed.load(std::memory_order_relaxed)) return;
+    BattleJob& ran = r.jobs[job];
+    if (ran.rounds_run == r.s.rounds) r.hooks.on_battle(job, ran);
+}
+
 // An observer that hands each block of the round's log to two others: the observer of the
 // recorded round and the measurer of one round.
 struct BothObservers final : RoundObserver {
@@ -391,6 +399,7 @@ void deal_and_run(Dealer& d) {
                 r.jobs[local_job].rounds_run += w.share.count;
                 report(r, w.share.count, [&] { hand_on(d, local_job, w.share.first_round, w.records); });
                 give_back_pspace(d, local_job, w.m);
+                finish(r, local_job);
             }
             if (!deal(d, w.share)) return;
             if (d.in_order[w.share.job]) std::swap(w.m.pspace, d.pspaces[w.share.job]);
@@ -460,12 +469,15 @@ void run_whole_battles(Shared& r, std::atomic<std::size_t>& next) {
             ran += job.rounds_run;
             ends.emplace_back(j, w.records.size());
         }
-        std::lock_guard<std::mutex> guard(r.lock);
-        report(r, ran, [&] {
-            std::size_t at = 0;
-            for (const auto& [job, end] : ends)
-                for (; at < end; ++at) r.hooks.on_round(job, std::move(w.records[at]));
-        });
+        {
+            std::lock_guard<std::mutex> guard(r.lock);
+            report(r, ran, [&] {
+                std::size_t at = 0;
+                for (const auto& [job, end] : ends)
+                    for (; at < end; ++at) r.hooks.on_round(job, std::move(w.records[at]));
+            });
+        }
+        for (const auto& [job, end] : ends) finish(r, job);
     }
 }
 

@@ -37,8 +37,8 @@ struct BattleJob {
     uint32_t rounds_run = 0;
 };
 
-// What a caller asks of a run besides its tallies. Every function here is called with the run's
-// lock held, from whichever thread ran the rounds, never two at a time.
+// What a caller asks of a run besides its tallies. Every function here but on_battle is called
+// with the run's lock held, from whichever thread ran the rounds, never two at a time.
 struct RunHooks {
     // After each share of rounds: the rounds done, of all the jobs together, and of how many.
     std::function<void(uint64_t done, uint64_t total)> progress;
@@ -49,6 +49,12 @@ struct RunHooks {
     // rounds run observed by a Measurer; without it, the plain loop runs.
     std::function<void(std::size_t job, RoundRecord&& record)> on_round;
     bool measures = false;
+    // When set, called once for each job whose rounds have all run, its tally and rounds_run
+    // final and its records handed on, by the thread that ran its last share, which may take
+    // what the job holds: so that a battle's results are made where it ran. In a run of whole
+    // battles it is called without the lock, by several threads at once for different jobs. A
+    // job that a stop or a failure left unfinished is not handed to it.
+    std::function<void(std::size_t job, BattleJob& ran)> on_battle;
 };
 
 // Runs `s.rounds` rounds of each job under `s.rules` (rules_of_battle) on `threads` threads (1: in
