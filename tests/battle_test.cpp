@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -13,6 +14,7 @@
 #include <system_error>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -465,6 +467,110 @@ TEST(Battle94, RecordsMeasuresAndTheRecordedRound) {
     run_one_battle(s, stores, &recorder);
     EXPECT_EQ(recorder.pspace_before.at(0, 1), 5u);
     EXPECT_EQ(recorder.pspace_before.at(0, 0), 2u);
+}
+
+// Many more battles than threads run whole, a block of battles at a time: each battle's tally and
+// records are those of the battle run alone, whatever the threads, and a battle whose rounds read
+// P-space (the counter's) runs them in order; progress counts every round once, a block at a
+// time, and each battle is handed to on_battle once, after its records.
+TEST(Battle94, ManyBattlesRunWholeEachAsAlone) {
+    const std::vector<LoadedProgram> programs = {hill_program(kCounter), hill_program("jmp 0\n"), code_of({kImp}),
+                                                 code_of({kBomb, kDwarfAdd, kDwarfMov, kDwarfJmp}, 1)};
+    std::vector<std::vector<std::size_t>> lists;
+    for (std::size_t k = 0; k < 150; ++k) {
+        if (k % 3 == 2) lists.push_back({k % 4, (k + 1) % 4, (k + 2) % 4});
+        else lists.push_back({k % 4, (k + 1) % 4});
+    }
+    Settings s{.rounds = 5, .cycles = 2000, .seed = 3, .threads = 1};
+    std::vector<BattleRun> alone;
+    std::vector<std::vector<std::string>> alone_lines(lists.size());
+    for (std::size_t k = 0; k < lists.size(); ++k) {
+        std::vector<LoadedProgram> battle;
+        for (std::size_t i : lists[k]) battle.push_back(programs[i]);
+        RunHooks hooks;
+        hooks.on_round = [&](std::size_t, RoundRecord&& r) { alone_lines[k].push_back(round_line(r)); };
+        alone.push_back(run_one_battle(s, battle, nullptr, hooks));
+    }
+    // The counter dies in rounds 1, 3 and 5: an odd number of rounds, so that a count carried
+    // into the next battle would show.
+    EXPECT_EQ(wins(alone[0].tally, 1), 3u);
+    for (int64_t threads : {1, 3, 8}) {
+        SCOPED_TRACE(threads);
+        s.threads = threads;
+        std::vector<std::vector<std::string>> lines(lists.size());
+        std::vector<int> handed(lists.size(), 0);
+        uint64_t calls = 0, last_done = 0;
+        RunHooks hooks;
+        hooks.on_round = [&](std::size_t k, RoundRecord&& r) { lines[k].push_back(round_line(r)); };
+        hooks.progress = [&](uint64_t done, uint64_t total) {
+            EXPECT_EQ(total, lists.size() * 5);
+            EXPECT_GT(done, last_done);
+            last_done = done;
+            ++calls;
+        };
+        std::mutex lock;
+        hooks.on_battle = [&](std::size_t k, BattleJob& job) {
+            std::lock_guard<std::mutex> guard(lock);
+            ++handed[k];
+            EXPECT_EQ(job.rounds_run, 5u);
+            EXPECT_EQ(lines[k].size(), 5u);
+        };
+        const std::vector<BattleRun> many = run_many_battles(s, programs, lists, hooks);
+        ASSERT_EQ(many.size(), lists.size());
+        for (std::size_t k = 0; k < lists.size(); ++k) {
+            EXPECT_EQ(many[k].tally.survived, alone[k].tally.survived) << "battle " << k;
+            EXPECT_EQ(many[k].tally.died, alone[k].tally.died) << "battle " << k;
+            EXPECT_EQ(many[k].seed, alone[k].seed);
+            EXPECT_EQ(lines[k], alone_lines[k]) << "battle " << k;
+            EXPECT_EQ(handed[k], 1) << "battle " << k;
+        }
+        EXPECT_EQ(last_done, lists.size() * 5);
+        EXPECT_LT(calls, lists.size());
+    }
+}
+
+// A run of whole battles ends as a run of rounds does: a hook that throws ends it with its error,
+// called no more; a stop leaves the battles begun finished and counted, those not begun with no
+// round, and every tally ready for its programs.
+TEST(Battle, ManyBattlesStoppedOrEndedByAHook) {
+    const LoadedProgram imp = code_of({kImp});
+    for (unsigned threads : {1u, 8u}) {
+        SCOPED_TRACE(threads);
+        Settings o{.rounds = 20, .cycles = 1000};
+        std::vector<BattleJob> jobs(400);
+        for (std::size_t k = 0; k < jobs.size(); ++k) {
+            jobs[k].programs = {&imp, &imp};
+            jobs[k].seed = static_cast<int32_t>(k + 1);
+        }
+        int calls = 0;
+        RunHooks hooks;
+        hooks.progress = [&calls](uint64_t, uint64_t) {
+            ++calls;
+            throw std::runtime_error("the hook gave up");
+        };
+        EXPECT_THROW(run_battles(o, jobs, threads, nullptr, hooks), std::runtime_error);
+        EXPECT_EQ(calls, 1);
+
+        std::atomic<bool> stop{false};
+        uint64_t last_done = 0;
+        RunHooks stopping;
+        stopping.stop = &stop;
+        stopping.progress = [&](uint64_t done, uint64_t) {
+            last_done = done;
+            stop = true;
+        };
+        run_battles(o, jobs, threads, nullptr, stopping);
+        uint64_t ran = 0;
+        std::size_t unrun = 0;
+        for (const BattleJob& job : jobs) {
+            ASSERT_EQ(job.tally.survived.size(), 2u);
+            EXPECT_EQ(ties(job.tally, 0), job.rounds_run);
+            ran += job.rounds_run;
+            unrun += job.rounds_run == 0;
+        }
+        EXPECT_EQ(ran, last_done);
+        EXPECT_GT(unrun, jobs.size() / 2);
+    }
 }
 
 // -P: every order and position of two programs once, in a core of 20 at a distance of 5: 2 x 11

@@ -63,6 +63,26 @@ TEST(Placement, ManyProgramsStayApart) {
     EXPECT_EQ(sorted, (std::vector<uint32_t>{100, 200, 300}));
 }
 
+// A placement restarted from a seed draws what a new one from that seed draws, whatever the
+// battle it was used for before (of more programs, or permuted, part of its combinations taken).
+TEST(Placement, RestartedDrawsAsNew) {
+    const Settings permuted{.coresize = 200, .distance = 10, .permute = true};
+    const Settings three{.coresize = 200, .distance = 10};
+    for (const Settings* s : {&permuted, &three}) {
+        const std::size_t n = s->permute ? 2 : 3;
+        Placement used{.seed = 77};
+        for (int k = 0; k < 5; ++k) draw_positions(used, *s, n);
+        restart_placement(used, 1234);
+        Placement fresh{.seed = 1234};
+        for (int k = 0; k < 50; ++k) {
+            draw_positions(used, *s, n);
+            draw_positions(fresh, *s, n);
+            ASSERT_EQ(used.positions, fresh.positions) << k;
+            ASSERT_EQ(used.first, fresh.first) << k;
+        }
+    }
+}
+
 }  // namespace
 
 }  // namespace placement_test
