@@ -596,6 +596,41 @@ def test_battles_are_each_the_battle_alone(folder):
         brant.battles([[imp, imp], [bomber, imp]], max_length=1)
 
 
+
+def test_many_battles_run_whole_and_come_back_in_order(folder):
+    # Many more battles than threads, long enough that their results become Python's objects while
+    # later ones run: each is still the battle alone, in the order given; a progress function sees
+    # every round once, and one that raises stops the run.
+    bomber, replica, imp = (brant.load(str(folder / n)) for n in ("bomber.rdc", "replica.rdc", "imp.rdc"))
+    kinds = [[bomber, imp], [replica, bomber], [imp, replica, bomber], [imp]]
+    lists = [kinds[k % 4] for k in range(200)]
+    seen = []
+    many = brant.battles(lists, rounds=3, seed=5, threads=4, rounds_detail=True,
+                         progress=lambda done, total: seen.append((done, total)))
+    assert seen[-1] == (600, 600) and len(seen) < len(lists)
+    for kind, programs in enumerate(kinds):
+        alone = brant.battle(programs, rounds=3, seed=5, threads=1, rounds_detail=True)
+        for r in many[kind::4]:
+            assert (r.wins, r.losses, r.ties, r.seed, r.rounds_run, r.stopped) == \
+                   (alone.wins, alone.losses, alone.ties, alone.seed, 3, False)
+            assert [(x.positions, x.survivors, x.cycles) for x in r.rounds] == \
+                   [(x.positions, x.survivors, x.cycles) for x in alone.rounds]
+
+    def stop(done, total):
+        raise KeyError("enough")
+
+    with pytest.raises(KeyError):
+        brant.battles(lists, rounds=3, seed=5, threads=4, progress=stop)
+    # Stopped by Ctrl-C, the run leaves the interpreter as it was.
+    timer = threading.Timer(0.25, lambda: os.kill(os.getpid(), signal.SIGINT))
+    timer.start()
+    try:
+        with pytest.raises(KeyboardInterrupt):
+            brant.battles([[imp, imp]] * 400, rounds=5000, seed=1, threads=2)
+    finally:
+        timer.cancel()
+    assert brant.battles(lists[:3], rounds=2, seed=5)[2].ties == brant.battle(kinds[2], rounds=2, seed=5).ties
+
 # The module's stubs and docstrings.
 
 def test_the_stubs_beside_the_module_name_everything_it_holds():

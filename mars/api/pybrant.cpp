@@ -114,7 +114,13 @@ void run_watched(Call& c, const std::function<void()>& run) {
                 c.raised = std::make_exception_ptr(py::error_already_set());
                 c.stop = true;
             }
-            if (c.meanwhile && !c.raised) c.meanwhile();
+            // What it raises (MemoryError) stops the run, as a progress function's error does.
+            try {
+                if (c.meanwhile && !c.raised) c.meanwhile();
+            } catch (...) {
+                c.raised = std::current_exception();
+                c.stop = true;
+            }
         }
         hold.lock();
     }
