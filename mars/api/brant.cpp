@@ -61,18 +61,27 @@ void judge(const Program& p, const Settings& settings) {
     if (!a.failure.empty()) throw AssemblyError(shown + ": " + a.failure, error_lines(a.reports));
 }
 
-// The hooks of a run, delivering records to the run's function and into `kept` (one list per
-// battle) when asked.
-RunHooks hooks_for(const Run& run, std::vector<std::vector<RoundRecord>>& kept) {
+// The records a run keeps for its results: one list per battle when it asks for them
+// (rounds_detail or measures), else none.
+struct Kept {
+    std::vector<std::vector<RoundRecord>> lists;
+    Kept(const Run& run, std::size_t battles) : lists(run.rounds_detail || run.measures ? battles : 0) {}
+    std::vector<RoundRecord> take(std::size_t battle) {
+        return lists.empty() ? std::vector<RoundRecord>{} : std::move(lists[battle]);
+    }
+};
+
+// The hooks of a run, delivering records to the run's function and into `kept` when asked.
+RunHooks hooks_for(const Run& run, Kept& kept) {
     RunHooks hooks;
     hooks.progress = run.progress;
     hooks.stop = run.stop;
     hooks.measures = run.measures;
-    const bool keep = run.rounds_detail || run.measures;
+    const bool keep = !kept.lists.empty();
     if (keep || run.on_round) {
         hooks.on_round = [&run, &kept, keep](std::size_t battle, brant::RoundRecord&& r) {
             if (run.on_round) run.on_round(battle, r);
-            if (keep) kept[battle].push_back(std::move(r));
+            if (keep) kept.lists[battle].push_back(std::move(r));
         };
     }
     return hooks;
@@ -100,13 +109,13 @@ TableResult table(const std::vector<Program>& programs, const Settings& settings
     const std::vector<brant::LoadedProgram> loaded = load_all(programs, s);
     std::vector<brant::PairTally> pairs =
         kind == Kind::benchmark ? challenger_pairs(programs.size()) : all_pairs(programs.size());
-    std::vector<std::vector<RoundRecord>> kept(pairs.size());
+    Kept kept(run, pairs.size());
     PairsRun ran = run_pair_battles(s, loaded, std::move(pairs), hooks_for(run, kept));
     TableResult out;
     out.seed = ran.seed;
     for (std::size_t k = 0; k < ran.pairs.size(); ++k) {
         const brant::PairTally& p = ran.pairs[k];
-        out.pairs.push_back({p.first, p.second, result_of(p.tally, ran.rounds_run[k], s.rounds, ran.seed, std::move(kept[k]))});
+        out.pairs.push_back({p.first, p.second, result_of(p.tally, ran.rounds_run[k], s.rounds, ran.seed, kept.take(k))});
         out.stopped = out.stopped || out.pairs.back().result.stopped;
     }
     out.standings = rank(programs.size(), ran.pairs);
@@ -206,9 +215,9 @@ BattleResult battle(const std::vector<Program>& programs, const Settings& settin
     const Settings& s = settings;
     check(s, programs.size(), nullptr);
     const std::vector<brant::LoadedProgram> loaded = load_all(programs, s);
-    std::vector<std::vector<RoundRecord>> kept(1);
+    Kept kept(run, 1);
     BattleRun ran = run_one_battle(s, loaded, nullptr, hooks_for(run, kept));
-    return result_of(ran.tally, ran.rounds_run, s.rounds, ran.seed, std::move(kept[0]));
+    return result_of(ran.tally, ran.rounds_run, s.rounds, ran.seed, kept.take(0));
 }
 
 std::vector<BattleResult> battles(const std::vector<Program>& programs,
@@ -227,20 +236,28 @@ std::vector<BattleResult> battles(const std::vector<Program>& programs,
                             std::to_string(programs.size()));
     }
     const std::vector<brant::LoadedProgram> loaded = load_all(programs, s);
-    std::vector<std::vector<RoundRecord>> kept(battles.size());
-    std::vector<BattleResult> out(battles.size());
-    std::vector<char> made(battles.size(), 0);  // by the thread that ran the battle
+    Kept kept(run, battles.size());
     RunHooks hooks = hooks_for(run, kept);
+    // Each battle's results are made by the thread that ran it, and handed to on_result there, or
+    // else kept in `out`.
+    std::vector<BattleResult> out(run.on_result ? 0 : battles.size());
+    std::vector<char> made(battles.size(), 0);
+    const auto hand = [&](std::size_t k, BattleResult&& result) {
+        if (run.on_result) {
+            run.on_result(k, result);
+        } else {
+            out[k] = std::move(result);
+        }
+    };
     hooks.on_battle = [&](std::size_t k, brant::BattleJob& job) {
         const Tally tally = std::move(job.tally);
-        out[k] = result_of(tally, job.rounds_run, s.rounds, job.seed, std::move(kept[k]));
+        hand(k, result_of(tally, job.rounds_run, s.rounds, job.seed, kept.take(k)));
         made[k] = 1;
-        if (run.on_result) run.on_result(k, out[k]);
     };
-    std::vector<BattleRun> ran = run_many_battles(s, loaded, battles, hooks);
+    std::vector<brant::BattleJob> ran = run_many_battles(s, loaded, battles, hooks);
     // The battles that a stop left unfinished.
     for (std::size_t k = 0; k < ran.size(); ++k)
-        if (!made[k]) out[k] = result_of(ran[k].tally, ran[k].rounds_run, s.rounds, ran[k].seed, std::move(kept[k]));
+        if (!made[k]) hand(k, result_of(ran[k].tally, ran[k].rounds_run, s.rounds, ran[k].seed, kept.take(k)));
     return out;
 }
 

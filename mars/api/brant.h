@@ -160,10 +160,11 @@ struct Run {
     std::function<void(uint64_t done, uint64_t total)> progress;
     // Once it is true, no round begins; the rounds begun are finished and counted.
     const std::atomic<bool>* stop = nullptr;
-    // battles() alone: each battle's results as soon as they are made, with the battle's index,
-    // from the thread that ran it, by several threads at once for different battles (unlike the
-    // functions above). It may take them, leaving that battle's entry of what battles() returns
-    // empty. A battle that a stop left unfinished is not handed to it.
+    // battles() alone: each battle's results instead of the list that battles() returns, which is
+    // then empty; the function may take them. A battle's are handed on as soon as they are made,
+    // with its index, by the thread that ran it, several threads at once for different battles
+    // (unlike the functions above); those of the battles that a stop left unfinished, once the
+    // run has ended.
     std::function<void(std::size_t battle, BattleResult& result)> on_result;
 };
 

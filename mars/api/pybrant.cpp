@@ -228,13 +228,9 @@ py::object battles_in_turn(Call& c, double steps, const ManyBattles& many) {
     c.meanwhile = [&] {
         for (BattleResult* r; next < count && (r = made[next].load(std::memory_order_acquire));) make(r);
     };
-    std::vector<BattleResult> rest =
-        run_released(c, steps, [&] { return battles(many.programs, many.lists, c.settings, c.run); });
+    run_released(c, steps, [&] { return battles(many.programs, many.lists, c.settings, c.run); });
     // Those made after the last look, and those that a stop left unfinished.
-    for (BattleResult* r; next < count;) {
-        r = made[next].load(std::memory_order_acquire);
-        make(r ? r : new BattleResult(std::move(rest[next])));
-    }
+    while (next < count) make(made[next].load(std::memory_order_acquire));
     return out;
 }
 

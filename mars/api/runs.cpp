@@ -16,7 +16,7 @@ BattleRun run_one_battle(const Settings& s, const std::vector<LoadedProgram>& pr
     return run;
 }
 
-std::vector<BattleRun> run_many_battles(const Settings& s, const std::vector<LoadedProgram>& programs,
+std::vector<BattleJob> run_many_battles(const Settings& s, const std::vector<LoadedProgram>& programs,
                                         const std::vector<std::vector<std::size_t>>& battles, const RunHooks& hooks) {
     std::vector<BattleJob> jobs(battles.size());
     for (std::size_t k = 0; k < jobs.size(); ++k) {
@@ -29,10 +29,7 @@ std::vector<BattleRun> run_many_battles(const Settings& s, const std::vector<Loa
         jobs[k].seed = first_seed(s, own);
     }
     run_battles(s, jobs, threads_of(s), nullptr, hooks);
-    std::vector<BattleRun> out(jobs.size());
-    for (std::size_t k = 0; k < jobs.size(); ++k)
-        out[k] = BattleRun{.tally = std::move(jobs[k].tally), .rounds_run = jobs[k].rounds_run, .seed = jobs[k].seed};
-    return out;
+    return jobs;
 }
 
 PairsRun run_pair_battles(const Settings& s, const std::vector<LoadedProgram>& programs, std::vector<PairTally> pairs,
