@@ -295,26 +295,38 @@ template <>
 struct type_caster<ManyBattles> {
     PYBIND11_TYPE_CASTER(ManyBattles, const_name("Sequence[Sequence[Program]]"));
     bool load(handle src, bool) {
-        if (!isinstance<sequence>(src) || isinstance<str>(src)) return false;
-        const sequence battles = reinterpret_borrow<sequence>(src);
-        value.lists.reserve(battles.size());
+        const object battles = items_of(src);
+        if (!battles) return false;
+        const Py_ssize_t count = PySequence_Fast_GET_SIZE(battles.ptr());
+        value.lists.reserve(static_cast<std::size_t>(count));
         std::unordered_map<PyObject*, std::size_t> seen;
-        for (handle battle : battles) {
-            if (!isinstance<sequence>(battle) || isinstance<str>(battle)) return false;
-            const sequence programs = reinterpret_borrow<sequence>(battle);
+        for (Py_ssize_t k = 0; k < count; ++k) {
+            const object programs = items_of(PySequence_Fast_GET_ITEM(battles.ptr(), k));
+            if (!programs) return false;
+            const Py_ssize_t n = PySequence_Fast_GET_SIZE(programs.ptr());
+            PyObject** items = PySequence_Fast_ITEMS(programs.ptr());
             std::vector<std::size_t>& list = value.lists.emplace_back();
-            list.reserve(programs.size());
-            for (handle program : programs) {
-                auto [at, added] = seen.try_emplace(program.ptr(), value.programs.size());
+            list.reserve(static_cast<std::size_t>(n));
+            for (Py_ssize_t i = 0; i < n; ++i) {
+                auto [at, added] = seen.try_emplace(items[i], value.programs.size());
                 if (added) {
                     make_caster<const Program&> caster;
-                    if (!caster.load(program, true)) return false;
+                    if (!caster.load(items[i], true)) return false;
                     value.programs.push_back(cast_op<const Program&>(caster));
                 }
                 list.push_back(at->second);
             }
         }
         return true;
+    }
+
+    // The items of a sequence other than a string, read in place from a list or a tuple (else
+    // copied into a list); none for anything else.
+    static object items_of(handle src) {
+        if (!isinstance<sequence>(src) || isinstance<str>(src)) return object();
+        object items = reinterpret_steal<object>(PySequence_Fast(src.ptr(), ""));
+        if (!items) PyErr_Clear();
+        return items;
     }
 };
 

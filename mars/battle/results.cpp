@@ -6,8 +6,11 @@
 namespace brant {
 
 void tally_init(Tally& t, std::size_t programs) {
-    t.survived.assign(programs, std::vector<uint32_t>(programs, 0));
-    t.died.assign(programs, std::vector<uint32_t>(programs, 0));
+    // Row by row, so that a tally used again keeps its room.
+    for (std::vector<std::vector<uint32_t>>* counts : {&t.survived, &t.died}) {
+        counts->resize(programs);
+        for (std::vector<uint32_t>& row : *counts) row.assign(programs, 0);
+    }
 }
 
 void tally_round(Tally& t, const RoundEnd& end) {
