@@ -210,9 +210,14 @@ py::object battles_in_turn(Call& c, double steps, const ManyBattles& many) {
     for (std::size_t k = 0; k < count; ++k) made[k] = nullptr;
     py::list out(count);
     std::size_t next = 0;  // the first battle whose object is not yet made
+    // The type found once, not for each object (py::cast looks it up by its name every time).
+    const py::detail::type_info* type = py::detail::get_type_info(typeid(BattleResult), true);
     const auto make = [&](BattleResult* r) {
         made[next] = nullptr;
-        PyList_SET_ITEM(out.ptr(), next++, py::cast(r, py::return_value_policy::take_ownership).release().ptr());
+        const py::handle object = py::detail::type_caster_generic::cast(r, py::return_value_policy::take_ownership,
+                                                                        py::handle(), type, nullptr, nullptr);
+        if (!object) throw py::error_already_set();
+        PyList_SET_ITEM(out.ptr(), next++, object.ptr());
     };
     // Those that were moved to the heap and never given to Python.
     struct Unclaimed {
