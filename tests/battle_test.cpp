@@ -215,8 +215,9 @@ TEST(Battle, AHookThatThrowsEndsTheRunWithItsError) {
         Settings o;
         o.rounds = 2000;
         o.cycles = 1000;
+        const std::vector<const LoadedProgram*> pair = {&imp, &imp};
         std::vector<BattleJob> jobs(1);
-        jobs[0].programs = {&imp, &imp};
+        jobs[0].programs = pair;
         jobs[0].seed = 7;
         int calls = 0;
         RunHooks hooks;
@@ -254,8 +255,9 @@ long address_space_in_use() {
     o.rounds = 64;
     o.cycles = limits;
     o.task_limit = limits;
+    const std::vector<const LoadedProgram*> pair = {&imp, &imp};
     std::vector<BattleJob> jobs(1);
-    jobs[0].programs = {&imp, &imp};
+    jobs[0].programs = pair;
     jobs[0].seed = 7;
     const rlim_t cap = static_cast<rlim_t>(address_space_in_use() + room);
     const rlimit lim = {cap, cap};
@@ -537,9 +539,10 @@ TEST(Battle, ManyBattlesStoppedOrEndedByAHook) {
     for (unsigned threads : {1u, 8u}) {
         SCOPED_TRACE(threads);
         Settings o{.rounds = 20, .cycles = 1000};
+        const std::vector<const LoadedProgram*> pair = {&imp, &imp};
         std::vector<BattleJob> jobs(400);
         for (std::size_t k = 0; k < jobs.size(); ++k) {
-            jobs[k].programs = {&imp, &imp};
+            jobs[k].programs = pair;
             jobs[k].seed = static_cast<int32_t>(k + 1);
         }
         int calls = 0;

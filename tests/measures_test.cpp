@@ -37,8 +37,10 @@ const Record kCount = {0, 0x00, 0, 5};          // DAT #5
 std::vector<RoundRecord> measured(const std::vector<LoadedProgram>& programs, Settings o) {
     o.distance = o.max_length;
     if (!o.seed) o.seed = 1;
+    std::vector<const LoadedProgram*> loaded;
+    for (const LoadedProgram& p : programs) loaded.push_back(&p);
     std::vector<BattleJob> jobs(1);
-    for (const LoadedProgram& p : programs) jobs[0].programs.push_back(&p);
+    jobs[0].programs = loaded;
     jobs[0].seed = *o.seed;
     std::vector<RoundRecord> records;
     RunHooks hooks;
@@ -120,8 +122,10 @@ TEST(Measures, MeasuredRoundsEndAsPlainRounds) {
             o.task_limit = 64;
             o.distance = o.max_length;
             o.seed = 99;
+            std::vector<const LoadedProgram*> loaded;
+            for (const LoadedProgram& p : programs) loaded.push_back(&p);
             std::vector<BattleJob> jobs(1);
-            for (const LoadedProgram& p : programs) jobs[0].programs.push_back(&p);
+            jobs[0].programs = loaded;
             jobs[0].seed = *o.seed;
             std::vector<RoundRecord> plain, counted;
             RunHooks hooks;

@@ -120,8 +120,9 @@ TEST(RoundRecord, StoppedRunCountsTheRoundsItRan) {
     EXPECT_TRUE(none.records[0].empty());
 
     stop = false;
+    const std::vector<const LoadedProgram*> pair = {&imp, &imp};
     std::vector<BattleJob> jobs(1);
-    jobs[0].programs = {&imp, &imp};
+    jobs[0].programs = pair;
     std::vector<RoundRecord> records;
     uint64_t last_done = 0, calls = 0;
     RunHooks hooks;

@@ -7,8 +7,10 @@ BattleRun run_one_battle(const Settings& s, const std::vector<LoadedProgram>& pr
                          const RunHooks& hooks) {
     BattleRun run;
     run.seed = first_seed(s, programs);
+    std::vector<const LoadedProgram*> loaded;
+    for (const LoadedProgram& p : programs) loaded.push_back(&p);
     std::vector<BattleJob> jobs(1);
-    for (const LoadedProgram& p : programs) jobs[0].programs.push_back(&p);
+    jobs[0].programs = loaded;
     jobs[0].seed = run.seed;
     run_battles(s, jobs, threads_of(s), recorded, hooks);
     run.tally = std::move(jobs[0].tally);
@@ -18,10 +20,16 @@ BattleRun run_one_battle(const Settings& s, const std::vector<LoadedProgram>& pr
 
 std::vector<BattleJob> run_many_battles(const Settings& s, const std::vector<LoadedProgram>& programs,
                                         const std::vector<std::vector<std::size_t>>& battles, const RunHooks& hooks) {
+    // Every battle's programs, one battle after another.
+    std::size_t all = 0;
+    for (const std::vector<std::size_t>& battle : battles) all += battle.size();
+    std::vector<const LoadedProgram*> loaded;
+    loaded.reserve(all);
     std::vector<BattleJob> jobs(battles.size());
     for (std::size_t k = 0; k < jobs.size(); ++k) {
-        jobs[k].programs.reserve(battles[k].size());
-        for (std::size_t index : battles[k]) jobs[k].programs.push_back(&programs[index]);
+        const std::size_t from = loaded.size();
+        for (std::size_t index : battles[k]) loaded.push_back(&programs[index]);
+        jobs[k].programs = std::span<const LoadedProgram* const>(loaded).subspan(from);
         // Only a seed of the programs' own (fixed_series) reads them.
         std::vector<LoadedProgram> own;
         if (s.fixed_series)
@@ -29,6 +37,7 @@ std::vector<BattleJob> run_many_battles(const Settings& s, const std::vector<Loa
         jobs[k].seed = first_seed(s, own);
     }
     run_battles(s, jobs, threads_of(s), nullptr, hooks);
+    for (BattleJob& job : jobs) job.programs = {};
     return jobs;
 }
 

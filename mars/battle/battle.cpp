@@ -166,7 +166,7 @@ struct BothObservers final : RoundObserver {
 
 // Runs the round loaded in `m` under `rules` observed by `recorded`, told first where it began, and
 // by `measurer` too when given; `programs` stand at `positions` and `first` moves first.
-RoundEnd run_observed(Mars& m, const Settings& s, const RuleSet& rules, const std::vector<const LoadedProgram*>& programs,
+RoundEnd run_observed(Mars& m, const Settings& s, const RuleSet& rules, std::span<const LoadedProgram* const> programs,
                       const std::vector<uint32_t>& positions, std::size_t first, RoundObserver& recorded,
                       RoundObserver* measurer) {
     std::vector<std::size_t> lengths;

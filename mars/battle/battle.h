@@ -28,10 +28,11 @@ int32_t first_seed(const Settings& s, const std::vector<LoadedProgram>& programs
 // of the core is only ever a copy of one already there, so no LDP or STP appears from elsewhere.)
 bool rounds_in_order(std::span<const LoadedProgram* const> programs, bool recorded);
 
-// One series of rounds to run: its programs, in order, and its seed; `tally` receives the results
-// and `rounds_run` how many rounds ran (fewer than asked when a run was stopped).
+// One series of rounds to run: its programs, in order (held by the caller, so that many jobs need
+// no room of their own for them), and its seed; `tally` receives the results and `rounds_run` how
+// many rounds ran (fewer than asked when a run was stopped).
 struct BattleJob {
-    std::vector<const LoadedProgram*> programs;
+    std::span<const LoadedProgram* const> programs;
     int32_t seed = 0;
     Tally tally;
     uint32_t rounds_run = 0;

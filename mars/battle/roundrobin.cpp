@@ -71,10 +71,13 @@ std::optional<int32_t> common_seed(const Settings& s, const std::vector<LoadedPr
 std::vector<uint32_t> run_pairs(const Settings& s, const std::vector<LoadedProgram>& programs, std::vector<PairTally>& pairs,
                                 const std::optional<int32_t>& seed, const RunHooks& hooks) {
     std::vector<BattleJob> jobs(pairs.size());
+    std::vector<const LoadedProgram*> both(2 * pairs.size());  // each pair's two programs
     for (std::size_t k = 0; k < pairs.size(); ++k) {
         const LoadedProgram& a = programs[pairs[k].first];
         const LoadedProgram& b = programs[pairs[k].second];
-        jobs[k].programs = {&a, &b};
+        both[2 * k] = &a;
+        both[2 * k + 1] = &b;
+        jobs[k].programs = std::span<const LoadedProgram* const>(both).subspan(2 * k, 2);
         jobs[k].seed = seed ? *seed : first_seed(s, {a, b});
     }
     run_battles(s, jobs, threads_of(s), nullptr, hooks);
