@@ -63,6 +63,8 @@ struct RunHooks {
 // the first round; each round the next program moves first (under permute, as drawn); under the
 // '94 rules each job's P-space lasts for its rounds, which run in order where rounds_in_order says; round r's positions are the r-th drawn from the
 // job's seed, whichever thread runs it, so the tallies are the same for every number of threads.
+// The rounds go out in shares of a job's rounds, or, when there are many more jobs than threads
+// and none is recorded, as whole jobs, each run by one thread from its first round to its last.
 // With `recorded`, round `s.recorded_round` of the first job runs observed by it: told where the
 // round began (RoundObserver::began), then its steps; its record goes to `hooks.on_round` as every
 // other round's does. What ends any thread of the run (std::bad_alloc, an exception from a hook)
