@@ -79,7 +79,7 @@ RoundEnd run_pair(Mars& mars, uint64_t cycles) {
     const rules94::Machine m = machine_of(mars);
     __asm__ volatile("" : : "r"(&m) : "memory");
     Cell* const core = mars.core.data();
-    const uint32_t size = mars.coresize;
+    const rules94::Word size = mars.coresize;
     constexpr int pa = First, pb = First ^ 1;
     // Each queue with its first task taken into `front`: every program has a task at the start.
     // Both rings from one pointer, the second program's ring right after the first's.
@@ -94,7 +94,7 @@ RoundEnd run_pair(Mars& mars, uint64_t cycles) {
     end.alive = 2;
     end.cycle = cycles;
     uint64_t left = cycles;
-    uint32_t pc;
+    rules94::Word pc;
     int died;
     if (left == 0) goto over;
 turn_a:
