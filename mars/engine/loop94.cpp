@@ -96,25 +96,49 @@ RoundEnd run_pair(Mars& mars, uint64_t cycles) {
     uint64_t left = cycles;
     rules94::Word pc;
     int died;
+    // Each program's next turn looked up as its turn ends: the label of the code of the cell of
+    // its next task. The turn jumps to that label at once, without waiting for the two loads of
+    // the look-up; it looks up again, and takes the other way, when the other program's turn
+    // has changed that cell's code in between.
+    const void* a_next;
+    const void* b_next;
+    auto ahead = [core](const rules94::PairQueue& q, const TurnTargets94& targets, const void*& next)
+        BRANT94_LAMBDA_INLINE { next = targets.of_code[core[q.front].code]; };
+    auto check = [core](rules94::Word at, const TurnTargets94& targets, const void*& next) BRANT94_LAMBDA_INLINE {
+        const void* now = targets.of_code[core[at].code];
+        if (now != next) [[unlikely]] {
+            // A branch, not a selection: the jump must not wait for these loads.
+            __asm__ volatile("" : "+r"(now));
+            next = now;
+        }
+    };
+    ahead(qa, a_targets, a_next);
+    ahead(qb, b_targets, b_next);
     if (left == 0) goto over;
 turn_a:
     pc = qa.take();
-    goto* a_targets.of_code[core[pc].code];
+    check(pc, a_targets, a_next);
+    goto* a_next;
 turn_b:
     pc = qb.take();
-    goto* b_targets.of_code[core[pc].code];
+    check(pc, b_targets, b_next);
+    goto* b_next;
 turn_a_any:
     if (run_task<kAnyCode>(core, size, m, qa, pc, none, pa)) goto a_died;
+    ahead(qa, a_targets, a_next);
     goto turn_b;
 turn_b_any:
     if (run_task<kAnyCode>(core, size, m, qb, pc, none, pb)) goto b_died;
+    ahead(qb, b_targets, b_next);
     if (--left != 0) goto turn_a;
     goto over;
 #define BRANT94_TURN_A(k)                                                   \
     turn_a_##k : if (run_task<kHotCodes[k]>(core, size, m, qa, pc, none, pa)) goto a_died; \
+    ahead(qa, a_targets, a_next);                                   \
     goto turn_b;
 #define BRANT94_TURN_B(k)                                                   \
     turn_b_##k : if (run_task<kHotCodes[k]>(core, size, m, qb, pc, none, pb)) goto b_died; \
+    ahead(qb, b_targets, b_next);                                   \
     if (--left != 0) goto turn_a;                                           \
     goto over;
     BRANT94_EACH_HOT(BRANT94_TURN_A)
