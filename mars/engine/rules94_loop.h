@@ -212,6 +212,7 @@ BRANT94_INLINE inline bool run_task(Cell* const core, const Word size, const Mac
     }
     if (code94_opcode(static_cast<uint16_t>(code)) == DAT) return ended(q);
     Cell& dst = core[rb];
+    const bool b_raised = bmode == B_POSTINCREMENT || bmode == A_POSTINCREMENT;
     auto stored = [&]() BRANT94_LAMBDA_INLINE {
         if constexpr (Observer::kActive) obs.wrote(rb, dst);
     };
@@ -280,23 +281,31 @@ BRANT94_INLINE inline bool run_task(Cell* const core, const Word size, const Mac
         case opmod(JMN, A): case opmod(JMN, BA): push(ba != 0 ? ra : next); return false;
         case opmod(JMN, B): case opmod(JMN, AB): push(bb != 0 ? ra : next); return false;
         case opmod(JMN, F): case opmod(JMN, X): case opmod(JMN, I): push(ba != 0 || bb != 0 ? ra : next); return false;
-        // DJN lowers the cell as it stands and tests the register, lowered.
-        case opmod(DJN, A): case opmod(DJN, BA):
-            dst.a = static_cast<uint16_t>(less_one(dst.a, size));
+        // DJN lowers the cell as it stands and tests the register, lowered (a value is 1 when
+        // it is 0 lowered). The cell stands as the registers read it unless the B operand
+        // raised its pointer since, which may be that cell's own field: then it is read again.
+        case opmod(DJN, A): case opmod(DJN, BA): {
+            const Word a = less_one(ba, size);
+            dst.a = static_cast<uint16_t>(b_raised ? less_one(dst.a, size) : a);
             stored();
-            push(ba != 1 ? ra : next);
+            push(a != 0 ? ra : next);
             return false;
-        case opmod(DJN, B): case opmod(DJN, AB):
-            dst.b = static_cast<uint16_t>(less_one(dst.b, size));
+        }
+        case opmod(DJN, B): case opmod(DJN, AB): {
+            const Word b = less_one(bb, size);
+            dst.b = static_cast<uint16_t>(b_raised ? less_one(dst.b, size) : b);
             stored();
-            push(bb != 1 ? ra : next);
+            push(b != 0 ? ra : next);
             return false;
-        case opmod(DJN, F): case opmod(DJN, X): case opmod(DJN, I):
-            dst.b = static_cast<uint16_t>(less_one(dst.b, size));
-            dst.a = static_cast<uint16_t>(less_one(dst.a, size));
+        }
+        case opmod(DJN, F): case opmod(DJN, X): case opmod(DJN, I): {
+            const Word a = less_one(ba, size), b = less_one(bb, size);
+            dst.b = static_cast<uint16_t>(b_raised ? less_one(dst.b, size) : b);
+            dst.a = static_cast<uint16_t>(b_raised ? less_one(dst.a, size) : a);
             stored();
-            push(ba != 1 || bb != 1 ? ra : next);
+            push((a | b) != 0 ? ra : next);
             return false;
+        }
 
         // CMP (SEQ) and SNE skip the next instruction when the registers are equal, or not;
         // under .I the cells' opcodes, modifiers and modes count too.
