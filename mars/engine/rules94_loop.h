@@ -147,29 +147,36 @@ constexpr int kAnyCode = -1;
 
 constexpr unsigned opmod(int opcode, Modifier mod) { return static_cast<unsigned>(opcode) * 8 + static_cast<unsigned>(mod); }
 
+// What a turn tells of the codes it writes (MOV.I's cell): nothing, but to the loop of two
+// programs, which looked up the other program's next cell before the turn.
+struct NoWatch {
+    [[gnu::always_inline]] void wrote_code(Word) {}
+};
+
 // Runs the instruction at `pc`, which `program` took from the front of `q`. The A operand is
 // evaluated with its side effects, then the B operand (an immediate B reads the instruction's
 // own cell as it stands then); the instruction acts on the registers and writes the cell the B
-// operand designates; what comes next is queued at the back of `q`. Returns true when the
-// program has no task left.
+// operand designates, telling `watch` of a code written; what comes next is queued at the back
+// of `q`. Returns true when the program has no task left.
 //
-template <int Fixed, class Observer, class Queue>
-bool run_task(Cell* core, Word size, const Machine& m, Queue& q, Word pc, Observer& obs, int program);
+template <int Fixed, class Observer, class Queue, class Watch>
+bool run_task(Cell* core, Word size, const Machine& m, Queue& q, Word pc, Observer& obs, int program, Watch& watch);
 
 // `Fixed` is the cell's code when the caller knows it (a hot instance, kHotCodes), which turns
 // every test of a mode or a modifier below into a constant; kAnyCode reads it from the cell.
 template <int Fixed, class Observer, class Queue>
 BRANT94_INLINE inline bool run_task(const Machine& m, Queue& q, const Word pc, Observer& obs,
                                     const int program) {
-    return run_task<Fixed>(m.core, m.size, m, q, pc, obs, program);
+    NoWatch none;
+    return run_task<Fixed>(m.core, m.size, m, q, pc, obs, program, none);
 }
 
 // The same with the core and its size apart from the rest of the Machine, which the instructions
 // read seldom (SPL's limit, LDP's and STP's P-space): the loop of two programs keeps those two in
 // registers and the Machine in memory.
-template <int Fixed, class Observer, class Queue>
+template <int Fixed, class Observer, class Queue, class Watch>
 BRANT94_INLINE inline bool run_task(Cell* const core, const Word size, const Machine& m, Queue& q,
-                                    const Word pc, Observer& obs, const int program) {
+                                    const Word pc, Observer& obs, const int program, Watch& watch) {
     const Cell ir = core[pc];
     if constexpr (Observer::kActive) obs.executed(program, pc, ir);
     const uint32_t code = Fixed == kAnyCode ? ir.code : static_cast<uint32_t>(Fixed);
@@ -232,6 +239,7 @@ BRANT94_INLINE inline bool run_task(Cell* const core, const Word size, const Mac
         case opmod(MOV, I):  // the A cell's code as it stands: no evaluation changes a code
             if constexpr (copies_whole) std::memcpy(static_cast<void*>(&dst), &a_whole, sizeof a_whole);
             else store_cell(dst, aa, ab, core[ra]);
+            watch.wrote_code(rb);
             break;
         case opmod(MOV, A): dst.a = static_cast<uint16_t>(aa); break;
         case opmod(MOV, B): dst.b = static_cast<uint16_t>(ab); break;
