@@ -229,7 +229,22 @@ BRANT94_INLINE inline bool run_task(Cell* const core, const Word size, const Mac
     auto mul = [size](Word x, Word y) BRANT94_LAMBDA_INLINE {
         return static_cast<uint32_t>(x) * static_cast<uint32_t>(y) % static_cast<uint32_t>(size);
     };
-    auto skip = [&](bool yes) BRANT94_LAMBDA_INLINE { push(yes ? plus_one(next, size) : next); };
+    // Where a test picks what comes next: for a program of one task, whose next turn waits for
+    // it, a branch (the guess goes on at once); for one of several, a selection (no guess to miss).
+    auto pick = [&](bool yes, Word then, Word otherwise) BRANT94_LAMBDA_INLINE {
+        if (ended(q)) {
+            if (yes) {
+                __asm__ volatile("");
+                push(then);
+            } else {
+                push(otherwise);
+            }
+        } else {
+            push(yes ? then : otherwise);
+        }
+    };
+    auto skip = [&](bool yes) BRANT94_LAMBDA_INLINE { pick(yes, plus_one(next, size), next); };
+    auto jump_if = [&](bool yes) BRANT94_LAMBDA_INLINE { pick(yes, ra, next); };
     auto pspace = [&](Word index) BRANT94_LAMBDA_INLINE -> uint16_t& {
         return m.pspace->at(static_cast<std::size_t>(program), static_cast<uint32_t>(index));
     };
@@ -283,12 +298,12 @@ BRANT94_INLINE inline bool run_task(Cell* const core, const Word size, const Mac
 #undef BRANT_DIVISION
 
         // The jumps that test: their B operand's registers.
-        case opmod(JMZ, A): case opmod(JMZ, BA): push(ba == 0 ? ra : next); return false;
-        case opmod(JMZ, B): case opmod(JMZ, AB): push(bb == 0 ? ra : next); return false;
-        case opmod(JMZ, F): case opmod(JMZ, X): case opmod(JMZ, I): push(ba == 0 && bb == 0 ? ra : next); return false;
-        case opmod(JMN, A): case opmod(JMN, BA): push(ba != 0 ? ra : next); return false;
-        case opmod(JMN, B): case opmod(JMN, AB): push(bb != 0 ? ra : next); return false;
-        case opmod(JMN, F): case opmod(JMN, X): case opmod(JMN, I): push(ba != 0 || bb != 0 ? ra : next); return false;
+        case opmod(JMZ, A): case opmod(JMZ, BA): jump_if(ba == 0); return false;
+        case opmod(JMZ, B): case opmod(JMZ, AB): jump_if(bb == 0); return false;
+        case opmod(JMZ, F): case opmod(JMZ, X): case opmod(JMZ, I): jump_if(ba == 0 && bb == 0); return false;
+        case opmod(JMN, A): case opmod(JMN, BA): jump_if(ba != 0); return false;
+        case opmod(JMN, B): case opmod(JMN, AB): jump_if(bb != 0); return false;
+        case opmod(JMN, F): case opmod(JMN, X): case opmod(JMN, I): jump_if(ba != 0 || bb != 0); return false;
         // DJN lowers the cell as it stands and tests the register, lowered (a value is 1 when
         // it is 0 lowered). The cell stands as the registers read it unless the B operand
         // raised its pointer since, which may be that cell's own field: then it is read again.
@@ -296,14 +311,14 @@ BRANT94_INLINE inline bool run_task(Cell* const core, const Word size, const Mac
             const Word a = less_one(ba, size);
             dst.a = static_cast<uint16_t>(b_raised ? less_one(dst.a, size) : a);
             stored();
-            push(a != 0 ? ra : next);
+            jump_if(a != 0);
             return false;
         }
         case opmod(DJN, B): case opmod(DJN, AB): {
             const Word b = less_one(bb, size);
             dst.b = static_cast<uint16_t>(b_raised ? less_one(dst.b, size) : b);
             stored();
-            push(b != 0 ? ra : next);
+            jump_if(b != 0);
             return false;
         }
         case opmod(DJN, F): case opmod(DJN, X): case opmod(DJN, I): {
@@ -311,7 +326,7 @@ BRANT94_INLINE inline bool run_task(Cell* const core, const Word size, const Mac
             dst.b = static_cast<uint16_t>(b_raised ? less_one(dst.b, size) : b);
             dst.a = static_cast<uint16_t>(b_raised ? less_one(dst.a, size) : a);
             stored();
-            push((a | b) != 0 ? ra : next);
+            jump_if((a | b) != 0);
             return false;
         }
 
