@@ -387,6 +387,36 @@ TEST(Rules94, PlainAndObservedRoundsAgree) {
     }
 }
 
+// The loop of two programs looks up a program's next instruction as its turn ends: when the
+// other program then writes over that cell, the turn runs what the cell holds now. A program that
+// jumps to itself has its cell bombed with a DAT and dies on its second turn, as either program,
+// by a MOV.I of its own instance ($ $) or through the one that reads the code (* $).
+TEST(Rules94, ATurnRunsTheCellAsTheOtherProgramLeftIt) {
+    const std::vector<const char*> jumper = {"JMP.B $0, $0"};
+    for (const char* bomb : {"MOV.I $2, $-10", "MOV.I *2, $-10"}) {
+        const std::vector<const char*> bomber = {bomb, "JMP.B $-1, $0", "DAT.F $0, $0"};
+        for (std::size_t victim : {0u, 1u}) {
+            Mars plain, observed;
+            for (Mars* m : {&plain, &observed}) {
+                mars_init(*m, k8000, kTaskLimit94, 2);
+                begin_pspace_battle(m->pspace, 500, 2, k8000);
+                clear_core(*m, kEmptyCell94);
+                place_program(*m, victim, cells_of(jumper, k8000), 0, 0);
+                place_program(*m, 1 - victim, cells_of(bomber, k8000), 10, 0);
+            }
+            RoundObserver none;
+            const RoundEnd p = kRules94.round(plain, victim, 100);
+            const RoundEnd o = kRules94.observed_round(observed, victim, 100, none);
+            std::vector<uint32_t> died(2, 0);
+            died[victim] = 2;
+            EXPECT_EQ(p.died_among, died) << bomb << ", victim " << victim;
+            EXPECT_EQ(p.cycle, 2u) << bomb << ", victim " << victim;
+            EXPECT_EQ(p.died_among, o.died_among) << bomb << ", victim " << victim;
+            EXPECT_EQ(plain.core, observed.core) << bomb << ", victim " << victim;
+        }
+    }
+}
+
 // The turns of any number of programs (three here, or two whose task limit takes longer rings
 // than the loop of two programs has) against the observed round.
 TEST(Rules94, RoundsOfAnyNumberAgreeWithTheObservedRound) {

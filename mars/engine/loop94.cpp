@@ -55,6 +55,18 @@ TurnTargets94 targets_of(const void* const* labels) {
     return t;
 }
 
+// What one program's turns tell the loop of two programs: a code written into the cell of the
+// other program's next task, whose label it then looks up again.
+struct NextWatch {
+    Cell* core;
+    const rules94::PairQueue& other;
+    const TurnTargets94& targets;
+    const void*& next;
+    [[gnu::always_inline]] void wrote_code(rules94::Word at) {
+        if (at == other.front) [[unlikely]] next = targets.of_code[core[at].code];
+    }
+};
+
 // Two programs' turns in pairs, with rings of kPairRing slots (a task limit below it), each
 // queue's ends held in locals: the first death ends the round,
 // as run_turns ends it. Each turn jumps from its cell's code to the label of its instance in that
@@ -79,7 +91,7 @@ RoundEnd run_pair(Mars& mars, uint64_t cycles) {
     const rules94::Machine m = machine_of(mars);
     __asm__ volatile("" : : "r"(&m) : "memory");
     Cell* const core = mars.core.data();
-    const uint32_t size = mars.coresize;
+    const rules94::Word size = mars.coresize;
     constexpr int pa = First, pb = First ^ 1;
     // Each queue with its first task taken into `front`: every program has a task at the start.
     // Both rings from one pointer, the second program's ring right after the first's.
@@ -94,27 +106,42 @@ RoundEnd run_pair(Mars& mars, uint64_t cycles) {
     end.alive = 2;
     end.cycle = cycles;
     uint64_t left = cycles;
-    uint32_t pc;
+    rules94::Word pc;
     int died;
+    // Each program's next turn looked up as its turn ends: the label of the code of the cell of
+    // its next task. The turn jumps to that label at once, without waiting for the two loads of
+    // the look-up. A turn of the other program that writes a code (MOV.I) into that cell in
+    // between looks it up again.
+    const void* a_next;
+    const void* b_next;
+    auto ahead = [core](const rules94::PairQueue& q, const TurnTargets94& targets, const void*& next)
+        BRANT94_LAMBDA_INLINE { next = targets.of_code[core[q.front].code]; };
+    NextWatch watch_a{core, qa, a_targets, a_next}, watch_b{core, qb, b_targets, b_next};
+    ahead(qa, a_targets, a_next);
+    ahead(qb, b_targets, b_next);
     if (left == 0) goto over;
 turn_a:
     pc = qa.take();
-    goto* a_targets.of_code[core[pc].code];
+    goto* a_next;
 turn_b:
     pc = qb.take();
-    goto* b_targets.of_code[core[pc].code];
+    goto* b_next;
 turn_a_any:
-    if (run_task<kAnyCode>(core, size, m, qa, pc, none, pa)) goto a_died;
+    if (run_task<kAnyCode>(core, size, m, qa, pc, none, pa, watch_b)) goto a_died;
+    ahead(qa, a_targets, a_next);
     goto turn_b;
 turn_b_any:
-    if (run_task<kAnyCode>(core, size, m, qb, pc, none, pb)) goto b_died;
+    if (run_task<kAnyCode>(core, size, m, qb, pc, none, pb, watch_a)) goto b_died;
+    ahead(qb, b_targets, b_next);
     if (--left != 0) goto turn_a;
     goto over;
 #define BRANT94_TURN_A(k)                                                   \
-    turn_a_##k : if (run_task<kHotCodes[k]>(core, size, m, qa, pc, none, pa)) goto a_died; \
+    turn_a_##k : if (run_task<kHotCodes[k]>(core, size, m, qa, pc, none, pa, watch_b)) goto a_died; \
+    ahead(qa, a_targets, a_next);                                   \
     goto turn_b;
 #define BRANT94_TURN_B(k)                                                   \
-    turn_b_##k : if (run_task<kHotCodes[k]>(core, size, m, qb, pc, none, pb)) goto b_died; \
+    turn_b_##k : if (run_task<kHotCodes[k]>(core, size, m, qb, pc, none, pb, watch_a)) goto b_died; \
+    ahead(qb, b_targets, b_next);                                   \
     if (--left != 0) goto turn_a;                                           \
     goto over;
     BRANT94_EACH_HOT(BRANT94_TURN_A)

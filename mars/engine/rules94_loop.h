@@ -39,13 +39,17 @@ struct Machine {
     PSpace* pspace;
 };
 
+// A core address, a field's value or the core size as the instructions hold them: 64 bits wide, so
+// that a value indexes the core with no widening between its reduction and the load.
+using Word = uint64_t;
+
 // x modulo the core size, for x below twice the size.
-[[gnu::always_inline]] inline uint32_t wrap(uint32_t x, uint32_t size) {
-    uint32_t less;
+[[gnu::always_inline]] inline Word wrap(Word x, Word size) {
+    Word less;
     return __builtin_sub_overflow(x, size, &less) ? x : less;
 }
-[[gnu::always_inline]] inline uint32_t less_one(uint32_t x, uint32_t size) { return (x == 0 ? size : x) - 1; }
-[[gnu::always_inline]] inline uint32_t plus_one(uint32_t x, uint32_t size) { return x + 1 == size ? 0 : x + 1; }
+[[gnu::always_inline]] inline Word less_one(Word x, Word size) { return (x == 0 ? size : x) - 1; }
+[[gnu::always_inline]] inline Word plus_one(Word x, Word size) { return x + 1 == size ? 0 : x + 1; }
 
 // Whether a mode's pointer is the A field of the cell its field names (* { }), rather than the B field.
 [[gnu::always_inline]] inline bool points_through_a(uint32_t mode) { return mode - A_INDIRECT < 3u; }
@@ -55,14 +59,23 @@ struct Machine {
 // designates, whose two fields are read into the registers `ra` and `rb` now; then the pointer
 // raised for a postincrement (} >). Returns the cell designated. Not for an immediate operand.
 // (Fields rather than the whole cell: a cell built in a register of 16-bit parts went through
-// the stack, and a load of the whole of it waited for the stores of its parts.)
-template <class Observer>
-[[gnu::always_inline]] inline uint32_t evaluate(Cell* const core, const uint32_t size, uint32_t at, uint32_t mode,
-                                                uint32_t& ra, uint32_t& rb, Observer& obs) {
+// the stack, and a load of the whole of it waited for the stores of its parts.) With `Whole`,
+// for MOV.I, which copies the cell as read, the cell is read whole into `whole` instead.
+template <bool Whole, class Observer>
+[[gnu::always_inline]] inline Word evaluate(Cell* const core, const Word size, Word at, uint32_t mode,
+                                            Word& ra, Word& rb, uint64_t& whole, Observer& obs) {
+    auto read = [&](const Cell& c) BRANT94_LAMBDA_INLINE {
+        if constexpr (Whole) {
+            std::memcpy(&whole, static_cast<const void*>(&c), sizeof whole);
+        } else {
+            ra = c.a;
+            rb = c.b;
+        }
+    };
     if (mode != DIRECT) {
         Cell& holder = core[at];
         uint16_t& pointer = points_through_a(mode) ? holder.a : holder.b;
-        uint32_t t = pointer;
+        Word t = pointer;
         if (mode == PREDECREMENT || mode == A_PREDECREMENT) {
             t = less_one(t, size);
             pointer = static_cast<uint16_t>(t);
@@ -71,17 +84,15 @@ template <class Observer>
                 else obs.wrote(at, holder);
             }
         }
-        const uint32_t target = wrap(at + t, size);
-        ra = core[target].a;
-        rb = core[target].b;
+        const Word target = wrap(at + t, size);
+        read(core[target]);
         if (mode == B_POSTINCREMENT || mode == A_POSTINCREMENT) {
             pointer = static_cast<uint16_t>(plus_one(t, size));
             if constexpr (Observer::kActive) obs.wrote(at, holder);
         }
         return target;
     }
-    ra = core[at].a;
-    rb = core[at].b;
+    read(core[at]);
     return at;
 }
 
@@ -89,7 +100,7 @@ template <class Observer>
 // read together. (Four stores of its parts cost more; and since MOV.I, the loading of programs and
 // the clearing of the core are all that write a code, a code is always read from one store that
 // held it whole.)
-[[gnu::always_inline]] inline void store_cell(Cell& to, uint32_t a, uint32_t b, const Cell& from) {
+[[gnu::always_inline]] inline void store_cell(Cell& to, Word a, Word b, const Cell& from) {
     static_assert(sizeof(Cell) == 8 && offsetof(Cell, b) == 2 && offsetof(Cell, code) == 4 && offsetof(Cell, raw) == 6,
                   "a cell is its four fields in order");
     uint32_t code_raw;
@@ -110,15 +121,15 @@ template <class Observer>
 struct PairQueue {
     uint16_t* slots;
     uint32_t head, tail;  // of the ring, without `front`; head is one past tail when a turn took the last task
-    uint32_t front;       // the next task
+    Word front;           // the next task
     static constexpr uint32_t mask = kPairRing - 1;
 
-    [[gnu::always_inline]] uint32_t take() {
-        const uint32_t pc = front;
+    [[gnu::always_inline]] Word take() {
+        const Word pc = front;
         front = slots[head++ & mask];
         return pc;
     }
-    [[gnu::always_inline]] void push(uint32_t at) {
+    [[gnu::always_inline]] void push(Word at) {
         if (head == tail + 1) {
             // The turn took the last task: this is the next. A branch, not a selection, so that
             // the next turn need not wait for the load of a slot the ring did not hold.
@@ -136,77 +147,114 @@ constexpr int kAnyCode = -1;
 
 constexpr unsigned opmod(int opcode, Modifier mod) { return static_cast<unsigned>(opcode) * 8 + static_cast<unsigned>(mod); }
 
+// What a turn tells of the codes it writes (MOV.I's cell): nothing, but to the loop of two
+// programs, which looked up the other program's next cell before the turn.
+struct NoWatch {
+    [[gnu::always_inline]] void wrote_code(Word) {}
+};
+
 // Runs the instruction at `pc`, which `program` took from the front of `q`. The A operand is
 // evaluated with its side effects, then the B operand (an immediate B reads the instruction's
 // own cell as it stands then); the instruction acts on the registers and writes the cell the B
-// operand designates; what comes next is queued at the back of `q`. Returns true when the
-// program has no task left.
+// operand designates, telling `watch` of a code written; what comes next is queued at the back
+// of `q`. Returns true when the program has no task left.
 //
-template <int Fixed, class Observer, class Queue>
-bool run_task(Cell* core, uint32_t size, const Machine& m, Queue& q, uint32_t pc, Observer& obs, int program);
+template <int Fixed, class Observer, class Queue, class Watch>
+bool run_task(Cell* core, Word size, const Machine& m, Queue& q, Word pc, Observer& obs, int program, Watch& watch);
 
 // `Fixed` is the cell's code when the caller knows it (a hot instance, kHotCodes), which turns
 // every test of a mode or a modifier below into a constant; kAnyCode reads it from the cell.
 template <int Fixed, class Observer, class Queue>
-BRANT94_INLINE inline bool run_task(const Machine& m, Queue& q, const uint32_t pc, Observer& obs,
+BRANT94_INLINE inline bool run_task(const Machine& m, Queue& q, const Word pc, Observer& obs,
                                     const int program) {
-    return run_task<Fixed>(m.core, m.size, m, q, pc, obs, program);
+    NoWatch none;
+    return run_task<Fixed>(m.core, m.size, m, q, pc, obs, program, none);
 }
 
 // The same with the core and its size apart from the rest of the Machine, which the instructions
 // read seldom (SPL's limit, LDP's and STP's P-space): the loop of two programs keeps those two in
 // registers and the Machine in memory.
-template <int Fixed, class Observer, class Queue>
-BRANT94_INLINE inline bool run_task(Cell* const core, const uint32_t size, const Machine& m, Queue& q,
-                                    const uint32_t pc, Observer& obs, const int program) {
+template <int Fixed, class Observer, class Queue, class Watch>
+BRANT94_INLINE inline bool run_task(Cell* const core, const Word size, const Machine& m, Queue& q,
+                                    const Word pc, Observer& obs, const int program, Watch& watch) {
     const Cell ir = core[pc];
     if constexpr (Observer::kActive) obs.executed(program, pc, ir);
     const uint32_t code = Fixed == kAnyCode ? ir.code : static_cast<uint32_t>(Fixed);
-    auto push = [&](uint32_t at) BRANT94_LAMBDA_INLINE {
+    auto push = [&](Word at) BRANT94_LAMBDA_INLINE {
         q.push(at);
         if constexpr (Observer::kActive) obs.queued(program, at, false);
     };
-    const uint32_t next = plus_one(pc, size);
+    const Word next = plus_one(pc, size);
     const unsigned om = code94_opmod(static_cast<uint16_t>(code));
     if (code >= kIllegalCode94) return ended(q);
     const uint32_t amode = code94_amode(static_cast<uint16_t>(code));
     const uint32_t bmode = code94_bmode(static_cast<uint16_t>(code));
 
     // The A operand: its cell, and that cell as read (the instruction as fetched for an
-    // immediate); its fields are the A registers.
-    uint32_t ra, aa, ab;
+    // immediate); its fields are the A registers. A hot MOV.I holds the cell whole instead
+    // (`a_whole`): its code is the cell's as it stands at the store, since no evaluation
+    // changes a code.
+    constexpr bool copies_whole = Fixed != kAnyCode && code94_opmod(static_cast<uint16_t>(Fixed)) == opmod(MOV, Modifier::I) &&
+                                  code94_amode(static_cast<uint16_t>(Fixed)) != IMMEDIATE;
+    Word ra, aa = 0, ab = 0;
+    uint64_t a_whole = 0;
     if (amode == IMMEDIATE) {
         ra = pc;
         aa = ir.a;
         ab = ir.b;
+        if constexpr (copies_whole) std::memcpy(&a_whole, static_cast<const void*>(&ir), sizeof a_whole);
     } else {
-        ra = evaluate(core, size, wrap(pc + ir.a, size), amode, aa, ab, obs);
+        ra = evaluate<copies_whole>(core, size, wrap(pc + ir.a, size), amode, aa, ab, a_whole, obs);
     }
     // The B operand: an immediate designates the instruction's cell, read as it stands now.
     // DAT makes its side effects too.
-    uint32_t rb, ba, bb;
+    Word rb, ba, bb;
     if (bmode == IMMEDIATE) {
         rb = pc;
         ba = core[pc].a;
         bb = core[pc].b;
     } else {
-        rb = evaluate(core, size, wrap(pc + ir.b, size), bmode, ba, bb, obs);
+        uint64_t unused;
+        rb = evaluate<false>(core, size, wrap(pc + ir.b, size), bmode, ba, bb, unused, obs);
     }
     if (code94_opcode(static_cast<uint16_t>(code)) == DAT) return ended(q);
     Cell& dst = core[rb];
+    const bool b_raised = bmode == B_POSTINCREMENT || bmode == A_POSTINCREMENT;
     auto stored = [&]() BRANT94_LAMBDA_INLINE {
         if constexpr (Observer::kActive) obs.wrote(rb, dst);
     };
-    auto add = [size](uint32_t x, uint32_t y) BRANT94_LAMBDA_INLINE { return wrap(x + y, size); };
-    auto sub = [size](uint32_t x, uint32_t y) BRANT94_LAMBDA_INLINE { return x >= y ? x - y : x + size - y; };
-    auto mul = [size](uint32_t x, uint32_t y) BRANT94_LAMBDA_INLINE { return static_cast<uint32_t>(static_cast<uint64_t>(x) * y % size); };
-    auto skip = [&](bool yes) BRANT94_LAMBDA_INLINE { push(yes ? plus_one(next, size) : next); };
-    auto pspace = [&](uint32_t index) BRANT94_LAMBDA_INLINE -> uint16_t& { return m.pspace->at(static_cast<std::size_t>(program), index); };
+    auto add = [size](Word x, Word y) BRANT94_LAMBDA_INLINE { return wrap(x + y, size); };
+    auto sub = [size](Word x, Word y) BRANT94_LAMBDA_INLINE { return x >= y ? x - y : x + size - y; };
+    // Both below 65,535: the product fits 32 bits, and a 32-bit division is the quicker.
+    auto mul = [size](Word x, Word y) BRANT94_LAMBDA_INLINE {
+        return static_cast<uint32_t>(x) * static_cast<uint32_t>(y) % static_cast<uint32_t>(size);
+    };
+    // Where a test picks what comes next: for a program of one task, whose next turn waits for
+    // it, a branch (the guess goes on at once); for one of several, a selection (no guess to miss).
+    auto pick = [&](bool yes, Word then, Word otherwise) BRANT94_LAMBDA_INLINE {
+        if (ended(q)) {
+            if (yes) {
+                __asm__ volatile("");
+                push(then);
+            } else {
+                push(otherwise);
+            }
+        } else {
+            push(yes ? then : otherwise);
+        }
+    };
+    auto skip = [&](bool yes) BRANT94_LAMBDA_INLINE { pick(yes, plus_one(next, size), next); };
+    auto jump_if = [&](bool yes) BRANT94_LAMBDA_INLINE { pick(yes, ra, next); };
+    auto pspace = [&](Word index) BRANT94_LAMBDA_INLINE -> uint16_t& {
+        return m.pspace->at(static_cast<std::size_t>(program), static_cast<uint32_t>(index));
+    };
     using enum Modifier;
     switch (om) {
         // MOV
         case opmod(MOV, I):  // the A cell's code as it stands: no evaluation changes a code
-            store_cell(dst, aa, ab, core[ra]);
+            if constexpr (copies_whole) std::memcpy(static_cast<void*>(&dst), &a_whole, sizeof a_whole);
+            else store_cell(dst, aa, ab, core[ra]);
+            watch.wrote_code(rb);
             break;
         case opmod(MOV, A): dst.a = static_cast<uint16_t>(aa); break;
         case opmod(MOV, B): dst.b = static_cast<uint16_t>(ab); break;
@@ -245,34 +293,42 @@ BRANT94_INLINE inline bool run_task(Cell* const core, const uint32_t size, const
         if (aa != 0) dst.b = static_cast<uint16_t>(f(bb, aa));                       \
         if (aa == 0 || ab == 0) { stored(); return ended(q); }                       \
         break;
-        BRANT_DIVISION(DIV, [](uint32_t x, uint32_t y) BRANT94_LAMBDA_INLINE { return x / y; })
-        BRANT_DIVISION(MOD, [](uint32_t x, uint32_t y) BRANT94_LAMBDA_INLINE { return x % y; })
+        BRANT_DIVISION(DIV, [](Word x, Word y) BRANT94_LAMBDA_INLINE { return static_cast<uint32_t>(x) / static_cast<uint32_t>(y); })
+        BRANT_DIVISION(MOD, [](Word x, Word y) BRANT94_LAMBDA_INLINE { return static_cast<uint32_t>(x) % static_cast<uint32_t>(y); })
 #undef BRANT_DIVISION
 
         // The jumps that test: their B operand's registers.
-        case opmod(JMZ, A): case opmod(JMZ, BA): push(ba == 0 ? ra : next); return false;
-        case opmod(JMZ, B): case opmod(JMZ, AB): push(bb == 0 ? ra : next); return false;
-        case opmod(JMZ, F): case opmod(JMZ, X): case opmod(JMZ, I): push(ba == 0 && bb == 0 ? ra : next); return false;
-        case opmod(JMN, A): case opmod(JMN, BA): push(ba != 0 ? ra : next); return false;
-        case opmod(JMN, B): case opmod(JMN, AB): push(bb != 0 ? ra : next); return false;
-        case opmod(JMN, F): case opmod(JMN, X): case opmod(JMN, I): push(ba != 0 || bb != 0 ? ra : next); return false;
-        // DJN lowers the cell as it stands and tests the register, lowered.
-        case opmod(DJN, A): case opmod(DJN, BA):
-            dst.a = static_cast<uint16_t>(less_one(dst.a, size));
+        case opmod(JMZ, A): case opmod(JMZ, BA): jump_if(ba == 0); return false;
+        case opmod(JMZ, B): case opmod(JMZ, AB): jump_if(bb == 0); return false;
+        case opmod(JMZ, F): case opmod(JMZ, X): case opmod(JMZ, I): jump_if(ba == 0 && bb == 0); return false;
+        case opmod(JMN, A): case opmod(JMN, BA): jump_if(ba != 0); return false;
+        case opmod(JMN, B): case opmod(JMN, AB): jump_if(bb != 0); return false;
+        case opmod(JMN, F): case opmod(JMN, X): case opmod(JMN, I): jump_if(ba != 0 || bb != 0); return false;
+        // DJN lowers the cell as it stands and tests the register, lowered (a value is 1 when
+        // it is 0 lowered). The cell stands as the registers read it unless the B operand
+        // raised its pointer since, which may be that cell's own field: then it is read again.
+        case opmod(DJN, A): case opmod(DJN, BA): {
+            const Word a = less_one(ba, size);
+            dst.a = static_cast<uint16_t>(b_raised ? less_one(dst.a, size) : a);
             stored();
-            push(ba != 1 ? ra : next);
+            jump_if(a != 0);
             return false;
-        case opmod(DJN, B): case opmod(DJN, AB):
-            dst.b = static_cast<uint16_t>(less_one(dst.b, size));
+        }
+        case opmod(DJN, B): case opmod(DJN, AB): {
+            const Word b = less_one(bb, size);
+            dst.b = static_cast<uint16_t>(b_raised ? less_one(dst.b, size) : b);
             stored();
-            push(bb != 1 ? ra : next);
+            jump_if(b != 0);
             return false;
-        case opmod(DJN, F): case opmod(DJN, X): case opmod(DJN, I):
-            dst.b = static_cast<uint16_t>(less_one(dst.b, size));
-            dst.a = static_cast<uint16_t>(less_one(dst.a, size));
+        }
+        case opmod(DJN, F): case opmod(DJN, X): case opmod(DJN, I): {
+            const Word a = less_one(ba, size), b = less_one(bb, size);
+            dst.b = static_cast<uint16_t>(b_raised ? less_one(dst.b, size) : b);
+            dst.a = static_cast<uint16_t>(b_raised ? less_one(dst.a, size) : a);
             stored();
-            push(ba != 1 || bb != 1 ? ra : next);
+            jump_if((a | b) != 0);
             return false;
+        }
 
         // CMP (SEQ) and SNE skip the next instruction when the registers are equal, or not;
         // under .I the cells' opcodes, modifiers and modes count too.
