@@ -90,7 +90,9 @@ RunHooks hooks_for(const Run& run, Kept& kept) {
 BattleResult result_of(const Tally& t, uint32_t rounds_run, int64_t rounds, std::optional<int32_t> seed,
                        std::vector<RoundRecord>&& records) {
     BattleResult r;
-    for (std::size_t p = 0; p < t.survived.size(); ++p) {
+    const std::size_t n = t.survived.size();
+    for (std::vector<uint64_t>* v : {&r.wins, &r.losses, &r.ties, &r.scores}) v->reserve(n);
+    for (std::size_t p = 0; p < n; ++p) {
         r.wins.push_back(brant::wins(t, p));
         r.losses.push_back(brant::losses(t, p));
         r.ties.push_back(brant::ties(t, p));
