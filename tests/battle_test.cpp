@@ -517,7 +517,8 @@ TEST(Battle94, ManyBattlesRunWholeEachAsAlone) {
             EXPECT_EQ(job.rounds_run, 5u);
             EXPECT_EQ(lines[k].size(), 5u);
         };
-        const std::vector<BattleJob> many = run_many_battles(s, programs, lists, hooks);
+        const std::vector<std::span<const std::size_t>> spans(lists.begin(), lists.end());
+        const std::vector<BattleJob> many = run_many_battles(s, programs, spans, hooks);
         ASSERT_EQ(many.size(), lists.size());
         for (std::size_t k = 0; k < lists.size(); ++k) {
             EXPECT_EQ(many[k].tally.survived, alone[k].tally.survived) << "battle " << k;

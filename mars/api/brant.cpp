@@ -225,6 +225,13 @@ BattleResult battle(const std::vector<Program>& programs, const Settings& settin
 std::vector<BattleResult> battles(const std::vector<Program>& programs,
                                   const std::vector<std::vector<std::size_t>>& battles, const Settings& settings,
                                   const Run& run) {
+    const std::vector<std::span<const std::size_t>> spans(battles.begin(), battles.end());
+    return api::battles(programs, std::span<const std::span<const std::size_t>>(spans), settings, run);
+}
+
+std::vector<BattleResult> battles(const std::vector<Program>& programs,
+                                  std::span<const std::span<const std::size_t>> battles, const Settings& settings,
+                                  const Run& run) {
     const Settings& s = settings;
     std::vector<bool> checked;  // by the number of programs: the settings are checked once for each
     for (std::size_t k = 0; k < battles.size(); ++k) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -215,6 +216,11 @@ TableResult benchmark(const Program& challenger, const std::vector<Program>& oth
 // battle() does, for the first program or battle that cannot run, or an index past `programs`.
 std::vector<BattleResult> battles(const std::vector<Program>& programs,
                                   const std::vector<std::vector<std::size_t>>& battles, const Settings& settings,
+                                  const Run& run = {});
+// The same with each battle's indexes a span, over lists of the caller's: no list of its own for
+// each battle (as the Python module casts many battles into one list of indexes).
+std::vector<BattleResult> battles(const std::vector<Program>& programs,
+                                  std::span<const std::span<const std::size_t>> battles, const Settings& settings,
                                   const Run& run = {});
 
 // What one step of a Simulator did: whose turn it was, the cell its task ran and the instruction

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <unordered_map>
 
@@ -189,10 +190,16 @@ void def_run(py::module_& m, const char* name, const char* doc, Body body, Steps
         setting_args());
 }
 
-// Many battles' programs: each distinct program once, and each battle's as indexes among them.
+// Many battles' programs: each distinct program once, and each battle's as indexes among them,
+// one battle's after another in one list (`indexes`), each battle's a span of it (`lists`).
 struct ManyBattles {
     std::vector<Program> programs;
-    std::vector<std::vector<std::size_t>> lists;
+    std::vector<std::size_t> indexes;
+    std::vector<std::span<const std::size_t>> lists;
+    // Moved, never copied: a copy's spans would be the original's.
+    ManyBattles() = default;
+    ManyBattles(ManyBattles&&) = default;
+    ManyBattles& operator=(ManyBattles&&) = default;
 };
 
 // brant.battles: the battles' results as a list, each made into Python's object by the calling
@@ -303,15 +310,15 @@ struct type_caster<ManyBattles> {
         const object battles = items_of(src);
         if (!battles) return false;
         const Py_ssize_t count = PySequence_Fast_GET_SIZE(battles.ptr());
-        value.lists.reserve(static_cast<std::size_t>(count));
+        std::vector<std::size_t> ends;  // of each battle's indexes
+        ends.reserve(static_cast<std::size_t>(count));
+        value.indexes.reserve(static_cast<std::size_t>(count) * 2);
         std::unordered_map<PyObject*, std::size_t> seen;
         for (Py_ssize_t k = 0; k < count; ++k) {
             const object programs = items_of(PySequence_Fast_GET_ITEM(battles.ptr(), k));
             if (!programs) return false;
             const Py_ssize_t n = PySequence_Fast_GET_SIZE(programs.ptr());
             PyObject** items = PySequence_Fast_ITEMS(programs.ptr());
-            std::vector<std::size_t>& list = value.lists.emplace_back();
-            list.reserve(static_cast<std::size_t>(n));
             for (Py_ssize_t i = 0; i < n; ++i) {
                 auto [at, added] = seen.try_emplace(items[i], value.programs.size());
                 if (added) {
@@ -319,8 +326,15 @@ struct type_caster<ManyBattles> {
                     if (!caster.load(items[i], true)) return false;
                     value.programs.push_back(cast_op<const Program&>(caster));
                 }
-                list.push_back(at->second);
+                value.indexes.push_back(at->second);
             }
+            ends.push_back(value.indexes.size());
+        }
+        value.lists.reserve(ends.size());
+        std::size_t from = 0;
+        for (std::size_t end : ends) {
+            value.lists.push_back(std::span<const std::size_t>(value.indexes).subspan(from, end - from));
+            from = end;
         }
         return true;
     }
@@ -459,7 +473,7 @@ PYBIND11_MODULE(brant, m) {
         [](Call& c, double steps, const ManyBattles& many) { return battles_in_turn(c, steps, many); },
         [](const ManyBattles& many, const Settings& s) {
             double steps = 0;
-            for (const std::vector<std::size_t>& list : many.lists) steps += steps_of(s, 1, static_cast<double>(list.size()));
+            for (const std::span<const std::size_t> list : many.lists) steps += steps_of(s, 1, static_cast<double>(list.size()));
             return steps;
         },
         py::arg("battles"));

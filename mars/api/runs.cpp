@@ -19,10 +19,10 @@ BattleRun run_one_battle(const Settings& s, const std::vector<LoadedProgram>& pr
 }
 
 std::vector<BattleJob> run_many_battles(const Settings& s, const std::vector<LoadedProgram>& programs,
-                                        const std::vector<std::vector<std::size_t>>& battles, const RunHooks& hooks) {
+                                        std::span<const std::span<const std::size_t>> battles, const RunHooks& hooks) {
     // Every battle's programs, one battle after another.
     std::size_t all = 0;
-    for (const std::vector<std::size_t>& battle : battles) all += battle.size();
+    for (const std::span<const std::size_t> battle : battles) all += battle.size();
     std::vector<const LoadedProgram*> loaded;
     loaded.reserve(all);
     std::vector<BattleJob> jobs(battles.size());

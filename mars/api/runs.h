@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "mars/battle/battle.h"
@@ -32,7 +33,7 @@ BattleRun run_one_battle(const Settings& s, const std::vector<LoadedProgram>& pr
 // number the battles as given. Returns the jobs as they ran: each battle's seed, tally (unless
 // on_battle took it) and rounds run, their programs left empty.
 std::vector<BattleJob> run_many_battles(const Settings& s, const std::vector<LoadedProgram>& programs,
-                                        const std::vector<std::vector<std::size_t>>& battles, const RunHooks& hooks);
+                                        std::span<const std::span<const std::size_t>> battles, const RunHooks& hooks);
 
 // Pairs as they ran: each pair's tally, the rounds each ran, and the seed all pairs share (none
 // with fixed_series (-f), where each pair takes its own from its programs).
