@@ -259,9 +259,7 @@ std::vector<BattleResult> battles(const std::vector<Program>& programs,
         }
     };
     hooks.on_battle = [&](std::size_t k, brant::BattleJob& job) {
-        // The tally was made by this thread: let go of here.
-        const Tally tally = std::move(job.tally);
-        hand(k, result_of(tally, job.rounds_run, s.rounds, job.seed, kept.take(k)));
+        hand(k, result_of(job.tally, job.rounds_run, s.rounds, job.seed, kept.take(k)));
         made[k] = 1;
     };
     std::vector<brant::BattleJob> ran = run_many_battles(s, loaded, battles, hooks);

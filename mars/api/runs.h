@@ -31,7 +31,7 @@ BattleRun run_one_battle(const Settings& s, const std::vector<LoadedProgram>& pr
 // Runs each of `battles`, the indexes of its programs in `programs`, as run_one_battle would
 // (without a recorded round), their rounds shared out over `s.threads` threads together; the hooks
 // number the battles as given. Returns the jobs as they ran: each battle's seed, tally (unless
-// on_battle took it) and rounds run, their programs left empty.
+// handed to on_battle) and rounds run, their programs left empty.
 std::vector<BattleJob> run_many_battles(const Settings& s, const std::vector<LoadedProgram>& programs,
                                         std::span<const std::span<const std::size_t>> battles, const RunHooks& hooks);
 

@@ -145,11 +145,13 @@ void report(Shared& r, uint64_t rounds, HandOn hand_on) {
 }
 
 // Hands job `job` to on_battle once its rounds have all run, unless the run has failed (a hook
-// that threw is called no more).
-void finish(Shared& r, std::size_t job) {
-    if (!r.hooks.on_battle || r.failed.load(std::memory_order_relaxed)) return;
+// that threw is called no more). Returns whether it did.
+bool finish(Shared& r, std::size_t job) {
+    if (!r.hooks.on_battle || r.failed.load(std::memory_order_relaxed)) return false;
     BattleJob& ran = r.jobs[job];
-    if (ran.rounds_run == r.s.rounds) r.hooks.on_battle(job, ran);
+    if (ran.rounds_run != r.s.rounds) return false;
+    r.hooks.on_battle(job, ran);
+    return true;
 }
 
 // An observer that hands each block of the round's log to two others: the observer of the
@@ -440,6 +442,7 @@ void run_whole_battles(Shared& r, std::atomic<std::size_t>& next) {
     std::vector<std::vector<Cell>> cells;
     Placement place;
     std::vector<std::pair<std::size_t, std::size_t>> ends;  // each battle of the block: where its records end
+    std::vector<Tally> spare;  // the tallies of battles handed over, taken back with their rows for the next
     std::size_t first = 0, count = 0;
     while (take_block(r, next, first, count)) {
         w.records.clear();
@@ -448,6 +451,10 @@ void run_whole_battles(Shared& r, std::atomic<std::size_t>& next) {
         for (std::size_t j = first; j < first + count; ++j) {
             BattleJob& job = r.jobs[j];
             const std::size_t n = job.programs.size();
+            if (!spare.empty()) {
+                job.tally = std::move(spare.back());
+                spare.pop_back();
+            }
             tally_init(job.tally, n);
             job.rounds_run = 0;
             if (stopping(r)) continue;
@@ -477,7 +484,8 @@ void run_whole_battles(Shared& r, std::atomic<std::size_t>& next) {
                     for (; at < end; ++at) r.hooks.on_round(job, std::move(w.records[at]));
             });
         }
-        for (const auto& [job, end] : ends) finish(r, job);
+        for (const auto& [job, end] : ends)
+            if (finish(r, job)) spare.push_back(std::move(r.jobs[job].tally));
     }
 }
 

@@ -53,8 +53,9 @@ struct RunHooks {
     // When set, called once for each job whose rounds have all run, its tally and rounds_run
     // final and its records handed on, by the thread that ran its last share, which may take
     // what the job holds: so that a battle's results are made where it ran. In a run of whole
-    // battles it is called without the lock, by several threads at once for different jobs. A
-    // job that a stop or a failure left unfinished is not handed to it.
+    // battles it is called without the lock, by several threads at once for different jobs, and
+    // the job's tally is taken back after it, its room kept for a later battle. A job that a stop
+    // or a failure left unfinished is not handed to it.
     std::function<void(std::size_t job, BattleJob& ran)> on_battle;
 };
 
