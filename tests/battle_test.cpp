@@ -516,13 +516,14 @@ TEST(Battle94, ManyBattlesRunWholeEachAsAlone) {
             ++handed[k];
             EXPECT_EQ(job.rounds_run, 5u);
             EXPECT_EQ(lines[k].size(), 5u);
+            // The tally as handed over: the run takes it back for a later battle.
+            EXPECT_EQ(job.tally.survived, alone[k].tally.survived) << "battle " << k;
+            EXPECT_EQ(job.tally.died, alone[k].tally.died) << "battle " << k;
         };
         const std::vector<std::span<const std::size_t>> spans(lists.begin(), lists.end());
         const std::vector<BattleJob> many = run_many_battles(s, programs, spans, hooks);
         ASSERT_EQ(many.size(), lists.size());
         for (std::size_t k = 0; k < lists.size(); ++k) {
-            EXPECT_EQ(many[k].tally.survived, alone[k].tally.survived) << "battle " << k;
-            EXPECT_EQ(many[k].tally.died, alone[k].tally.died) << "battle " << k;
             EXPECT_EQ(many[k].seed, alone[k].seed);
             EXPECT_EQ(lines[k], alone_lines[k]) << "battle " << k;
             EXPECT_EQ(handed[k], 1) << "battle " << k;
