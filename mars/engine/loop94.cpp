@@ -72,8 +72,7 @@ struct NextWatch {
 // as run_turns ends it. Each turn jumps from its cell's code to the label of its instance in that
 // turn (kHot: one of the hot codes, with a copy of the instruction for it, or the copy that reads
 // the code from the cell), so that each turn's jump has a target of its own to learn.
-template <int First>
-RoundEnd run_pair(Mars& mars, uint64_t cycles) {
+RoundEnd run_pair(Mars& mars, uint64_t cycles, int first) {
     using rules94::kAnyCode;
     using rules94::kHotCodes;
     using rules94::run_task;
@@ -92,7 +91,7 @@ RoundEnd run_pair(Mars& mars, uint64_t cycles) {
     __asm__ volatile("" : : "r"(&m) : "memory");
     Cell* const core = mars.core.data();
     const rules94::Word size = mars.coresize;
-    constexpr int pa = First, pb = First ^ 1;
+    const int pa = first, pb = first ^ 1;
     // Each queue with its first task taken into `front`: every program has a task at the start.
     // Both rings from one pointer, the second program's ring right after the first's.
     uint16_t* const rings = mars.tasks[0].slots;
@@ -176,8 +175,7 @@ RoundEnd run_round94(Mars& m, std::size_t first, uint64_t cycles) {
     RoundEnd end;
     if (m.tasks.size() == 2 && m.tasks[0].mask == rules94::PairQueue::mask &&
         m.tasks[1].slots == m.tasks[0].slots + kPairRing) {
-        // A copy of the loop for each program moving first.
-        end = first == 0 ? run_pair<0>(m, cycles) : run_pair<1>(m, cycles);
+        end = run_pair(m, cycles, static_cast<int>(first));
     } else {
         NoObserver none;
         const rules94::Machine machine = machine_of(m);
