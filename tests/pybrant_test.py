@@ -1,5 +1,6 @@
 """The Python module brant: its results are brantm's, wrong input raises with brantm's message,
 round records and measures, and a run that Python code stops."""
+import collections.abc
 import os
 import pickle
 import re
@@ -595,6 +596,37 @@ def test_battles_are_each_the_battle_alone(folder):
     with pytest.raises(ValueError, match="bomber"):
         brant.battles([[imp, imp], [bomber, imp]], max_length=1)
 
+
+
+class MadeAsRead(collections.abc.Sequence):
+    """A battle whose programs are made anew at each reading: each lives only as long as the list
+    that reads it."""
+
+    def __init__(self, *makers):
+        self.makers = makers
+
+    def __len__(self):
+        return len(self.makers)
+
+    def __getitem__(self, i):
+        return self.makers[i]()
+
+
+def test_battles_of_programs_made_as_they_are_read():
+    # Each battle's programs are new objects, freed after the battle is read: a later one at the
+    # address of one gone is still its own program.
+    def imp():
+        return brant.Program([brant.Instruction.parse("mov.i $0, $1")], name="imp")
+
+    def stone():
+        return brant.Program([brant.Instruction.parse(t) for t in
+                              ("add.ab #4, $3", "mov.i $2, @2", "jmp.b $-2, $0", "dat.f #0, #0")], name="stone")
+
+    lists = [MadeAsRead(imp, stone), MadeAsRead(stone, imp), MadeAsRead(stone, stone)] * 4
+    many = brant.battles(lists, rounds=20, seed=3)
+    for programs, r in zip(lists, many):
+        alone = brant.battle(list(programs), rounds=20, seed=3)
+        assert (r.wins, r.losses, r.ties) == (alone.wins, alone.losses, alone.ties)
 
 
 def test_many_battles_run_whole_and_come_back_in_order(folder):

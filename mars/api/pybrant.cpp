@@ -313,10 +313,16 @@ struct type_caster<ManyBattles> {
         std::vector<std::size_t> ends;  // of each battle's indexes
         ends.reserve(static_cast<std::size_t>(count));
         value.indexes.reserve(static_cast<std::size_t>(count) * 2);
+        // Each program by its object, so each object is cast once: every object met is kept alive
+        // until the end, so that no address is met again for another (a battle given as another
+        // kind of sequence is copied into a list, which would free what it alone held).
         std::unordered_map<PyObject*, std::size_t> seen;
+        std::vector<object> copies;
         for (Py_ssize_t k = 0; k < count; ++k) {
-            const object programs = items_of(PySequence_Fast_GET_ITEM(battles.ptr(), k));
+            PyObject* const battle = PySequence_Fast_GET_ITEM(battles.ptr(), k);
+            const object programs = items_of(battle);
             if (!programs) return false;
+            if (programs.ptr() != battle) copies.push_back(programs);
             const Py_ssize_t n = PySequence_Fast_GET_SIZE(programs.ptr());
             PyObject** items = PySequence_Fast_ITEMS(programs.ptr());
             for (Py_ssize_t i = 0; i < n; ++i) {
